@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+"""Writes sql/principal_demo.sql, the demo data of the main database.
+
+The file holds literal INSERT statements only. The unit boxes and the stock
+balances are drawn from a fixed random seed, so running this again gives the
+same file byte for byte. Output is Windows-1252 with LF line ends, like the
+other scripts of sql/.
+
+Usage: python3 sql/tools/gera_principal_demo.py [output file]
+"""
+
+import os
+import random
+import sys
+
+SEED = 20250310
+
+# stock branch of the demo (PARAM GAVINET/FILIAL_ESTOQUE)
+FILIAL = 1
+
+BRANCHES = [
+    (1, "MATRIZ", "FRANCA", "SP"),
+    (2, "FILIAL NOVA SERRANA", "NOVA SERRANA", "MG"),
+    (100, "LOJA DE FÁBRICA", "FRANCA", "SP"),
+]
+
+# list 70 of TABELA: brands
+BRANDS = [
+    ("01", "PASSO FIRME"),
+    ("02", "CALÇADOS AURORA"),
+    ("03", "TERRA BRASIL"),
+    ("04", "PÉ DE VENTO"),
+    ("05", "URBANO"),
+]
+BRAND_DESC = dict(BRANDS)
+
+OTHER_LISTS = [
+    ("20", "001", "PRETO"),
+    ("20", "002", "MARROM"),
+    ("20", "003", "BRANCO"),
+    ("20", "004", "AZUL MARINHO"),
+    ("30", "01", "MASCULINA"),
+    ("30", "02", "FEMININA"),
+    ("30", "03", "INFANTIL"),
+    ("30", "04", "SEGURANÇA"),
+]
+
+# code, description, brand code, first size, last size, NCM, patterns
+PRODUCTS = [
+    ("1001", "SAPATO SOCIAL MASCULINO EM COURO", "01", 37, 44, "64035900",
+     [("001", "PRETO"), ("002", "MARROM CAFÉ")]),
+    ("1002", "BOTA FEMININA CANO MÉDIO", "02", 33, 39, "64039190",
+     [("001", "PRETO"), ("002", "CONHAQUE"), ("003", "CAMURÇA AREIA")]),
+    ("1003", "SANDÁLIA RASTEIRA TRANÇADA", "04", 33, 39, "64035900",
+     [("001", "NATURAL"), ("002", "DOURADO")]),
+    ("1004", "TÊNIS ESPORTIVO CORRIDA", "03", 34, 44, "64041900",
+     [("001", "BRANCO/AZUL"), ("002", "PRETO/VERMELHO"), ("003", "CINZA")]),
+    ("1005", "MOCASSIM DRIVE EM CAMURÇA", "05", 37, 44, "64035900",
+     [("001", "AZUL MARINHO"), ("002", "CARAMELO")]),
+    ("1006", "SAPATILHA BAILARINA", "02", 33, 38, "64029990",
+     [("001", "NUDE"), ("002", "VERNIZ PRETO")]),
+    ("1007", "CHINELO DE DEDO BORRACHA", "03", 33, 44, "64022000",
+     [("001", "VERDE/AMARELO"), ("002", "AZUL")]),
+    ("1008", "BOTINA DE SEGURANÇA COM BICO DE AÇO", "01", 37, 44, "64039190",
+     [("001", "PRETO"), ("002", "CASTANHO")]),
+    ("1009", "SCARPIN SALTO ALTO", "04", 33, 39, "64035900",
+     [("001", "VERNIZ VERMELHO"), ("002", "PRETO FOSCO"), ("003", "NUDE")]),
+    ("1010", "PAPETE INFANTIL VELCRO", "05", 33, 36, "64029990",
+     [("001", "ROSA"), ("002", "AZUL CÉU")]),
+]
+PRODUCT = {p[0]: p for p in PRODUCTS}
+
+# Hand-made boxes, one per situation the posting windows must handle.
+# barcode, product, pattern, size, brand description as printed on the box
+SPECIAL_BOXES = [
+    (123, "1001", "001", "39", "PASSO FIRME"),         # stock 10
+    (124, "1001", "001", "40", "PASSO FIRME"),         # stock 0
+    (125, "1001", "002", "41", "PASSO FIRME"),         # stock exactly 1
+    (126, "1002", "001", "36", "CALÇADOS AURORA"),     # stock 3, all reserved
+    (127, "1002", "001", "37", "CALÇADOS AURORA"),     # stock 5, 2 reserved
+    (128, "1003", "001", "38", "MARCA ANTIGA"),        # unknown brand, stock under '01'
+    (129, "1003", "002", "35", "PÉ DE VENTO"),         # no stock row at all
+    (999, "9999", "001", "40", "URBANO"),              # product missing from PRODUTO
+    (1000, "1004", "001", "42", "TERRA BRASIL"),       # entry posted
+    (1001, "1004", "001", "42", "TERRA BRASIL"),       # entry posted
+    (1002, "1004", "001", "43", "TERRA BRASIL"),       # entry and exit posted
+    (1099, "1007", "001", "40", "LINHA DESCONTINUADA"),  # unknown brand, no '01' stock
+    (789100000000000000, "1005", "001", "40", "URBANO"),  # 18 digits, stock 6, 2 reserved
+    (123456789012345678, "1005", "002", "41", "URBANO"),  # 18 digits, stock 2
+]
+
+# final branch-1 balances of the hand-made stock keys
+# (product, pattern, size, brand code) -> balance
+SPECIAL_STOCK = {
+    ("1001", "001", "39", "01"): 10,
+    ("1001", "001", "40", "01"): 0,
+    ("1001", "002", "41", "01"): 1,
+    ("1002", "001", "36", "02"): 3,
+    ("1002", "001", "37", "02"): 5,
+    ("1003", "001", "38", "01"): 4,
+    ("1004", "001", "42", "03"): 2,
+    ("1004", "001", "43", "03"): 3,
+    ("1005", "001", "40", "05"): 6,
+    ("1005", "002", "41", "05"): 2,
+}
+
+# balances in the other branches: (branch, product, pattern, size, brand) -> qty
+OTHER_BRANCH_STOCK = {
+    (2, "1001", "001", "39", "01"): 5,
+    (2, "1004", "001", "42", "03"): 7,
+    (2, "1005", "001", "40", "05"): 3,
+    (100, "1001", "001", "39", "01"): 3,
+    (100, "1009", "001", "36", "04"): 2,
+}
+
+# grid stock (not unit boxes): 12 assorted pairs per grid "0001"
+GRID_STOCK = ("1006", "001", "**", "0001", "02", 24)
+
+# boxes whose entry (and, for 1002, exit) is already posted
+SPECIAL_ENTRIES = [1000, 1001, 1002]
+SPECIAL_EXITS = [1002]
+
+N_SHORT = 96      # barcodes 1003..1098
+N_EAN = 190       # 13-digit EAN-like barcodes
+N_GEN_ENTRIES = 12
+
+TIPOMOV = "BP"
+
+
+def ean13(first12):
+    digits = [int(c) for c in first12]
+    total = sum(d * (3 if i % 2 else 1) for i, d in enumerate(digits))
+    return first12 + str((10 - total % 10) % 10)
+
+
+def q(text):
+    """SQL string literal."""
+    if text is None:
+        return "NULL"
+    return "'" + text.replace("'", "''") + "'"
+
+
+def generated_boxes(rng, special_keys):
+    codes = list(range(1003, 1003 + N_SHORT))
+    codes += [int(ean13("7891234" + "%05d" % (i * 7 + 3))) for i in range(N_EAN)]
+    boxes = []
+    for code in codes:
+        while True:
+            prod = rng.choice(PRODUCTS)
+            pattern = rng.choice(prod[6])[0]
+            size = "%02d" % rng.randint(prod[3], prod[4])
+            key = (prod[0], pattern, size, prod[2])
+            if key not in special_keys:
+                break
+        boxes.append((code, prod[0], pattern, size, BRAND_DESC[prod[2]]))
+    return boxes
+
+
+def brand_code(desc):
+    for code, d in BRANDS:
+        if d == desc:
+            return code
+    return "01"
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "principal_demo.sql")
+    rng = random.Random(SEED)
+
+    special_keys = set(SPECIAL_STOCK)
+    for b in SPECIAL_BOXES:
+        special_keys.add((b[1], b[2], b[3], brand_code(b[4])))
+    gen = generated_boxes(rng, special_keys)
+    boxes = SPECIAL_BOXES + gen
+    assert len(boxes) == 300 and len({b[0] for b in boxes}) == 300
+
+    # final balances of the generated stock keys in the stock branch
+    count = {}
+    for b in gen:
+        key = (b[1], b[2], b[3], brand_code(b[4]))
+        count[key] = count.get(key, 0) + 1
+    final = dict(SPECIAL_STOCK)
+    for key in sorted(count):
+        r = rng.random()
+        if r < 0.08:
+            final[key] = 0
+        elif r < 0.15:
+            final[key] = 1
+        elif r < 0.25:
+            continue          # no stock row for this key
+        else:
+            final[key] = count[key] + rng.randint(0, 3)
+
+    # generated boxes that already have an entry: keys with room for it
+    entry_boxes = []
+    per_key = {}
+    for b in gen:
+        key = (b[1], b[2], b[3], brand_code(b[4]))
+        if len(entry_boxes) >= N_GEN_ENTRIES:
+            break
+        if final.get(key, 0) > per_key.get(key, 0) and b[0] < 100000:
+            entry_boxes.append(b)
+            per_key[key] = per_key.get(key, 0) + 1
+    box_by_code = {b[0]: b for b in boxes}
+    entries = [box_by_code[c] for c in SPECIAL_ENTRIES] + entry_boxes
+    exits = [box_by_code[c] for c in SPECIAL_EXITS]
+
+    # the movement trigger adds entries and takes out exits: the opening
+    # balance is the final one less what the demo movements will do
+    opening = dict(final)
+    for b in entries:
+        opening[(b[1], b[2], b[3], brand_code(b[4]))] -= 1
+    for b in exits:
+        opening[(b[1], b[2], b[3], brand_code(b[4]))] += 1
+    assert all(v >= 0 for v in opening.values())
+
+    L = []
+    w = L.append
+    w("/*")
+    w("  Gavinet - demo data of the main database.")
+    w("")
+    w("  Written by sql/tools/gera_principal_demo.py (fixed seed). Load it after")
+    w("  principal.sql into an empty database. The stock movement trigger moves")
+    w("  PROD_ESTOQUE when the movements at the end are inserted, so the stock rows")
+    w("  are inserted with their opening balances and end at the balances")
+    w("  described in sql/README.md.")
+    w("*/")
+    w("")
+    w("/* ---------------------------------------------------------------- company */")
+    w("")
+    w("INSERT INTO CONFIG (CODIGO, SIGLAREP, RAZAO_SOCIAL, NOME_FANTASIA) VALUES "
+      "(1, '', 'CALÇADOS EXEMPLO INDÚSTRIA E COMÉRCIO LTDA', 'CALÇADOS EXEMPLO');")
+    w("")
+    for cod, nome, cidade, uf in BRANCHES:
+        w("INSERT INTO FILIAL (COD_FI, NOME_FI, CIDADE_FI, UF_FI) VALUES (%d, %s, %s, %s);"
+          % (cod, q(nome), q(cidade), q(uf)))
+    w("")
+    w("/* ------------------------------------------------------------- parameters */")
+    w("")
+    params = [
+        ("GAVINET", "FILIAL_ESTOQUE", str(FILIAL)),
+        ("GAVINET", "ALERTA_SONORO", "S"),
+        ("GAVINET", "TIPO_MOVIMENTO", TIPOMOV),
+        ("PROD_ESTOQUE", "PROD_ESTOQUE_MOV", "N"),
+        ("PROD_ESTOQUE", "PERMITIR_BAIXAR_EST_NEGATIVO", "N"),
+        ("PRODUTO", "QTDE_NUMEROS_GRADE", "15"),
+        ("CONTA_CONTABIL", "FORMATO", "01010203"),
+        ("CONFIG_RELATORIOS", "NOME_EMPRESA", "CALÇADOS EXEMPLO INDÚSTRIA E COMÉRCIO LTDA"),
+    ]
+    for g, p, v in params:
+        w("INSERT INTO PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) VALUES (%s, %s, %s);" % (q(g), q(p), q(v)))
+    w("")
+    w("INSERT INTO SINC_FORNECEDORES (FORNECEDOR_SF, DATA_SF) VALUES (10, '2025-02-03 10:15:00');")
+    w("INSERT INTO SINC_FORNECEDORES (FORNECEDOR_SF, DATA_SF) VALUES (25, '2025-02-03 10:15:00');")
+    w("")
+    w("/* ------------------------------------------------------ general code lists */")
+    w("")
+    for cod, desc in BRANDS:
+        w("INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('70', %s, %s);" % (q(cod), q(desc)))
+    for num, cod, desc in OTHER_LISTS:
+        w("INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES (%s, %s, %s);" % (q(num), q(cod), q(desc)))
+    w("")
+    w("/* ---------------------------------------------------------------- products */")
+    w("")
+    for p in PRODUCTS:
+        w("INSERT INTO PRODUTO (COD_PR, DESC_PR, NCM_PR) VALUES (%s, %s, %s);" % (q(p[0]), q(p[1]), q(p[5])))
+    w("")
+    for p in PRODUCTS:
+        for pat, desc in p[6]:
+            w("INSERT INTO PADRONIZ_PRODUTO (PROD_PP, PADRONIZ_PP, DESC_PP) VALUES (%s, %s, %s);"
+              % (q(p[0]), q(pat), q(desc)))
+    w("")
+    w("/* -------------------------------------------------------------- unit boxes */")
+    w("")
+    for code, prod, pat, size, brand in boxes:
+        w("INSERT INTO CODCXUNIT (CODIGO_CX, PROD_CX, PADRON_CX, TAM_CX, MARCA_CX, DATA_CX) "
+          "VALUES (%d, %s, %s, %s, %s, '2025-03-01 07:30:00');" % (code, q(prod), q(pat), q(size), q(brand)))
+    w("")
+    w("/* ----------------------------------------------------- opening balances */")
+    w("")
+    stock_rows = [(FILIAL,) + k + (opening[k],) for k in sorted(opening)]
+    stock_rows += [k + (v,) for k, v in sorted(OTHER_BRANCH_STOCK.items())]
+    for fil, prod, pat, size, brand, qty in stock_rows:
+        w("INSERT INTO PROD_ESTOQUE (CODIGO_ES, PROD_ES, PADRON_ES, FILIAL_ES, NUMERACAO_ES, GRADE_ES, "
+          "MARCA_ES, QTDE_ES) VALUES (0, %s, %s, %d, %s, '**', %s, %d);"
+          % (q(prod), q(pat), fil, q(size), q(brand), qty))
+    gp, gpat, gnum, ggrade, gbrand, gqty = GRID_STOCK
+    w("INSERT INTO PROD_ESTOQUE (CODIGO_ES, PROD_ES, PADRON_ES, FILIAL_ES, NUMERACAO_ES, GRADE_ES, "
+      "MARCA_ES, QTDE_ES) VALUES (0, %s, %s, %d, %s, %s, %s, %d);"
+      % (q(gp), q(gpat), FILIAL, q(gnum), q(ggrade), q(gbrand), gqty))
+    w("")
+    w("/* ------------------------------------------------------------ sales orders */")
+    w("")
+    w("-- order 5001: reserved items, sizes 36 and 37 of a unit-box key and a grid")
+
+    def stock_of(fil, prod, pat, size, grade, brand):
+        return ("(SELECT CODIGO_ES FROM PROD_ESTOQUE WHERE PROD_ES = %s AND PADRON_ES = %s "
+                "AND FILIAL_ES = %d AND NUMERACAO_ES = %s AND GRADE_ES = %s AND MARCA_ES = %s)"
+                % (q(prod), q(pat), fil, q(size), q(grade), q(brand)))
+
+    items = [
+        # order, item, product, pattern, brand, grid, state, stock of item, pairs, price, sizes
+        (5001, 1, "1002", "001", "02", "**", "R", ("36",), 5, "189.90",
+         [("36", 3), ("37", 2)]),
+        (5001, 2, "1006", "001", "02", "0001", "R", None, 12, "79.90", []),
+        (5002, 1, "1001", "001", "01", "**", "F", ("39",), 4, "249.00",
+         [("39", 4)]),
+        (5002, 2, "1005", "001", "05", "**", "R", ("40",), 2, "219.00",
+         [("40", 2)]),
+    ]
+    for ped, item, prod, pat, brand, grade, sit, stk, mult, preco, sizes in items:
+        if grade == "**":
+            codest = stock_of(FILIAL, prod, pat, stk[0], "**", brand)
+        else:
+            codest = stock_of(FILIAL, prod, pat, gnum, grade, brand)
+        w("INSERT INTO ITENSPV (PEDIDO_IT, ITEM_IT, PROD_IT, PADRON_IT, MARCA_IT, GRADE_IT, SIT_IT, "
+          "CODESTOQUE_IT, MULTGRADE_IT, PRECO_IT) VALUES (%d, %d, %s, %s, %s, %s, %s, %s, %d, %s);"
+          % (ped, item, q(prod), q(pat), q(brand), q(grade), q(sit), codest, mult, preco))
+        for size, qty in sizes:
+            w("INSERT INTO ITENSPVGRADE (PEDIDO_IT, ITEM_IT, TAM_IT, QTPED_IT, CODESTOQUE_IT) "
+              "VALUES (%d, %d, %s, %d, %s);"
+              % (ped, item, q(size), qty, stock_of(FILIAL, prod, pat, size, "**", brand)))
+    w("")
+    w("/* --------------------------------------------------------- stock movements */")
+    w("")
+    w("-- entries posted by the scanning station (one pair each, pending 1)")
+    for i, b in enumerate(entries):
+        code, prod, pat, size, brand = b
+        w("INSERT INTO PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV, "
+          "MARCA_MV, FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV, MULTIPLICADOR_MV, "
+          "TIPOMOV_MV, CODIGO_CXUNIT_MV) VALUES (0, 'BIPENTRA', '2025-03-10 08:%02d:00', 'E', %s, %s, %s, "
+          "%d, %s, '**', 1, 1, 'BIPAGEM_EN', 1, %s, %d);"
+          % (i, q(prod), q(pat), q(brand_code(brand)), FILIAL, q(size), q(TIPOMOV), code))
+    w("")
+    w("-- an exit linked to its entry, which is then no longer pending")
+    for b in exits:
+        code, prod, pat, size, brand = b
+        ent = ("(SELECT CODIGO_MV FROM PROD_ESTOQUE_MOV WHERE CODIGO_CXUNIT_MV = %d AND ENTSAI_MV = 'E')"
+               % code)
+        w("INSERT INTO PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV, "
+          "MARCA_MV, FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, CODENT_MV, QTPEND_MV, USUARIO_MV, "
+          "MULTIPLICADOR_MV, TIPOMOV_MV, CODIGO_CXUNIT_MV) SELECT 0, 'BIPSAIDA', '2025-03-11 14:00:00', "
+          "'S', %s, %s, %s, %d, %s, '**', 1, %s, 0, 'BIPAGEM_SA', 1, %s, %d FROM RDB$DATABASE;"
+          % (q(prod), q(pat), q(brand_code(brand)), FILIAL, q(size), ent, q(TIPOMOV), code))
+        w("UPDATE PROD_ESTOQUE_MOV SET QTPEND_MV = QTPEND_MV - 1 WHERE CODIGO_CXUNIT_MV = %d "
+          "AND ENTSAI_MV = 'E';" % code)
+    w("")
+    w("/* --------------------------------------------------------- period closings */")
+    w("")
+    closings = [
+        (1, "EP", "2024-11-30 00:00:00", "2024-12-03 09:00:00"),
+        (1, "EP", "2024-12-31 00:00:00", "2025-01-05 08:30:00"),
+        (1, "MP", "2099-12-31 00:00:00", "2025-01-05 08:35:00"),
+        (2, "EP", "2099-12-31 00:00:00", "2025-01-06 17:00:00"),
+        (100, "EP", "2099-12-31 00:00:00", "2025-01-10 11:00:00"),
+        (100, "EP", "2025-01-31 00:00:00", "2025-02-01 11:00:00"),
+    ]
+    w("-- branch 2 is closed for good. Branch 100 was closed up to 2099 and then")
+    w("-- reopened by a newer closing up to 2025-01-31.")
+    for fil, setor, dtf, dtd in closings:
+        w("INSERT INTO FECHA_MOVIMENTO (ID_FM, FILIAL_FM, SETOR_FM, DT_FECHAMENTO_FM, DT_DIGITACAO_FM, "
+          "USUARIO_FM) VALUES (0, %d, %s, '%s', '%s', 'ADMIN');" % (fil, q(setor), dtf, dtd))
+    w("")
+    w("/* ------------------------------------------------ tax classification (NCM) */")
+    w("")
+    tipi = [
+        ("6402", "S", "Outros calçados com sola exterior e parte superior de borracha ou plástico", None),
+        ("64022000", "I", "Calçados com parte superior em tiras ou correias fixadas à sola por pregos, "
+                          "tachas, pinos e semelhantes", "PAR"),
+        ("64029990", "I", "Outros calçados com sola exterior e parte superior de borracha ou plástico", "PAR"),
+        ("6403", "S", "Calçados com sola exterior de borracha, plástico, couro natural ou reconstituído "
+                      "e parte superior de couro natural", None),
+        ("64035900", "I", "Outros calçados com sola exterior de couro natural", "PAR"),
+        ("64039190", "I", "Outros calçados cobrindo o tornozelo, com sola exterior de borracha, plástico "
+                          "ou couro reconstituído", "PAR"),
+        ("6404", "S", "Calçados com sola exterior de borracha, plástico, couro natural ou reconstituído "
+                      "e parte superior de matérias têxteis", None),
+        ("64041900", "I", "Outros calçados com sola exterior de borracha ou plástico e parte superior "
+                          "de matérias têxteis", None),
+    ]
+    for code, tipo, desc, un in tipi:
+        w("INSERT INTO TABELA_TIPI (CODIGO_TT, DESC_TT, DESC_COMPLETA_TT, TIPO_TT, UN_TRIB_TT, "
+          "DESC_UN_TRIB_TT) VALUES (%s, %s, %s, %s, %s, %s);"
+          % (q(code), q(desc[:100]), q(desc), q(tipo), q(un), q("Pares" if un else None)))
+
+    text = "\n".join(L) + "\n"
+    assert ";" not in "".join(l for l in L if l.startswith("--"))
+    with open(out, "w", encoding="cp1252", newline="\n") as f:
+        f.write(text)
+
+    # summary for the README, on stderr
+    sys.stderr.write("boxes %d, stock rows %d, entries %d\n" % (len(boxes), len(stock_rows) + 1, len(entries)))
+    for b in entry_boxes:
+        sys.stderr.write("generated entry box %d %s\n" % (b[0], (b[1], b[2], b[3])))
+    zero = sorted(k for k, v in final.items() if v == 0)
+    one = sorted(k for k, v in final.items() if v == 1)
+    sys.stderr.write("final 0: %s\nfinal 1: %s\n" % (zero, one))
+    for b in gen:
+        key = (b[1], b[2], b[3], brand_code(b[4]))
+        if key not in final:
+            sys.stderr.write("box without stock row: %d %s\n" % (b[0], key))
+            break
+    for b in gen:
+        key = (b[1], b[2], b[3], brand_code(b[4]))
+        if final.get(key) == 0:
+            sys.stderr.write("box with zero stock: %d %s\n" % (b[0], key))
+            break
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,248 @@
+#include "Connection.h"
+
+#include "Win1252.h"
+
+#include <ibase.h>
+
+namespace db {
+
+using namespace Firebird;
+
+Connection::Connection(QObject* parent) : QObject(parent) {}
+
+Connection::~Connection()
+{
+    emit aboutToBeDestroyed();
+    close();
+}
+
+void Connection::setParams(const QStringList& params)
+{
+    m_params = params;
+}
+
+void Connection::addParam(const QString& line)
+{
+    m_params.append(line);
+}
+
+void Connection::clearParams()
+{
+    m_params.clear();
+}
+
+QString Connection::param(const QString& name) const
+{
+    for (const QString& line : m_params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+bool Connection::isRemoteLocation(const QString& database)
+{
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    // "C:\..." is a drive letter, "/a:b" a local path with a colon in it.
+    if (colon < 2)
+        return false;
+    const QString host = database.left(colon);
+    return !host.startsWith(QLatin1Char('/')) && !host.startsWith(QLatin1Char('\\')) &&
+           !host.contains(QLatin1Char('\\'));
+}
+
+void Connection::open()
+{
+    if (m_attachment)
+        return;
+    const QString database = param(QStringLiteral("Database"));
+    if (database.isEmpty())
+        throw DatabaseError(QStringLiteral("Banco de dados não informado na conexão"));
+
+    bool ok = false;
+    const int dialect = param(QStringLiteral("SQLDialect")).toInt(&ok);
+    m_dialect = ok && dialect > 0 ? static_cast<unsigned>(dialect) : 3;
+    const QString wait = param(QStringLiteral("WaitOnLocks"));
+    m_waitOnLocks = wait.isEmpty() || wait.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    m_commitRetain = param(QStringLiteral("CommitRetain")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    m_isolation = IsolationLevel::ReadCommitted;
+    for (const QString& line : m_params) {
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        if (key.endsWith(QLatin1String("TransIsolation"), Qt::CaseInsensitive) &&
+            line.section(QLatin1Char('='), 1).trimmed().startsWith(QLatin1String("Repeatable"), Qt::CaseInsensitive))
+            m_isolation = IsolationLevel::RepeatableRead;
+    }
+
+    const bool remote = isRemoteLocation(database);
+    const QByteArray path = Win1252::encode(database);
+    const QByteArray user = param(QStringLiteral("User_Name")).toUtf8();
+    const QByteArray password = param(QStringLiteral("Password")).toUtf8();
+    const QString role = param(QStringLiteral("RoleName"));
+    QByteArray charset = param(QStringLiteral("ServerCharSet")).toLatin1();
+    if (charset.isEmpty())
+        charset = "WIN1252";
+
+    m_attachment = run([&](ThrowStatusWrapper* st) {
+        IXpbBuilder* dpb = FbClient::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+        struct Release
+        {
+            IXpbBuilder* b;
+            ~Release() { b->dispose(); }
+        } release{dpb};
+        if (!user.isEmpty())
+            dpb->insertString(st, isc_dpb_user_name, user.constData());
+        if (!password.isEmpty())
+            dpb->insertString(st, isc_dpb_password, password.constData());
+        // The suite's placeholder role name means "no role".
+        if (!role.isEmpty() && role.compare(QLatin1String("RoleName"), Qt::CaseInsensitive) != 0)
+            dpb->insertString(st, isc_dpb_sql_role_name, role.toUtf8().constData());
+        dpb->insertString(st, isc_dpb_lc_ctype, charset.constData());
+        dpb->insertInt(st, isc_dpb_sql_dialect, static_cast<int>(m_dialect));
+        // Without this a plain path would silently go through a running server.
+        dpb->insertString(st, isc_dpb_config, remote ? "Providers=Remote" : "Providers=Engine12");
+        return FbClient::provider()->attachDatabase(st, path.constData(), dpb->getBufferLength(st),
+                                                    dpb->getBuffer(st));
+    });
+    ++m_generation;
+}
+
+void Connection::close()
+{
+    if (!m_attachment)
+        return;
+    if (m_transaction) {
+        try {
+            FbClient::call([&](ThrowStatusWrapper* st) { m_transaction->rollback(st); });
+        } catch (const DatabaseError&) {
+            m_transaction->release();
+        }
+        m_transaction = nullptr;
+        ++m_transactionSerial;
+    }
+    try {
+        FbClient::call([&](ThrowStatusWrapper* st) { m_attachment->detach(st); });
+        m_attachment = nullptr;
+    } catch (const DatabaseError&) {
+        // A dead attachment cannot detach; drop our side of it.
+    }
+    dropAttachment();
+}
+
+void Connection::dropAttachment() noexcept
+{
+    if (m_transaction) {
+        m_transaction->release();
+        m_transaction = nullptr;
+        ++m_transactionSerial;
+    }
+    if (m_attachment) {
+        m_attachment->release();
+        m_attachment = nullptr;
+    }
+    ++m_generation;
+}
+
+void Connection::noteError(const DatabaseError& e)
+{
+    if (e.isConnectionLost())
+        dropAttachment();
+}
+
+IAttachment* Connection::attachment()
+{
+    open();
+    return m_attachment;
+}
+
+std::vector<unsigned char> Connection::transactionParameters(bool readOnly, IsolationLevel isolation) const
+{
+    std::vector<unsigned char> tpb{isc_tpb_version3, static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write)};
+    if (isolation == IsolationLevel::ReadCommitted) {
+        tpb.push_back(isc_tpb_read_committed);
+        tpb.push_back(isc_tpb_rec_version);
+    } else {
+        tpb.push_back(isc_tpb_concurrency);
+    }
+    tpb.push_back(m_waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+    return tpb;
+}
+
+void Connection::startTransaction(const TransactionDesc& desc)
+{
+    if (m_transaction)
+        throw DatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão"));
+    IAttachment* att = attachment();
+    const auto tpb = transactionParameters(false, desc.isolation);
+    m_transaction = run([&](ThrowStatusWrapper* st) {
+        return att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
+    });
+}
+
+void Connection::commit(const TransactionDesc&)
+{
+    if (!m_transaction)
+        throw DatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
+    if (m_commitRetain) {
+        run([&](ThrowStatusWrapper* st) { m_transaction->commitRetaining(st); });
+        ++m_transactionSerial;
+        return;
+    }
+    run([&](ThrowStatusWrapper* st) { m_transaction->commit(st); });
+    m_transaction = nullptr;
+    ++m_transactionSerial;
+}
+
+void Connection::rollback(const TransactionDesc&)
+{
+    if (!m_transaction)
+        return;
+    ITransaction* tra = m_transaction;
+    m_transaction = nullptr;
+    ++m_transactionSerial;
+    try {
+        run([&](ThrowStatusWrapper* st) { tra->rollback(st); });
+    } catch (const DatabaseError&) {
+        // A failed rollback keeps the interface; the server undoes the work when the attachment goes.
+        tra->release();
+        throw;
+    }
+}
+
+ITransaction* Connection::startAutoTransaction(bool readOnly)
+{
+    IAttachment* att = attachment();
+    const auto tpb = transactionParameters(readOnly, IsolationLevel::ReadCommitted);
+    return run([&](ThrowStatusWrapper* st) {
+        return att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
+    });
+}
+
+void Connection::commitAuto(ITransaction*& tra)
+{
+    if (!tra)
+        return;
+    ITransaction* t = tra;
+    tra = nullptr;
+    try {
+        run([&](ThrowStatusWrapper* st) { t->commit(st); });
+    } catch (const DatabaseError&) {
+        t->release();
+        throw;
+    }
+}
+
+void Connection::rollbackAuto(ITransaction*& tra) noexcept
+{
+    if (!tra)
+        return;
+    ITransaction* t = tra;
+    tra = nullptr;
+    try {
+        run([&](ThrowStatusWrapper* st) { t->rollback(st); });
+    } catch (const DatabaseError&) {
+        t->release();
+    }
+}
+
+} // namespace db

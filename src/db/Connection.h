@@ -1,0 +1,97 @@
+#pragma once
+
+#include "DatabaseError.h"
+#include "FbClient.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+enum class IsolationLevel { ReadCommitted, RepeatableRead };
+
+// What a caller passes to start, commit or roll back its transaction.
+struct TransactionDesc
+{
+    int transactionId = 1;
+    IsolationLevel isolation = IsolationLevel::ReadCommitted;
+};
+
+// A database connection configured by a list of Name=Value parameters. It opens itself
+// on first use. A plain path opens the file with the embedded engine; host:path or
+// host/port:path goes to a server. Outside an explicit transaction every statement
+// runs in a transaction of its own that is committed at once.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    // The parameter list, as the settings build it ("Database=...", "User_Name=...").
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList& params);
+    void addParam(const QString& line);
+    void clearParams();
+    QString param(const QString& name) const; // value of Name=..., trimmed; empty when absent
+
+    // Identification of the driver the settings chose; kept for the suite's windows.
+    QString connectionName, driverName, getDriverFunc, libraryName, vendorLib;
+    bool loginPrompt = false;
+
+    void open();
+    void close();
+    bool connected() const { return m_attachment != nullptr; }
+
+    void startTransaction(const TransactionDesc& desc = {});
+    void commit(const TransactionDesc& desc = {});
+    void rollback(const TransactionDesc& desc = {});
+    bool inTransaction() const { return m_transaction != nullptr; }
+
+    // --- used by the statements of this layer ---
+    Firebird::IAttachment* attachment(); // opens when needed
+    Firebird::ITransaction* explicitTransaction() const { return m_transaction; }
+    Firebird::ITransaction* startAutoTransaction(bool readOnly);
+    void commitAuto(Firebird::ITransaction*& tra);
+    void rollbackAuto(Firebird::ITransaction*& tra) noexcept;
+    unsigned dialect() const { return m_dialect; }
+    // Changes whenever the attachment is replaced: prepared statements of an older one are void.
+    quint64 generation() const { return m_generation; }
+    // Changes whenever an explicit transaction ends: cursors opened in it are gone.
+    quint64 transactionSerial() const { return m_transactionSerial; }
+
+    // Runs f on the client library; a lost connection is dropped so the next use reconnects.
+    template <typename F> auto run(F&& f)
+    {
+        try {
+            return FbClient::call(std::forward<F>(f));
+        } catch (const DatabaseError& e) {
+            noteError(e);
+            throw;
+        }
+    }
+    void noteError(const DatabaseError& e);
+
+    static bool isRemoteLocation(const QString& database);
+
+signals:
+    // Emitted first thing in the destructor, so statements can let go while it still works.
+    void aboutToBeDestroyed();
+
+private:
+    void dropAttachment() noexcept;
+    std::vector<unsigned char> transactionParameters(bool readOnly, IsolationLevel isolation) const;
+
+    QStringList m_params;
+    Firebird::IAttachment* m_attachment = nullptr;
+    Firebird::ITransaction* m_transaction = nullptr;
+    unsigned m_dialect = 3;
+    bool m_waitOnLocks = true;
+    bool m_commitRetain = false;
+    IsolationLevel m_isolation = IsolationLevel::ReadCommitted;
+    quint64 m_generation = 0;
+    quint64 m_transactionSerial = 0;
+};
+
+} // namespace db

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ChangeRecord.h"
+#include "FieldDef.h"
+#include "Param.h"
+#include "Connection.h"
+#include "Query.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <firebird/Interface.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+
+
+class Statement;
+
+// Feeds a client dataset from a query and writes its change log back to the query's table.
+class DataSetProvider : public QObject
+{
+    Q_OBJECT
+public:
+    // Which columns identify a row when it is updated or deleted.
+    enum class UpdateMode { WhereAll, WhereChanged, WhereKeyOnly };
+
+    explicit DataSetProvider(QObject* parent = nullptr);
+    ~DataSetProvider() override;
+
+    Query* dataSet() const { return m_query; }
+    void setDataSet(Query* query);
+    UpdateMode updateMode() const { return m_updateMode; }
+    void setUpdateMode(UpdateMode mode) { m_updateMode = mode; }
+    // The table written to; by default the first table the query reads from.
+    QString tableName() const;
+    void setTableName(const QString& name) { m_tableName = name; }
+
+    // Runs the query with these parameter values and returns every row.
+    void fetch(const Params& params, QList<FieldDef>& fields, std::vector<std::vector<Value>>& rows);
+
+    // Writes the changes in one go, inside the connection's transaction when one is active.
+    // With maxErrors 0 the first failing row aborts all of them and its error is thrown; with
+    // a negative maxErrors every row is tried. applied[i] tells which changes were stored.
+    int applyUpdates(const QList<FieldDef>& fields, const std::vector<ChangeRecord>& changes, int maxErrors,
+                     std::vector<bool>& applied, QStringList* errors = nullptr);
+
+private:
+    Statement& cached(const QString& sql);
+    void applyOne(const QList<FieldDef>& fields, const ChangeRecord& change, const QString& table,
+                  Firebird::ITransaction* tra);
+    void run(const QString& sql, Firebird::ITransaction* tra);
+    Connection* connection() const;
+
+    QPointer<Query> m_query;
+    QString m_tableName;
+    UpdateMode m_updateMode = UpdateMode::WhereAll;
+    std::map<QString, std::unique_ptr<Statement>> m_statements;
+    QPointer<Connection> m_statementsConnection;
+};
+
+} // namespace db

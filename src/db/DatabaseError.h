@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// Every failure of the data-access layer: the server's (or our own) message text,
+// plus the server's primary error code when there is one, so callers can tell a
+// lock conflict or a lost connection from the rest.
+class DatabaseError : public std::runtime_error
+{
+public:
+    explicit DatabaseError(const QString& message, long errorCode = 0, int sqlCode = 0);
+
+    QString message() const { return m_message; }
+    long errorCode() const { return m_errorCode; }
+    int sqlCode() const { return m_sqlCode; }
+
+    // True when the error means the attachment is gone (server stopped, network cut).
+    bool isConnectionLost() const;
+    bool isLockConflict() const;
+
+private:
+    QString m_message;
+    long m_errorCode;
+    int m_sqlCode;
+};
+
+} // namespace db
