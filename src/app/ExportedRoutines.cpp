@@ -1,0 +1,1 @@
+// Routines the executable exports by name for the suite's other programs.
