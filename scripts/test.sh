@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the program and its tests (with AddressSanitizer and UndefinedBehaviorSanitizer),
+# starts a loopback Firebird server and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh --server
+scripts/test-server.sh start
+
+build="${GAVINET_TEST_BUILD_DIR:-build-test}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGAVINET_SANITIZE=ON -DGAVINET_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export GAVINET_TEST_SERVER=127.0.0.1
+export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-gavinet}"
+export QT_QPA_PLATFORM=offscreen
+# Leak reports would come from the client library's and Qt's process-lifetime caches.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
