@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeRecord.h"
+#include "DataSetProvider.h"
 #include "Field.h"
 #include "FieldDef.h"
 #include "Param.h"
@@ -13,7 +14,7 @@
 
 namespace db {
 
-class DataSetProvider;
+
 
 // Rows held in memory with their field definitions, edited locally into a change log and
 // written back through a provider. Navigation follows the active index, if any.
