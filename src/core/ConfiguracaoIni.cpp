@@ -11,8 +11,7 @@ const QString kSemIntervalo = QStringLiteral("INTERRO");
 // conversion's own message rather than running on with a made-up value.
 int converterInteiro(const QString& texto)
 {
-    if (const auto v = IniFile::parseInteger(texto))
-        return *v;
+    if (const auto v = IniFile::parseInteger(texto)) return *v;
     throw ESistemaError(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
 }
 
@@ -20,8 +19,7 @@ int converterInteiro(const QString& texto)
 
 QString ConfiguracaoIni::resolverCaminhoMono(const QString& caminho, const QString& pastaExecutavel)
 {
-    if (caminho.left(5).toUpper() != QLatin1String("MONO:"))
-        return caminho;
+    if (caminho.left(5).toUpper() != QLatin1String("MONO:")) return caminho;
     QString pasta = pastaExecutavel;
     while (pasta.size() > 1 && pasta.endsWith(QLatin1Char('/')))
         pasta.chop(1);
@@ -33,8 +31,7 @@ QString ConfiguracaoIni::senhaDaChave(const QString& chave)
     static const char* const senhas[] = {"plumbtree", "pawdrt51", "TobRun47", "taWreK63",
                                          "suB27Hop",  "Ked39fuN", "jol52wub", "ruv44tep"};
     for (int i = 0; i < 8; ++i)
-        if (chave == QString::number(i + 1))
-            return QString::fromLatin1(senhas[i]);
+        if (chave == QString::number(i + 1)) return QString::fromLatin1(senhas[i]);
     return {};
 }
 
@@ -170,8 +167,7 @@ ConfiguracaoIni ConfiguracaoIni::ler(const IniFile& ini, const QString& pastaExe
 
     if (c.intervaloDiasDeAteTexto != kSemIntervalo)
         c.intervaloDiasDeAte = converterInteiro(c.intervaloDiasDeAteTexto);
-    if (c.intervaloDiasTexto != kSemIntervalo)
-        c.intervaloDias = converterInteiro(c.intervaloDiasTexto);
+    if (c.intervaloDiasTexto != kSemIntervalo) c.intervaloDias = converterInteiro(c.intervaloDiasTexto);
 
     if (c.tipoBanco == QLatin1String("ERRO"))
         throw ESistemaError(QStringLiteral("Banco de dados não configurado no arquivo INI"));

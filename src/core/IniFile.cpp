@@ -40,8 +40,7 @@ QString unquote(const QString& value)
 IniFile::IniFile(const QString& path) : m_path(path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.open(QIODevice::ReadOnly)) return;
     m_exists = true;
     parse(db::Win1252::decode(file.readAll()));
 }
@@ -59,8 +58,7 @@ void IniFile::parse(const QString& text)
     Section* current = nullptr;
     for (const QString& rawLine : text.split(lineBreak)) {
         const QString line = trimBlanks(rawLine);
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
             const QString name = trimBlanks(close < 0 ? line.mid(1) : line.mid(1, close - 1));
@@ -69,14 +67,11 @@ void IniFile::parse(const QString& text)
             continue;
         }
         // Lines before the first section belong to none and cannot be read.
-        if (!current)
-            continue;
+        if (!current) continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
+        if (eq < 0) continue;
         const QString key = trimBlanks(line.left(eq));
-        if (key.isEmpty())
-            continue;
+        if (key.isEmpty()) continue;
         current->entries.append(Entry{key, unquote(trimBlanks(line.mid(eq + 1)))});
     }
 }
@@ -85,20 +80,17 @@ const IniFile::Section* IniFile::findSection(const QString& name) const
 {
     const QString wanted = trimBlanks(name);
     for (const Section& s : m_sections)
-        if (s.name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return &s;
+        if (s.name.compare(wanted, Qt::CaseInsensitive) == 0) return &s;
     return nullptr;
 }
 
 const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& key) const
 {
     const Section* s = findSection(section);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     const QString wanted = trimBlanks(key);
     for (const Entry& e : s->entries)
-        if (e.key.compare(wanted, Qt::CaseInsensitive) == 0)
-            return &e;
+        if (e.key.compare(wanted, Qt::CaseInsensitive) == 0) return &e;
     return nullptr;
 }
 
@@ -121,21 +113,18 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
 {
     const Entry* e = findEntry(section, key);
-    if (!e)
-        return defaultValue;
+    if (!e) return defaultValue;
     return parseInteger(e->value).value_or(defaultValue);
 }
 
 double IniFile::readFloat(const QString& section, const QString& key, double defaultValue) const
 {
     const Entry* e = findEntry(section, key);
-    if (!e)
-        return defaultValue;
+    if (!e) return defaultValue;
     QString text = trimBlanks(e->value);
     // Files written on machines with either decimal separator are in use; a text holding
     // both is a thousands-grouped number that the suite never writes, so it is rejected.
-    if (text.contains(QLatin1Char(',')) && text.contains(QLatin1Char('.')))
-        return defaultValue;
+    if (text.contains(QLatin1Char(',')) && text.contains(QLatin1Char('.'))) return defaultValue;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = text.toDouble(&ok);
@@ -146,17 +135,14 @@ QStringList IniFile::readSection(const QString& section) const
 {
     QStringList lines;
     const Section* s = findSection(section);
-    if (!s)
-        return lines;
+    if (!s) return lines;
     QStringList seen;
     for (const Entry& e : s->entries) {
         // A repeated key reads as its first value everywhere, so it is listed once.
         bool repeated = false;
         for (const QString& k : std::as_const(seen))
-            if (k.compare(e.key, Qt::CaseInsensitive) == 0)
-                repeated = true;
-        if (repeated)
-            continue;
+            if (k.compare(e.key, Qt::CaseInsensitive) == 0) repeated = true;
+        if (repeated) continue;
         seen.append(e.key);
         lines.append(e.key + QLatin1Char('=') + e.value);
     }
@@ -179,22 +165,18 @@ std::optional<int> IniFile::parseInteger(const QString& text)
         base = 16;
         t = t.mid(2);
     }
-    if (t.isEmpty())
-        return std::nullopt;
+    if (t.isEmpty()) return std::nullopt;
     qint64 value = 0;
     for (const QChar c : std::as_const(t)) {
         const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
                           : base == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')
                               ? c.toLower().unicode() - 'a' + 10
                               : -1;
-        if (digit < 0)
-            return std::nullopt;
+        if (digit < 0) return std::nullopt;
         value = value * base + digit;
-        if (value > static_cast<qint64>(std::numeric_limits<int>::max()) + 1)
-            return std::nullopt;
+        if (value > static_cast<qint64>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
     }
-    if (negative)
-        value = -value;
+    if (negative) value = -value;
     if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
         return std::nullopt;
     return static_cast<int>(value);

@@ -12,8 +12,7 @@ MessageBoxes*& installed()
 
 MessageBoxes& MessageBoxes::current()
 {
-    if (MessageBoxes* boxes = installed())
-        return *boxes;
+    if (MessageBoxes* boxes = installed()) return *boxes;
     static RecordingMessageBoxes fallback;
     return fallback;
 }

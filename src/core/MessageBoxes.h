@@ -9,10 +9,20 @@
 class MessageBoxes
 {
 public:
-    enum class Kind { Warning, Error, Information, Question };
+    enum class Kind
+    {
+        Warning,
+        Error,
+        Information,
+        Question
+    };
 
     // Extra choices for a Yes/No question beyond its two buttons.
-    enum QuestionOption { NoOption = 0x0, DefaultNo = 0x1 };
+    enum QuestionOption
+    {
+        NoOption = 0x0,
+        DefaultNo = 0x1
+    };
     Q_DECLARE_FLAGS(QuestionOptions, QuestionOption)
 
     virtual ~MessageBoxes() = default;

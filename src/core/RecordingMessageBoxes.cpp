@@ -4,14 +4,12 @@
 
 RecordingMessageBoxes::RecordingMessageBoxes(Install install) : m_installed(install == Install::AsCurrent)
 {
-    if (m_installed)
-        MessageBoxes::setCurrent(this);
+    if (m_installed) MessageBoxes::setCurrent(this);
 }
 
 RecordingMessageBoxes::~RecordingMessageBoxes()
 {
-    if (m_installed && &MessageBoxes::current() == this)
-        MessageBoxes::setCurrent(nullptr);
+    if (m_installed && &MessageBoxes::current() == this) MessageBoxes::setCurrent(nullptr);
 }
 
 void RecordingMessageBoxes::warning(const QString& title, const QString& text)
@@ -37,12 +35,12 @@ bool RecordingMessageBoxes::question(const QString& title, const QString& text, 
 
 const RecordingMessageBoxes::Shown& RecordingMessageBoxes::last() const
 {
-    if (m_shown.isEmpty())
-        throw std::logic_error("no message box was shown");
+    if (m_shown.isEmpty()) throw std::logic_error("no message box was shown");
     return m_shown.last();
 }
 
-void RecordingMessageBoxes::record(Kind kind, const QString& title, const QString& text, QuestionOptions options)
+void RecordingMessageBoxes::record(Kind kind, const QString& title, const QString& text,
+                                   QuestionOptions options)
 {
     m_shown.append(Shown{kind, title, text, options});
 }

@@ -19,7 +19,11 @@ public:
         QuestionOptions options;
     };
 
-    enum class Install { No, AsCurrent };
+    enum class Install
+    {
+        No,
+        AsCurrent
+    };
 
     explicit RecordingMessageBoxes(Install install = Install::No);
     ~RecordingMessageBoxes() override;

@@ -60,8 +60,7 @@ struct DriverAntigo
 void configurarDriverAntigo(db::Connection* conexao, const DriverAntigo& driver, const QString& driverParam,
                             const QString& caminho, const QString& senha)
 {
-    if (!conexao)
-        return;
+    if (!conexao) return;
     conexao->connectionName = driver.connectionName;
     conexao->driverName = driver.driverName;
     conexao->getDriverFunc = driver.getDriverFunc;
@@ -92,8 +91,8 @@ TSistema::~TSistema()
 {
     // In the program the instance lives until the process ends and the application frees
     // these; when it goes earlier, what it created must not outlive it.
-    for (QPointer<QObject>* m : {&m_dmIBCadastros, &m_dmIBTipos, &m_dmIBProducao, &m_dmIBFinanceiro, &m_dmIbAcesso,
-                                 &m_dmIBTProd, &m_dmIBFatur})
+    for (QPointer<QObject>* m : {&m_dmIBCadastros, &m_dmIBTipos, &m_dmIBProducao, &m_dmIBFinanceiro,
+                                 &m_dmIbAcesso, &m_dmIBTProd, &m_dmIBFatur})
         delete m->data();
     for (QPointer<db::Connection>* c :
          {&m_connPrincipal, &m_connConsulta, &m_connCep, &m_connFabrica, &m_connCatalogo, &m_connXml})
@@ -158,9 +157,10 @@ void TSistema::ConfigurarConexoes()
 {
     lancarSeSemConexoes(m_connPrincipal);
     const QString& tipo = m_cfg.tipoBanco;
-    const QString aviso = QStringLiteral("A versão da biblioteca de acesso ao banco de dados está desatualizada.") +
-                          QLatin1Char('\r') +
-                          QStringLiteral("Solicite ao suporte a atualização de seu sistema para versão DEVART.");
+    const QString aviso =
+        QStringLiteral("A versão da biblioteca de acesso ao banco de dados está desatualizada.") +
+        QLatin1Char('\r') +
+        QStringLiteral("Solicite ao suporte a atualização de seu sistema para versão DEVART.");
     if (tipo == QLatin1String("InterBase")) {
         MensagemAlerta(aviso);
         configurarInterBase();
@@ -182,8 +182,8 @@ void TSistema::configurarInterBase()
 {
     const QString func = QStringLiteral("getSQLDriverINTERBASE");
     const QString lib = QStringLiteral("dbexpint.dll");
-    auto configurar = [&](db::Connection* c, const QString& nome, const QString& driver, const QString& cliente,
-                          const QString& caminho) {
+    auto configurar = [&](db::Connection* c, const QString& nome, const QString& driver,
+                          const QString& cliente, const QString& caminho) {
         configurarDriverAntigo(c, {nome, driver, func, lib, cliente}, driver, caminho, m_cfg.senhaBanco);
     };
     const QString local = QStringLiteral("IBLocal");
@@ -192,7 +192,8 @@ void TSistema::configurarInterBase()
     configurar(m_connPrincipal, local, interbase, gds, m_cfg.caminhoBanco);
     configurar(m_connFabrica, QStringLiteral("IBRemoto"), interbase, QStringLiteral("firebirdclient.dll"),
                m_cfg.caminhoFabrica);
-    configurar(m_connConsulta, local, QStringLiteral("Interbase"), QStringLiteral("gds32.dll"), m_cfg.caminhoConsulta);
+    configurar(m_connConsulta, local, QStringLiteral("Interbase"), QStringLiteral("gds32.dll"),
+               m_cfg.caminhoConsulta);
     configurar(m_connCep, local, interbase, gds, m_cfg.caminhoCep);
     configurar(m_connCatalogo, local, interbase, gds, m_cfg.caminhoCatalogo);
 }
@@ -210,10 +211,10 @@ void TSistema::configurarFirebird()
     configurarDriverAntigo(m_connCatalogo, driver, interbase, m_cfg.caminhoCatalogo, m_cfg.senhaBanco);
 }
 
-void TSistema::ConfigurarConexaoDevart(db::Connection* conexao, const QString& caminho, const QString& senha) const
+void TSistema::ConfigurarConexaoDevart(db::Connection* conexao, const QString& caminho,
+                                       const QString& senha) const
 {
-    if (!conexao)
-        throw ESistemaError(QStringLiteral("Conexão não informada para configurar"));
+    if (!conexao) throw ESistemaError(QStringLiteral("Conexão não informada para configurar"));
     if (m_cfg.versaoFirebird == QLatin1String("3")) {
         conexao->connectionName = QStringLiteral("DevartFirebird");
         conexao->driverName = QStringLiteral("DevartFirebird");
@@ -252,8 +253,9 @@ void TSistema::CriarDataModules()
 {
     QObject* dono = QCoreApplication::instance();
     const std::pair<const char*, QPointer<QObject>*> modulos[] = {
-        {"TdmIBCadastros", &m_dmIBCadastros}, {"TdmIBTipos", &m_dmIBTipos}, {"TdmIBProducao", &m_dmIBProducao},
-        {"TdmIBFinanceiro", &m_dmIBFinanceiro}, {"TdmIbAcesso", &m_dmIbAcesso}, {"TdmIBTProd", &m_dmIBTProd},
+        {"TdmIBCadastros", &m_dmIBCadastros}, {"TdmIBTipos", &m_dmIBTipos},
+        {"TdmIBProducao", &m_dmIBProducao},   {"TdmIBFinanceiro", &m_dmIBFinanceiro},
+        {"TdmIbAcesso", &m_dmIbAcesso},       {"TdmIBTProd", &m_dmIBTProd},
         {"TdmIBFatur", &m_dmIBFatur}};
     for (const auto& [classe, modulo] : modulos) {
         delete modulo->data();
@@ -263,8 +265,7 @@ void TSistema::CriarDataModules()
 
 AcessoUsuarios* TSistema::acesso() const
 {
-    if (m_acesso)
-        return m_acesso;
+    if (m_acesso) return m_acesso;
     return dynamic_cast<AcessoUsuarios*>(m_dmIbAcesso.data());
 }
 
@@ -280,8 +281,8 @@ std::unique_ptr<db::Query> TSistema::novaConsulta() const
 QString TSistema::LerParametro(const QString& grupo, const QString& parametro)
 {
     auto q = novaConsulta();
-    q->setSql(QStringList{QStringLiteral("select VALOR_PA from PARAM"), QStringLiteral("where GRUPO_PA=:GRUPO"),
-                          QStringLiteral("and PARAM_PA=:PARAM")});
+    q->setSql(QStringList{QStringLiteral("select VALOR_PA from PARAM"),
+                          QStringLiteral("where GRUPO_PA=:GRUPO"), QStringLiteral("and PARAM_PA=:PARAM")});
     q->paramByName(QStringLiteral("GRUPO")).setAsString(grupo);
     q->paramByName(QStringLiteral("PARAM")).setAsString(parametro);
     try {
@@ -304,7 +305,8 @@ void TSistema::GravarParametro(const QString& grupo, const QString& parametro, c
     bool existe = false;
     {
         auto q = novaConsulta();
-        q->setSql(QStringList{QStringLiteral("select VALOR_PA from PARAM"), QStringLiteral("where GRUPO_PA=:GRUPO"),
+        q->setSql(QStringList{QStringLiteral("select VALOR_PA from PARAM"),
+                              QStringLiteral("where GRUPO_PA=:GRUPO"),
                               QStringLiteral("and PARAM_PA=:PARAM")});
         q->paramByName(QStringLiteral("GRUPO")).setAsString(grupo);
         q->paramByName(QStringLiteral("PARAM")).setAsString(parametro);
@@ -314,7 +316,8 @@ void TSistema::GravarParametro(const QString& grupo, const QString& parametro, c
     auto q = novaConsulta();
     if (existe)
         q->setSql(QStringList{QStringLiteral("update PARAM set VALOR_PA=:VALOR"),
-                              QStringLiteral("where GRUPO_PA=:GRUPO"), QStringLiteral("and PARAM_PA=:PARAM")});
+                              QStringLiteral("where GRUPO_PA=:GRUPO"),
+                              QStringLiteral("and PARAM_PA=:PARAM")});
     else
         q->setSql(QStringList{QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA)"),
                               QStringLiteral("values (:GRUPO, :PARAM, :VALOR)")});
@@ -348,8 +351,8 @@ QDateTime TSistema::DataServidor()
 QString TSistema::VersaoEngine()
 {
     auto q = novaConsulta();
-    q->setSql(QStringList{QStringLiteral(
-        "SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') as version from rdb$database")});
+    q->setSql(QStringList{
+        QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') as version from rdb$database")});
     q->open();
     return q->eof() ? QString() : q->fieldByName(QStringLiteral("VERSION")).asString();
 }
@@ -367,8 +370,7 @@ QString TSistema::SiglaRepresentante()
 
 bool TSistema::FornecedorSincronizado(int codigo)
 {
-    if (SiglaRepresentante().isEmpty())
-        return false;
+    if (SiglaRepresentante().isEmpty()) return false;
     auto q = novaConsulta();
     q->setSql(QStringList{
         QStringLiteral("select count(*) QTDE_REG from SINC_FORNECEDORES where FORNECEDOR_SF = :FORNECEDOR")});
@@ -379,8 +381,7 @@ bool TSistema::FornecedorSincronizado(int codigo)
 
 QString TSistema::FormatoContaContabil()
 {
-    if (!m_formatoContaContabil.isEmpty())
-        return m_formatoContaContabil;
+    if (!m_formatoContaContabil.isEmpty()) return m_formatoContaContabil;
     bool achou = false;
     {
         auto q = novaConsulta();
@@ -395,8 +396,8 @@ QString TSistema::FormatoContaContabil()
     if (!achou) {
         const QString formato = LerIni(QStringLiteral("CODIGO DE CLASSIFICACAO"), QStringLiteral("Formato"));
         auto q = novaConsulta();
-        q->setSql(QStringList{
-            QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values (:GRUPO, :PARAM, :VALOR)")});
+        q->setSql(QStringList{QStringLiteral(
+            "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values (:GRUPO, :PARAM, :VALOR)")});
         q->paramByName(QStringLiteral("GRUPO")).setAsString(QStringLiteral("CONTA_CONTABIL"));
         q->paramByName(QStringLiteral("PARAM")).setAsString(QStringLiteral("FORMATO"));
         q->paramByName(QStringLiteral("VALOR")).setAsString(formato);
@@ -414,18 +415,15 @@ QString TSistema::FormatarConta(const QString& codigo)
 QString TSistema::FormatarContaComFormato(const QString& formato, const QString& codigo)
 {
     for (const QChar c : codigo)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return codigo;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return codigo;
     QString resultado;
     qsizetype posFormato = 0;
     qsizetype posCodigo = 0;
     while (formato.size() - posFormato >= 2 && posCodigo < codigo.size()) {
         const int n = IniFile::parseInteger(formato.mid(posFormato, 2)).value_or(0);
-        if (n <= 0)
-            return codigo;
+        if (n <= 0) return codigo;
         const qsizetype tamanho = std::min<qsizetype>(n, codigo.size() - posCodigo);
-        if (!resultado.isEmpty())
-            resultado += QLatin1Char('.');
+        if (!resultado.isEmpty()) resultado += QLatin1Char('.');
         resultado += codigo.mid(posCodigo, tamanho);
         posFormato += 2;
         posCodigo += tamanho;
@@ -482,8 +480,7 @@ void TSistema::PreencherDataSet(db::ClientDataSet& dataSet, const QString& sql)
 
 void TSistema::vincularConexoes(QObject* dono)
 {
-    if (!dono)
-        return;
+    if (!dono) return;
     db::Connection* conexao = m_connPrincipal;
     for (db::Query* q : dono->findChildren<db::Query*>())
         q->setConnection(conexao);
@@ -518,8 +515,7 @@ void TSistema::AtribuirConexaoModulo(QObject* modulo)
 
 int TSistema::ContarRegistros(const db::ClientDataSet* dataSet)
 {
-    if (!dataSet || !dataSet->active())
-        return 0;
+    if (!dataSet || !dataSet->active()) return 0;
     return dataSet->recordCount();
 }
 
@@ -538,8 +534,7 @@ void TSistema::DefinirCamposChave(db::ClientDataSet& dataSet, const QString& cam
 void TSistema::SomenteDigitos(QChar& tecla)
 {
     const bool digito = tecla >= QLatin1Char('0') && tecla <= QLatin1Char('9');
-    if (!digito && tecla != QChar(0x08))
-        tecla = QChar();
+    if (!digito && tecla != QChar(0x08)) tecla = QChar();
 }
 
 QStringList TSistema::FiliaisUsuario()
@@ -551,22 +546,18 @@ QStringList TSistema::FiliaisUsuario()
 bool TSistema::UsuarioNoGrupo(const QString& descricaoGrupo)
 {
     AcessoUsuarios* a = acesso();
-    if (!a || m_gruposUsuario.isEmpty())
-        return false;
+    if (!a || m_gruposUsuario.isEmpty()) return false;
     const QString codigo = a->codigoDoGrupo(descricaoGrupo).trimmed();
-    if (codigo.isEmpty())
-        return false;
+    if (codigo.isEmpty()) return false;
     // Compared code by code: a plain text search would find group 1 inside 12.
     for (const QString& grupo : m_gruposUsuario.split(QLatin1Char('-')))
-        if (grupo.trimmed() == codigo)
-            return true;
+        if (grupo.trimmed() == codigo) return true;
     return false;
 }
 
 double TSistema::Arredondar(int casas, double valor)
 {
-    if (valor == std::trunc(valor))
-        return valor;
+    if (valor == std::trunc(valor)) return valor;
     const double p = std::pow(10.0, casas);
     // Fifteen significant digits drop the binary noise: 2.675 * 100 is 267.49999...
     const double x = QString::number(p * valor, 'g', 15).toDouble();

@@ -12,9 +12,10 @@
 
 class AcessoUsuarios;
 
+#include "db/Connection.h"
+
 namespace db {
 class ClientDataSet;
-class Connection;
 class Query;
 } // namespace db
 
@@ -148,9 +149,10 @@ private:
     QString m_siglaRepresentante;
     QString m_formatoContaContabil;
 
-    QPointer<db::Connection> m_connPrincipal, m_connConsulta, m_connCep, m_connFabrica, m_connCatalogo, m_connXml;
-    QPointer<QObject> m_dmIBCadastros, m_dmIBTipos, m_dmIBProducao, m_dmIBFinanceiro, m_dmIbAcesso, m_dmIBTProd,
-        m_dmIBFatur;
+    QPointer<db::Connection> m_connPrincipal, m_connConsulta, m_connCep, m_connFabrica, m_connCatalogo,
+        m_connXml;
+    QPointer<QObject> m_dmIBCadastros, m_dmIBTipos, m_dmIBProducao, m_dmIBFinanceiro, m_dmIbAcesso,
+        m_dmIBTProd, m_dmIBFatur;
     AcessoUsuarios* m_acesso = nullptr;
 
     QString m_usuarioLogado;

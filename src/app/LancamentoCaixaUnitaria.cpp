@@ -1,0 +1,423 @@
+#include "LancamentoCaixaUnitaria.h"
+
+#include "core/IniFile.h"
+#include "core/SqlSaver.h"
+#include "core/TSistema.h"
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
+#include "platform/PlatformInfo.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kGrade = QStringLiteral("**");
+const QString kMarcaPadrao = QStringLiteral("01");
+const QString kSemEstoque = QStringLiteral("Produto sem estoque suficiente");
+
+// Rolls the posting's transaction back unless it was committed.
+class TransacaoLancamento
+{
+public:
+    TransacaoLancamento(db::Connection* conexao, const db::TransactionDesc& desc) : m_conexao(conexao), m_desc(desc)
+    {
+        m_conexao->startTransaction(m_desc);
+    }
+    ~TransacaoLancamento()
+    {
+        if (m_ativa) {
+            try {
+                m_conexao->rollback(m_desc);
+            } catch (const db::DatabaseError&) {
+                // The original error is the one worth showing.
+            }
+        }
+    }
+    void commit()
+    {
+        m_conexao->commit(m_desc);
+        m_ativa = false;
+    }
+
+private:
+    db::Connection* m_conexao;
+    db::TransactionDesc m_desc;
+    bool m_ativa = true;
+};
+
+db::Query* novaConsulta(QObject* dono, const char* nome, const QStringList& sql)
+{
+    auto* q = new db::Query(dono);
+    q->setObjectName(QString::fromLatin1(nome));
+    q->setSql(sql);
+    return q;
+}
+
+} // namespace
+
+LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObject* parent)
+    : QObject(parent), m_sentido(sentido)
+{
+    setObjectName(QStringLiteral("LancamentoCaixaUnitaria"));
+    sqlCod = novaConsulta(this, "sqlCod", {});
+    sqlJaBaixada = novaConsulta(
+        this, "sqlJaBaixada",
+        {QStringLiteral("select count(*) REG"), QStringLiteral("from PROD_ESTOQUE_MOV P"),
+         QStringLiteral("where P.CODIGO_CXUNIT_MV = :COD  "),
+         sentido == SentidoLancamento::Saida ? QStringLiteral("and P.ENTSAI_MV = 'S' ")
+                                             : QStringLiteral("and P.ENTSAI_MV = 'E' ")});
+    sqlQtdeCaixas = novaConsulta(
+        this, "sqlQtdeCaixas",
+        {QStringLiteral("SELECT P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT "
+                        "LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT WHERE "
+                        "IT.SIT_IT='R' AND G.CODESTOQUE_IT = P.CODIGO_ES)"),
+         QStringLiteral("ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND "
+                        "IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),
+         QStringLiteral("FROM PROD_ESTOQUE P"),
+         QStringLiteral("WHERE P.PROD_ES = :PROD AND P.PADRON_ES = :PADRON AND P.FILIAL_ES = :FILIAL"),
+         QStringLiteral("AND P.NUMERACAO_ES = :NUMERACAO AND P.GRADE_ES = :GRADE AND P.MARCA_ES = :MARCA")});
+    sqlDataServidor = novaConsulta(
+        this, "sqlDataServidor", {QStringLiteral("select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG")});
+    // Serialises postings of the same box across stations; the checks that follow then
+    // see what the other station committed.
+    sqlBloqueiaCaixa = novaConsulta(this, "sqlBloqueiaCaixa",
+                                    {QStringLiteral("select C.CODIGO_CX from CODCXUNIT C"),
+                                     QStringLiteral("where C.CODIGO_CX = :COD"), QStringLiteral("with lock")});
+    // Serialises postings of the same stock row: the balance check and the balance the
+    // movement trigger keeps then never race.
+    sqlBloqueiaEstoque = novaConsulta(
+        this, "sqlBloqueiaEstoque",
+        {QStringLiteral("select P.CODIGO_ES from PROD_ESTOQUE P"),
+         QStringLiteral("where P.PROD_ES = :PROD and P.PADRON_ES = :PADRON and P.FILIAL_ES = :FILIAL"),
+         QStringLiteral("and P.NUMERACAO_ES = :NUMERACAO and P.GRADE_ES = :GRADE and P.MARCA_ES = :MARCA"),
+         QStringLiteral("with lock")});
+
+    sqlMovEst = novaConsulta(this, "sqlMovEst",
+                             {QStringLiteral("select * from PROD_ESTOQUE_MOV"), QStringLiteral("where CODIGO_MV=0")});
+    dspMovEst = new db::DataSetProvider(this);
+    dspMovEst->setObjectName(QStringLiteral("dspMovEst"));
+    dspMovEst->setDataSet(sqlMovEst);
+    cdsMovEst = new db::ClientDataSet(this);
+    cdsMovEst->setObjectName(QStringLiteral("cdsMovEst"));
+    cdsMovEst->setProvider(dspMovEst);
+
+    // The oldest entry that still has pairs pending, locked for this transaction: taking
+    // whatever row the server returns first could drive a consumed entry below zero.
+    sqlMovEstDoc = novaConsulta(this, "sqlMovEstDoc",
+                                {QStringLiteral("select first 1 skip 0 *"), QStringLiteral("from PROD_ESTOQUE_MOV P"),
+                                 QStringLiteral("where P.PROD_MV = :PROD and"),
+                                 QStringLiteral("      P.PADRON_MV = :PADRON and"),
+                                 QStringLiteral("      P.FILIAL_MV = :FILIAL and"),
+                                 QStringLiteral("      P.NUMERACAO_MV = :NUMERACAO and"),
+                                 QStringLiteral("      P.GRADE_MV = '**' and"),
+                                 QStringLiteral("      P.MARCA_MV = :MARCA and"),
+                                 QStringLiteral("      P.ENTSAI_MV = 'E' and"),
+                                 QStringLiteral("      P.QTPEND_MV > 0"),
+                                 QStringLiteral("order by P.CODIGO_MV"),
+                                 QStringLiteral("with lock")});
+    dspMovEstDoc = new db::DataSetProvider(this);
+    dspMovEstDoc->setObjectName(QStringLiteral("dspMovEstDoc"));
+    dspMovEstDoc->setDataSet(sqlMovEstDoc);
+    cdsMovEstDoc = new db::ClientDataSet(this);
+    cdsMovEstDoc->setObjectName(QStringLiteral("cdsMovEstDoc"));
+    cdsMovEstDoc->setProvider(dspMovEstDoc);
+
+    cdsMarcas = new db::ClientDataSet(this);
+    cdsMarcas->setObjectName(QStringLiteral("cdsMarcas"));
+}
+
+LancamentoCaixaUnitaria::~LancamentoCaixaUnitaria() = default;
+
+QString LancamentoCaixaUnitaria::mensagemJaLancada() const
+{
+    return m_sentido == SentidoLancamento::Saida ? QStringLiteral("Código já baixado no estoque")
+                                                 : QStringLiteral("Código já inserido no estoque");
+}
+
+QString LancamentoCaixaUnitaria::mensagemSucesso() const
+{
+    return m_sentido == SentidoLancamento::Saida ? QStringLiteral("Saída estoque realizada com sucesso")
+                                                 : QStringLiteral("Entrada estoque realizada com sucesso");
+}
+
+void LancamentoCaixaUnitaria::CarregarParametros()
+{
+    TSistema* s = Sistema();
+    Filial = s->LerParametroInteiro(QStringLiteral("GAVINET"), QStringLiteral("FILIAL_ESTOQUE"));
+    AlertaSonoro = s->LerParametro(QStringLiteral("GAVINET"), QStringLiteral("ALERTA_SONORO")) == QLatin1String("S");
+    ProdEstoqueMov =
+        s->LerParametro(QStringLiteral("PROD_ESTOQUE"), QStringLiteral("PROD_ESTOQUE_MOV")) == QLatin1String("S");
+    TipoMovimento = s->LerParametro(QStringLiteral("GAVINET"), QStringLiteral("TIPO_MOVIMENTO"));
+    PermitirNegativo = s->LerParametro(QStringLiteral("PROD_ESTOQUE"), QStringLiteral("PERMITIR_BAIXAR_EST_NEGATIVO")) ==
+                       QLatin1String("S");
+}
+
+void LancamentoCaixaUnitaria::Preparar()
+{
+    TSistema* s = Sistema();
+    s->AtribuirConexao(this);
+    m_conexao = s->connPrincipal();
+    RotProc = new TRotProc(this);
+    RotProc->setObjectName(QStringLiteral("RotProc"));
+    m_fechamento = std::make_unique<FechamentoMovimento>(m_conexao);
+    MontarConsultaCaixa();
+    s->PreencherDataSet(*cdsMarcas, QStringLiteral("select cod_ta, desc_ta from tabela where num_ta = '70'"));
+    cdsMarcas->setIndexFieldNames(QStringLiteral("DESC_TA"));
+
+    const IniFile ini(platform::PlatformInfo::executableDir() + QStringLiteral("/Gavinet.Ini"));
+    const int filialIni = ini.readInteger(QStringLiteral("GAVINET"), QStringLiteral("FILIAL_ESTOQUE"), 0);
+    if (filialIni > 0)
+        Filial = filialIni;
+}
+
+void LancamentoCaixaUnitaria::MontarConsultaCaixa()
+{
+    sqlCod->setSql(QStringList{
+        QStringLiteral("select C.PROD_CX, P.DESC_PR, C.PADRON_CX, PP.DESC_PP, C.TAM_CX, C.MARCA_CX"),
+        QStringLiteral("from CODCXUNIT C"), QStringLiteral("inner join PRODUTO P on P.COD_PR = C.PROD_CX"),
+        QStringLiteral("inner join PADRONIZ_PRODUTO PP on PP.PROD_PP = C.PROD_CX and PP.PADRONIZ_PP = C.PADRON_CX"),
+        QStringLiteral("where CODIGO_CX=:COD")});
+    SqlSaver::GravarSQL(*sqlCod);
+}
+
+std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& texto)
+{
+    static const QRegularExpression numero(QStringLiteral("^\\s*([+-]?)(\\d+)(?:[.,](\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = numero.match(texto);
+    if (!m.hasMatch())
+        return std::nullopt;
+    // A fraction or a number longer than a box number is a number, but no box has it.
+    if (m.captured(3).contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return -1;
+    QString digitos = m.captured(2);
+    while (digitos.size() > 1 && digitos.startsWith(QLatin1Char('0')))
+        digitos.remove(0, 1);
+    if (digitos.size() > 18)
+        return -1;
+    const qint64 valor = digitos.toLongLong();
+    if (m.captured(1) == QLatin1String("-"))
+        return valor == 0 ? 0 : -1;
+    return valor;
+}
+
+QDateTime LancamentoCaixaUnitaria::dataServidor()
+{
+    sqlDataServidor->open();
+    if (sqlDataServidor->eof()) {
+        sqlDataServidor->close();
+        throw db::DatabaseError(
+            QStringLiteral("Não foi possível obter a data do servidor: a tabela CONFIG está vazia"));
+    }
+    const QDateTime data = sqlDataServidor->fieldByName(QStringLiteral("DATA_SERVIDOR")).asDateTime();
+    sqlDataServidor->close();
+    return data;
+}
+
+bool LancamentoCaixaUnitaria::CaixaJaBaixada(qint64 codigo)
+{
+    sqlJaBaixada->paramByName(QStringLiteral("COD")).setAsLargeInt(codigo);
+    sqlJaBaixada->open();
+    const bool baixada = sqlJaBaixada->fieldByName(QStringLiteral("REG")).asInteger() > 0;
+    sqlJaBaixada->close();
+    return baixada;
+}
+
+QString LancamentoCaixaUnitaria::CodigoMarca(const QString& descricao)
+{
+    if (cdsMarcas->active() && cdsMarcas->findKey({descricao}))
+        return cdsMarcas->fieldByName(QStringLiteral("COD_TA")).asString();
+    return kMarcaPadrao;
+}
+
+int LancamentoCaixaUnitaria::SaldoDisponivel(const CaixaUnitaria& caixa)
+{
+    sqlQtdeCaixas->paramByName(QStringLiteral("FILIAL")).setAsInteger(Filial);
+    sqlQtdeCaixas->paramByName(QStringLiteral("PROD")).setAsString(caixa.produto);
+    sqlQtdeCaixas->paramByName(QStringLiteral("PADRON")).setAsString(caixa.padronizacao);
+    sqlQtdeCaixas->paramByName(QStringLiteral("NUMERACAO")).setAsString(caixa.tamanho);
+    sqlQtdeCaixas->paramByName(QStringLiteral("GRADE")).setAsString(kGrade);
+    sqlQtdeCaixas->paramByName(QStringLiteral("MARCA")).setAsString(CodigoMarca(caixa.marca));
+    sqlQtdeCaixas->open();
+    const int saldo = sqlQtdeCaixas->eof() ? 0
+                                           : sqlQtdeCaixas->fieldByName(QStringLiteral("QTDE_ES")).asInteger() -
+                                                 sqlQtdeCaixas->fieldByName(QStringLiteral("RESERVADO")).asInteger();
+    sqlQtdeCaixas->close();
+    return saldo;
+}
+
+void LancamentoCaixaUnitaria::bloquearCaixa(qint64 codigo)
+{
+    sqlBloqueiaCaixa->paramByName(QStringLiteral("COD")).setAsLargeInt(codigo);
+    sqlBloqueiaCaixa->open();
+    sqlBloqueiaCaixa->close();
+}
+
+void LancamentoCaixaUnitaria::bloquearEstoque(const CaixaUnitaria& caixa, const QString& marca)
+{
+    sqlBloqueiaEstoque->paramByName(QStringLiteral("PROD")).setAsString(caixa.produto);
+    sqlBloqueiaEstoque->paramByName(QStringLiteral("PADRON")).setAsString(caixa.padronizacao);
+    sqlBloqueiaEstoque->paramByName(QStringLiteral("FILIAL")).setAsInteger(Filial);
+    sqlBloqueiaEstoque->paramByName(QStringLiteral("NUMERACAO")).setAsString(caixa.tamanho);
+    sqlBloqueiaEstoque->paramByName(QStringLiteral("GRADE")).setAsString(kGrade);
+    sqlBloqueiaEstoque->paramByName(QStringLiteral("MARCA")).setAsString(marca);
+    sqlBloqueiaEstoque->open();
+    sqlBloqueiaEstoque->close();
+}
+
+std::optional<QString> LancamentoCaixaUnitaria::ValidarLancamento(qint64 codigo, const CaixaUnitaria& caixa,
+                                                                  const QDateTime& data)
+{
+    if (CaixaJaBaixada(codigo))
+        return mensagemJaLancada();
+    if (!RotProc->FilialValida(Filial))
+        return QStringLiteral("Filial inválida");
+    if (m_fechamento->MovimentoFechado(Filial, QStringLiteral("EP"), data))
+        return QStringLiteral("Fechado o movimento ESTOQUE - PROD. ACAB. para o período");
+    if (m_sentido == SentidoLancamento::Saida && !PermitirNegativo && SaldoDisponivel(caixa) - 1 < 0)
+        return kSemEstoque;
+    return std::nullopt;
+}
+
+void LancamentoCaixaUnitaria::preencherMovimento(db::ClientDataSet& cds, qint64 codigo, const CaixaUnitaria& caixa,
+                                                 const QDateTime& data, int qtdePendente)
+{
+    const bool saida = m_sentido == SentidoLancamento::Saida;
+    const auto set = [&cds](const char* campo, const db::Value& v) { cds.fieldByName(QString::fromLatin1(campo)).setValue(v); };
+    set("CODIGO_MV", 0);
+    set("FILIAL_MV", Filial);
+    set("DOCTO_MV", saida ? QStringLiteral("BIPSAIDA") : QStringLiteral("BIPENTRA"));
+    set("DATA_MV", data);
+    set("ENTSAI_MV", saida ? QStringLiteral("S") : QStringLiteral("E"));
+    set("TIPOMOV_MV", TipoMovimento);
+    set("PROD_MV", caixa.produto);
+    set("PADRON_MV", caixa.padronizacao);
+    set("NUMERACAO_MV", caixa.tamanho);
+    set("MARCA_MV", CodigoMarca(caixa.marca));
+    set("GRADE_MV", kGrade);
+    set("QTDE_MV", 1);
+    set("QTPEND_MV", qtdePendente);
+    // The column holds ten characters: BIPAGEM_SA / BIPAGEM_EN.
+    set("USUARIO_MV", saida ? QStringLiteral("BIPAGEM_SAIDA") : QStringLiteral("BIPAGEM_ENTRADA"));
+    set("MULTIPLICADOR_MV", 1);
+    set("CODIGO_CXUNIT_MV", codigo);
+}
+
+void LancamentoCaixaUnitaria::GravarMovimento(qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data)
+{
+    // The template query returns no row; it only describes the columns. It stays open,
+    // so later scans append to it without asking the server again.
+    if (!cdsMovEst->active())
+        cdsMovEst->open();
+    cdsMovEst->append();
+    preencherMovimento(*cdsMovEst, codigo, caixa, data, 1);
+    cdsMovEst->post();
+    try {
+        cdsMovEst->applyUpdates(0);
+    } catch (...) {
+        cdsMovEst->cancelUpdates();
+        throw;
+    }
+    // Keep the columns, drop the posted row.
+    cdsMovEst->setData(QList<db::FieldDef>(cdsMovEst->fieldDefs()), {});
+}
+
+bool LancamentoCaixaUnitaria::GravarMovimentoDocumento(qint64 codigo, const CaixaUnitaria& caixa,
+                                                       const QDateTime& data)
+{
+    const QString marca = CodigoMarca(caixa.marca);
+    sqlMovEstDoc->paramByName(QStringLiteral("PROD")).setAsString(caixa.produto);
+    sqlMovEstDoc->paramByName(QStringLiteral("PADRON")).setAsString(caixa.padronizacao);
+    sqlMovEstDoc->paramByName(QStringLiteral("FILIAL")).setAsInteger(Filial);
+    sqlMovEstDoc->paramByName(QStringLiteral("NUMERACAO")).setAsString(caixa.tamanho);
+    sqlMovEstDoc->paramByName(QStringLiteral("MARCA")).setAsString(marca);
+    for (int tentativa = 0;; ++tentativa) {
+        cdsMovEstDoc->close();
+        cdsMovEstDoc->open();
+        if (cdsMovEstDoc->isEmpty())
+            return false;
+        // A lock that had to wait returns the row as the other station left it.
+        if (cdsMovEstDoc->fieldByName(QStringLiteral("QTPEND_MV")).asInteger() > 0)
+            break;
+        if (tentativa >= 20)
+            return false;
+    }
+    const int entrada = cdsMovEstDoc->fieldByName(QStringLiteral("CODIGO_MV")).asInteger();
+    cdsMovEstDoc->edit();
+    cdsMovEstDoc->fieldByName(QStringLiteral("QTPEND_MV"))
+        .setAsInteger(cdsMovEstDoc->fieldByName(QStringLiteral("QTPEND_MV")).asInteger() - 1);
+    cdsMovEstDoc->post();
+    cdsMovEstDoc->append();
+    preencherMovimento(*cdsMovEstDoc, codigo, caixa, data, 0);
+    cdsMovEstDoc->fieldByName(QStringLiteral("CODENT_MV")).setAsInteger(entrada);
+    cdsMovEstDoc->post();
+    try {
+        cdsMovEstDoc->applyUpdates(0);
+    } catch (...) {
+        cdsMovEstDoc->close();
+        throw;
+    }
+    cdsMovEstDoc->close();
+    return true;
+}
+
+ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
+{
+    ResultadoBipagem r;
+    const std::optional<qint64> codigo = ConverterCodigo(texto);
+    if (!codigo) {
+        r.tipo = ResultadoBipagem::Tipo::CodigoInvalido;
+        r.mensagem = QStringLiteral("Código inválido.");
+        return r;
+    }
+    if (!m_conexao)
+        throw db::DatabaseError(QStringLiteral("A janela de lançamento não foi preparada"));
+
+    // One transaction serves the lookup, the checks and the posting; a failed check rolls
+    // it back with nothing written.
+    TransacaoLancamento transacao(m_conexao, {TSistema::IdTransacao(), db::IsolationLevel::ReadCommitted});
+
+    sqlCod->paramByName(QStringLiteral("COD")).setAsLargeInt(*codigo);
+    sqlCod->open();
+    if (sqlCod->eof()) {
+        sqlCod->close();
+        r.tipo = ResultadoBipagem::Tipo::NaoLocalizado;
+        r.mensagem = QStringLiteral("Código não localizado");
+        return r;
+    }
+    CaixaUnitaria caixa;
+    caixa.produto = sqlCod->fieldByName(QStringLiteral("PROD_CX")).asString();
+    caixa.descricaoProduto = sqlCod->fieldByName(QStringLiteral("DESC_PR")).asString();
+    caixa.padronizacao = sqlCod->fieldByName(QStringLiteral("PADRON_CX")).asString();
+    caixa.descricaoPadronizacao = sqlCod->fieldByName(QStringLiteral("DESC_PP")).asString();
+    caixa.tamanho = sqlCod->fieldByName(QStringLiteral("TAM_CX")).asString();
+    caixa.marca = sqlCod->fieldByName(QStringLiteral("MARCA_CX")).asString();
+    sqlCod->close();
+    r.caixa = caixa;
+    if (aoLocalizarCaixa)
+        aoLocalizarCaixa(caixa);
+
+    bloquearCaixa(*codigo);
+    bloquearEstoque(caixa, CodigoMarca(caixa.marca));
+    const QDateTime data = dataServidor();
+    if (const std::optional<QString> falha = ValidarLancamento(*codigo, caixa, data)) {
+        r.tipo = ResultadoBipagem::Tipo::Recusado;
+        r.mensagem = *falha;
+        return r;
+    }
+
+    bool feito = true;
+    if (m_sentido == SentidoLancamento::Saida && ProdEstoqueMov)
+        feito = GravarMovimentoDocumento(*codigo, caixa, data);
+    else
+        GravarMovimento(*codigo, caixa, data);
+    transacao.commit();
+
+    if (!feito) {
+        r.tipo = ResultadoBipagem::Tipo::NaoLancado;
+        r.mensagem = kSemEstoque;
+        return r;
+    }
+    r.tipo = ResultadoBipagem::Tipo::Lancado;
+    r.mensagem = mensagemSucesso();
+    return r;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/FechamentoMovimento.h"
+#include "core/TRotProc.h"
+#include "db/ClientDataSet.h"
+#include "db/DataSetProvider.h"
+#include "db/Query.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+enum class SentidoLancamento { Saida, Entrada };
+
+// The box as the lookup shows it.
+struct CaixaUnitaria
+{
+    QString produto, descricaoProduto, padronizacao, descricaoPadronizacao, tamanho, marca;
+};
+
+// What one scan came to, for the window to show.
+struct ResultadoBipagem
+{
+    enum class Tipo { CodigoInvalido, NaoLocalizado, Recusado, Lancado, NaoLancado };
+    Tipo tipo = Tipo::CodigoInvalido;
+    QString mensagem;
+    std::optional<CaixaUnitaria> caixa; // set once the box was found
+    bool sucesso() const { return tipo == Tipo::Lancado; }
+};
+
+// Everything a scanning station does for one scan, without the screen: the box lookup,
+// the checks in their order, and the movement written in one transaction. Postings of
+// the same box and of the same stock row are serialised by row locks taken at the start
+// of the transaction, so the checks see what other stations committed meanwhile.
+class LancamentoCaixaUnitaria : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LancamentoCaixaUnitaria(SentidoLancamento sentido, QObject* parent = nullptr);
+    ~LancamentoCaixaUnitaria() override;
+
+    SentidoLancamento sentido() const { return m_sentido; }
+
+    // Window state loaded at creation.
+    int Filial = 0;
+    bool AlertaSonoro = false;
+    bool ProdEstoqueMov = false;
+    QString TipoMovimento;
+    bool PermitirNegativo = false;
+
+    // Reads the window's parameters; a database error passes on.
+    void CarregarParametros();
+    // Binds the statements, prepares the box query and loads the brands, then applies the
+    // branch of Gavinet.Ini when it is above 0.
+    void Preparar();
+
+    ResultadoBipagem LancarBipagem(const QString& texto);
+    // Called as soon as the box is found, before the checks and the posting, so the screen
+    // shows it even when the posting then fails.
+    std::function<void(const CaixaUnitaria&)> aoLocalizarCaixa;
+
+    // The barcode as an exact number; none when the text is not a plain decimal number.
+    // A number that no box can carry (a fraction, more than 18 digits) comes back as -1.
+    static std::optional<qint64> ConverterCodigo(const QString& texto);
+
+    bool CaixaJaBaixada(qint64 codigo);
+    int SaldoDisponivel(const CaixaUnitaria& caixa);
+    QString CodigoMarca(const QString& descricao);
+    void GravarMovimento(qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data);
+    bool GravarMovimentoDocumento(qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data);
+
+    // Texts of this direction.
+    QString mensagemJaLancada() const;
+    QString mensagemSucesso() const;
+
+private:
+    void MontarConsultaCaixa();
+    QDateTime dataServidor();
+    std::optional<QString> ValidarLancamento(qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data);
+    void bloquearCaixa(qint64 codigo);
+    void bloquearEstoque(const CaixaUnitaria& caixa, const QString& marca);
+    void preencherMovimento(db::ClientDataSet& cds, qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data,
+                            int qtdePendente);
+
+    SentidoLancamento m_sentido;
+    db::Connection* m_conexao = nullptr;
+    TRotProc* RotProc = nullptr;
+    std::unique_ptr<FechamentoMovimento> m_fechamento;
+
+    db::Query* sqlCod;
+    db::Query* sqlJaBaixada;
+    db::Query* sqlQtdeCaixas;
+    db::Query* sqlDataServidor;
+    db::Query* sqlBloqueiaCaixa;
+    db::Query* sqlBloqueiaEstoque;
+    db::Query* sqlMovEst;
+    db::DataSetProvider* dspMovEst;
+    db::ClientDataSet* cdsMovEst;
+    db::Query* sqlMovEstDoc;
+    db::DataSetProvider* dspMovEstDoc;
+    db::ClientDataSet* cdsMovEstDoc;
+    db::ClientDataSet* cdsMarcas;
+};

@@ -1,0 +1,240 @@
+#include "TfrmLancEstProdCxUnit.h"
+
+#include "GavinetApplication.h"
+#include "core/TSistema.h"
+#include "db/DatabaseError.h"
+#include "platform/TonePlayer.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kAmareloClaro(255, 255, 147);
+
+QFont fonte(const QString& familia, int pixels, bool negrito)
+{
+    QFont f(familia);
+    f.setPixelSize(pixels);
+    f.setBold(negrito);
+    return f;
+}
+
+QLineEdit* campoSomenteLeitura(QWidget* pai, const char* nome, const QColor& fundo)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus); // not reachable with Tab
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, fundo);
+    e->setPalette(p);
+    return e;
+}
+
+} // namespace
+
+TfrmLancEstProdCxUnit::TfrmLancEstProdCxUnit(QWidget* owner, const QString& caminhoTela)
+    : TfrmLancEstProdCxUnit(owner, caminhoTela, SentidoLancamento::Saida)
+{
+}
+
+TfrmLancEstProdCxUnit::TfrmLancEstProdCxUnit(QWidget* owner, const QString& caminhoTela, SentidoLancamento sentido)
+    : TfMdiChild(owner, caminhoTela), m_sentido(sentido)
+{
+    setObjectName(sentido == SentidoLancamento::Saida ? QStringLiteral("frmLancEstProdCxUnit")
+                                                      : QStringLiteral("frmLancEstProdCxUnitEnt"));
+    montarTela();
+    criar();
+}
+
+TfrmLancEstProdCxUnit::~TfrmLancEstProdCxUnit() = default;
+
+void TfrmLancEstProdCxUnit::montarTela()
+{
+    const bool saida = m_sentido == SentidoLancamento::Saida;
+    setWindowTitle(saida ? QStringLiteral("Lançamento de Saída do Estoque na Pronta Entrega pela Caixa Unitária")
+                         : QStringLiteral("Lançamento de Entrada do Estoque na Pronta Entrega pela Caixa Unitária"));
+    resize(815, 361);
+    setFont(fonte(QStringLiteral("MS Sans Serif"), 16, true));
+
+    auto* raiz = new QVBoxLayout(this);
+
+    auto* topo = new QHBoxLayout;
+    auto* lbCodBar = new QLabel(QStringLiteral("Código de Barras"), this);
+    edCodBar = new QLineEdit(this);
+    edCodBar->setObjectName(QStringLiteral("edCodBar"));
+    edCodBar->setMaxLength(20);
+    lbCodBar->setBuddy(edCodBar);
+    lbTitulo = new QLabel(saida ? QStringLiteral("SAÍDA") : QStringLiteral("ENTRADA"), this);
+    lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
+    lbTitulo->setFont(fonte(QStringLiteral("Arial Black"), 32, true));
+    QPalette pt = lbTitulo->palette();
+    pt.setColor(QPalette::WindowText, saida ? Qt::red : QColor(0, 128, 0));
+    lbTitulo->setPalette(pt);
+    topo->addWidget(lbCodBar);
+    topo->addWidget(edCodBar, 1);
+    topo->addStretch();
+    topo->addWidget(lbTitulo);
+    raiz->addLayout(topo);
+
+    auto* meio = new QGridLayout;
+    edProd = campoSomenteLeitura(this, "edProd", kAmareloClaro);
+    edPadron = campoSomenteLeitura(this, "edPadron", kAmareloClaro);
+    edMarca = campoSomenteLeitura(this, "edMarca", kAmareloClaro);
+    edTam = campoSomenteLeitura(this, "edTam", kAmareloClaro);
+    const std::pair<const char*, QLineEdit*> linhas[] = {
+        {"Produto", edProd}, {"Padronização", edPadron}, {"Marca", edMarca}, {"Tamanho", edTam}};
+    int linha = 0;
+    for (const auto& [rotulo, campo] : linhas) {
+        meio->addWidget(new QLabel(QString::fromUtf8(rotulo), this), linha, 0);
+        meio->addWidget(campo, linha, 1);
+        ++linha;
+    }
+    raiz->addLayout(meio);
+
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(new QLabel(QStringLiteral("Total de Pares"), this));
+    ceTotVol = campoSomenteLeitura(this, "ceTotVol", Qt::yellow);
+    ceTotVol->setAlignment(Qt::AlignCenter);
+    ceTotVol->setFont(fonte(QStringLiteral("MS Sans Serif"), 19, true));
+    QPalette pv = ceTotVol->palette();
+    pv.setColor(QPalette::Text, Qt::blue);
+    ceTotVol->setPalette(pv);
+    baixo->addWidget(ceTotVol);
+    baixo->addStretch();
+    raiz->addLayout(baixo);
+
+    lbMens = new QLabel(this);
+    lbMens->setObjectName(QStringLiteral("lbMens"));
+    lbMens->setFont(fonte(QStringLiteral("Times New Roman"), 40, true));
+    lbMens->setAlignment(Qt::AlignCenter);
+    lbMens->setWordWrap(true);
+    lbMens->setMinimumHeight(70);
+    lbMens->setVisible(false);
+    raiz->addWidget(lbMens, 1);
+
+    edCodBar->setFocus();
+}
+
+void TfrmLancEstProdCxUnit::criar()
+{
+    m_lancamento = new LancamentoCaixaUnitaria(m_sentido, this);
+    try {
+        m_lancamento->CarregarParametros();
+    } catch (const db::DatabaseError&) {
+        // The parameter store already showed its own box.
+        Sistema()->MensagemErro(QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+        m_criacaoFalhou = true;
+        QApplication::restoreOverrideCursor();
+        close();
+        return;
+    }
+    m_lancamento->Preparar();
+    m_lancamento->aoLocalizarCaixa = [this](const CaixaUnitaria& caixa) { mostrarCaixa(caixa); };
+    m_totalPares = 0;
+    atualizarTotal();
+}
+
+bool TfrmLancEstProdCxUnit::FormKeyPress(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        LancarBipagem();
+        return true;
+    }
+    return false;
+}
+
+void TfrmLancEstProdCxUnit::LancarBipagem()
+{
+    const QString texto = edCodBar->text();
+    // Cleared at once: the scanner's next code goes into an empty field.
+    edCodBar->clear();
+    edCodBar->setFocus();
+    ResultadoBipagem r;
+    try {
+        r = m_lancamento->LancarBipagem(texto);
+    } catch (...) {
+        GavinetApplication::MostrarExcecao();
+        return;
+    }
+    switch (r.tipo) {
+    case ResultadoBipagem::Tipo::CodigoInvalido:
+        MostrarErro(r.mensagem);
+        break;
+    case ResultadoBipagem::Tipo::NaoLocalizado:
+        limparCaixa();
+        MostrarErro(r.mensagem);
+        break;
+    case ResultadoBipagem::Tipo::Recusado:
+    case ResultadoBipagem::Tipo::NaoLancado:
+        MostrarErro(r.mensagem);
+        break;
+    case ResultadoBipagem::Tipo::Lancado:
+        MostrarSucesso(r.mensagem);
+        ++m_totalPares;
+        atualizarTotal();
+        break;
+    }
+}
+
+void TfrmLancEstProdCxUnit::mostrarCaixa(const CaixaUnitaria& caixa)
+{
+    edProd->setText(caixa.produto + QStringLiteral(" - ") + caixa.descricaoProduto);
+    edPadron->setText(caixa.padronizacao + QStringLiteral(" - ") + caixa.descricaoPadronizacao);
+    edMarca->setText(caixa.marca);
+    edTam->setText(caixa.tamanho);
+}
+
+void TfrmLancEstProdCxUnit::limparCaixa()
+{
+    edProd->clear();
+    edPadron->clear();
+    edMarca->clear();
+    edTam->clear();
+}
+
+void TfrmLancEstProdCxUnit::atualizarTotal()
+{
+    // "###,##0": thousands grouped, no decimals.
+    ceTotVol->setText(QLocale().toString(m_totalPares));
+}
+
+void TfrmLancEstProdCxUnit::mostrarMensagem(const QString& texto, const QColor& cor)
+{
+    lbMens->setText(texto);
+    QPalette p = lbMens->palette();
+    p.setColor(QPalette::WindowText, cor);
+    lbMens->setPalette(p);
+    lbMens->setToolTip(texto.toUpper());
+    lbMens->setVisible(true);
+    lbMens->repaint(); // seen before the melody, which blocks
+}
+
+void TfrmLancEstProdCxUnit::MostrarErro(const QString& texto)
+{
+    mostrarMensagem(texto, Qt::red);
+    if (m_lancamento && m_lancamento->AlertaSonoro) {
+        platform::TonePlayer& som = platform::TonePlayer::current();
+        som.beep(1800, 100);
+        som.beep(1450, 100);
+        som.beep(1800, 100);
+        som.beep(1450, 250);
+    }
+}
+
+void TfrmLancEstProdCxUnit::MostrarSucesso(const QString& texto)
+{
+    mostrarMensagem(texto, QColor(0, 128, 0));
+    if (m_lancamento && m_lancamento->AlertaSonoro) {
+        platform::TonePlayer& som = platform::TonePlayer::current();
+        som.beep(2450, 120);
+        som.beep(2800, 140);
+    }
+}

@@ -1,0 +1,177 @@
+#include "TfrmPrinc.h"
+
+#include "GavinetApplication.h"
+#include "TfrmLancEstProdCxUnit.h"
+#include "TfrmLancEstProdCxUnitEnt.h"
+#include "core/IniFile.h"
+#include "core/TSistema.h"
+#include "db/Connection.h"
+#include "platform/PlatformInfo.h"
+
+#include <QAction>
+#include <QLinearGradient>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+
+const QString TfrmPrinc::kCaminhoSaida = QStringLiteral("Lançamento de Saída do Estoque na Pronta Entrega pela Caixa Unitária");
+const QString TfrmPrinc::kCaminhoEntrada =
+    QStringLiteral("Lançamento de Entrada do Estoque na Pronta Entrega pela Caixa Unitária");
+
+namespace {
+
+// The client area: the company artwork, centred and scaled to fit.
+class AreaComArte : public QMdiArea
+{
+public:
+    explicit AreaComArte(QWidget* parent) : QMdiArea(parent) { m_arte = desenharArte(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMdiArea::paintEvent(event);
+        QPainter p(viewport());
+        const QSize alvo = m_arte.size().scaled(viewport()->size(), Qt::KeepAspectRatio);
+        const QRect r(QPoint((viewport()->width() - alvo.width()) / 2, (viewport()->height() - alvo.height()) / 2), alvo);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(r, m_arte);
+    }
+
+private:
+    static QPixmap desenharArte()
+    {
+        QPixmap pix(830, 487);
+        pix.fill(QColor(236, 240, 245));
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, 830, 487);
+        g.setColorAt(0, QColor(65, 130, 251));
+        g.setColorAt(1, QColor(8, 60, 160));
+        p.setBrush(g);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRect(115, 130, 600, 200), 30, 30);
+        QFont f(QStringLiteral("Arial Black"));
+        f.setPixelSize(72);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(115, 130, 600, 140), Qt::AlignCenter, QStringLiteral("Gavinet"));
+        f.setPixelSize(20);
+        f.setFamily(QStringLiteral("Arial"));
+        p.setFont(f);
+        p.drawText(QRect(115, 250, 600, 60), Qt::AlignCenter, QStringLiteral("Zelvar KRQ"));
+        return pix;
+    }
+
+    QPixmap m_arte;
+};
+
+} // namespace
+
+TfrmPrinc::TfrmPrinc(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmPrinc"));
+    setWindowTitle(QStringLiteral("Zelvar KRQ - Gavinet"));
+    resize(830, 487);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    setFont(f);
+    m_area = new AreaComArte(this);
+    m_area->setObjectName(QStringLiteral("areaPrincipal"));
+    setCentralWidget(m_area);
+
+    // The menu is never shown; its items are the window's keyboard shortcuts.
+    QMenu* sistema = menuBar()->addMenu(QStringLiteral("Sistema"));
+    sistema->menuAction()->setVisible(false);
+    menuBar()->setVisible(false);
+    m_saida = sistema->addAction(QStringLiteral("Saída"));
+    m_saida->setObjectName(QStringLiteral("mmSaida"));
+    m_saida->setShortcut(Qt::Key_F1);
+    m_entrada = sistema->addAction(QStringLiteral("Entrada"));
+    m_entrada->setObjectName(QStringLiteral("mmEntrada"));
+    m_entrada->setShortcut(Qt::Key_F2);
+    addAction(m_saida);
+    addAction(m_entrada);
+    connect(m_saida, &QAction::triggered, this, &TfrmPrinc::AbrirSaida);
+    connect(m_entrada, &QAction::triggered, this, &TfrmPrinc::AbrirEntrada);
+
+    try {
+        FormCreate();
+    } catch (...) {
+        // Start-up goes on; the first use of the database will fail with the same message.
+        GavinetApplication::MostrarExcecao();
+    }
+}
+
+TfrmPrinc::~TfrmPrinc() = default;
+
+void TfrmPrinc::FormCreate()
+{
+    TSistema* s = Sistema();
+    s->CriarConexoes();
+    s->ConfigurarConexoes();
+    s->CriarDataModules();
+    s->setFormPrincipal(this);
+}
+
+TfrmLancEstProdCxUnit* TfrmPrinc::frmSaida() const
+{
+    return m_frmSaida;
+}
+
+TfrmLancEstProdCxUnitEnt* TfrmPrinc::frmEntrada() const
+{
+    return m_frmEntrada;
+}
+
+void TfrmPrinc::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // Once the window is on the screen, open the default window, if any.
+    QTimer::singleShot(0, this, &TfrmPrinc::JanelaPadrao);
+}
+
+void TfrmPrinc::JanelaPadrao()
+{
+    const IniFile ini(platform::PlatformInfo::executableDir() + QStringLiteral("/Gavinet.Ini"));
+    m_telaPadrao = ini.readString(QStringLiteral("TELA_MOVTO_PADRAO"), QStringLiteral("TELA_PADRAO"), QStringLiteral("PRINCIPAL"));
+    if (m_telaPadrao == QLatin1String("SAIDA"))
+        AbrirSaida();
+    else if (m_telaPadrao == QLatin1String("ENTRADA"))
+        AbrirEntrada();
+}
+
+template <typename Janela> void TfrmPrinc::abrir(QPointer<Janela>& janela, const QString& caminho, const QString& modo)
+{
+    try {
+        if (!janela) {
+            auto* nova = new Janela(this, caminho);
+            if (nova->CriacaoFalhou()) {
+                // Discarded, so that the next opening loads the parameters again.
+                delete nova;
+                return;
+            }
+            janela = nova;
+        }
+        janela->ShowModal();
+    } catch (...) {
+        GavinetApplication::MostrarExcecao();
+        return;
+    }
+    if (m_telaPadrao == modo)
+        close();
+}
+
+void TfrmPrinc::AbrirSaida()
+{
+    abrir(m_frmSaida, kCaminhoSaida, QStringLiteral("SAIDA"));
+}
+
+void TfrmPrinc::AbrirEntrada()
+{
+    abrir(m_frmEntrada, kCaminhoEntrada, QStringLiteral("ENTRADA"));
+}

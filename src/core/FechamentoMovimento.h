@@ -1,0 +1,20 @@
+#pragma once
+
+#include "db/Query.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Whether the period of a date was closed for a branch and sector. The most recently
+// entered closing decides, whatever its date. An instance keeps its statement prepared,
+// for callers that ask at every scan.
+class FechamentoMovimento
+{
+public:
+    explicit FechamentoMovimento(db::Connection* conexao);
+
+    bool MovimentoFechado(int filial, const QString& setor, const QDateTime& data);
+
+private:
+    db::Query m_consulta;
+};

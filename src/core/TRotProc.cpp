@@ -1,0 +1,20 @@
+#include "TRotProc.h"
+
+#include "TSistema.h"
+
+#include "db/Connection.h"
+
+TRotProc::TRotProc(QObject* owner) : QObject(owner)
+{
+    m_consulta.setSql(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM FILIAL F WHERE F.cod_fi = :FILIAL"));
+}
+
+bool TRotProc::FilialValida(int filial)
+{
+    m_consulta.setConnection(Sistema()->connPrincipal());
+    m_consulta.paramByName(QStringLiteral("FILIAL")).setAsInteger(filial);
+    m_consulta.open();
+    const bool valida = m_consulta.fieldByName(QStringLiteral("TOTAL")).asInteger() > 0;
+    m_consulta.close();
+    return valida;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "db/Query.h"
+
+#include <QObject>
+
+// Branch validation used by every stock posting before it writes. Its statement stays
+// prepared for the life of the window that owns it.
+class TRotProc : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TRotProc(QObject* owner = nullptr);
+
+    // True when the branch exists in FILIAL.
+    bool FilialValida(int filial);
+
+private:
+    db::Query m_consulta;
+};
