@@ -1,7 +1,6 @@
 #include "LancamentoCaixaUnitaria.h"
 
 #include "core/IniFile.h"
-#include "core/SqlSaver.h"
 #include "core/TSistema.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
@@ -152,16 +151,31 @@ void LancamentoCaixaUnitaria::CarregarParametros()
                        QLatin1String("S");
 }
 
-void LancamentoCaixaUnitaria::Preparar()
+void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao)
 {
-    TSistema* s = Sistema();
-    s->AtribuirConexao(this);
-    m_conexao = s->connPrincipal();
-    RotProc = new TRotProc(this);
+    if (!conexao) {
+        TSistema* s = Sistema();
+        s->AtribuirConexao(this);
+        conexao = s->connPrincipal();
+    } else {
+        for (db::Query* q : findChildren<db::Query*>())
+            q->setConnection(conexao);
+    }
+    m_conexao = conexao;
+    RotProc = new TRotProc(this, m_conexao);
     RotProc->setObjectName(QStringLiteral("RotProc"));
     m_fechamento = std::make_unique<FechamentoMovimento>(m_conexao);
     MontarConsultaCaixa();
-    s->PreencherDataSet(*cdsMarcas, QStringLiteral("select cod_ta, desc_ta from tabela where num_ta = '70'"));
+    // The brands are read once: a change takes effect when the window is opened again.
+    db::Query marcas;
+    marcas.setConnection(m_conexao);
+    db::DataSetProvider provedor;
+    provedor.setDataSet(&marcas);
+    marcas.setSql(QStringLiteral("select cod_ta, desc_ta from tabela where num_ta = '70'"));
+    QList<db::FieldDef> campos;
+    std::vector<std::vector<db::Value>> linhas;
+    provedor.fetch(db::Params(), campos, linhas);
+    cdsMarcas->setData(campos, std::move(linhas));
     cdsMarcas->setIndexFieldNames(QStringLiteral("DESC_TA"));
 
     const IniFile ini(platform::PlatformInfo::executableDir() + QStringLiteral("/Gavinet.Ini"));
@@ -177,7 +191,7 @@ void LancamentoCaixaUnitaria::MontarConsultaCaixa()
         QStringLiteral("from CODCXUNIT C"), QStringLiteral("inner join PRODUTO P on P.COD_PR = C.PROD_CX"),
         QStringLiteral("inner join PADRONIZ_PRODUTO PP on PP.PROD_PP = C.PROD_CX and PP.PADRONIZ_PP = C.PADRON_CX"),
         QStringLiteral("where CODIGO_CX=:COD")});
-    SqlSaver::GravarSQL(*sqlCod);
+    TSistema::SalvarSQL(*sqlCod);
 }
 
 std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& texto)

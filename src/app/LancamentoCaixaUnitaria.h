@@ -53,8 +53,9 @@ public:
     // Reads the window's parameters; a database error passes on.
     void CarregarParametros();
     // Binds the statements, prepares the box query and loads the brands, then applies the
-    // branch of Gavinet.Ini when it is above 0.
-    void Preparar();
+    // branch of Gavinet.Ini when it is above 0. Stations run on the main connection; a
+    // test may give each simulated station a connection of its own.
+    void Preparar(db::Connection* conexao = nullptr);
 
     ResultadoBipagem LancarBipagem(const QString& texto);
     // Called as soon as the box is found, before the checks and the posting, so the screen

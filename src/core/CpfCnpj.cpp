@@ -21,8 +21,7 @@ QString cpfEsperado(const QString& d)
         s2 += (10 - i) * digitAt(d, i - 1);
     }
     const int r1 = s1 % 11;
-    if (r1 == 10)
-        s2 += 9;
+    if (r1 == 10) s2 += 9;
     const int dv1 = r1 == 10 ? 0 : r1;
     const int r2 = s2 % 11;
     const int dv2 = r2 == 10 ? 0 : r2;
@@ -57,19 +56,16 @@ QString CpfCnpj::desFormataCGCCPF(const QString& texto)
     QString out;
     out.reserve(texto.size());
     for (const QChar c : texto)
-        if (isDigit(c))
-            out += c;
+        if (isDigit(c)) out += c;
     return out;
 }
 
 char* CpfCnpj::des(char* texto)
 {
-    if (!texto)
-        return texto;
+    if (!texto) return texto;
     char* to = texto;
     for (const char* from = texto; *from; ++from)
-        if (*from >= '0' && *from <= '9')
-            *to++ = *from;
+        if (*from >= '0' && *from <= '9') *to++ = *from;
     *to = '\0';
     return texto;
 }
@@ -80,15 +76,15 @@ QString CpfCnpj::formataCGCCPF(const QString& texto)
     if (d.size() == 11)
         return QStringLiteral("%1.%2.%3-%4").arg(d.mid(0, 3), d.mid(3, 3), d.mid(6, 3), d.mid(9, 2));
     if (d.size() == 14)
-        return QStringLiteral("%1.%2.%3/%4-%5").arg(d.mid(0, 2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
+        return QStringLiteral("%1.%2.%3/%4-%5")
+            .arg(d.mid(0, 2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
     return d;
 }
 
 bool CpfCnpj::CgcCpfValido(const QString& texto)
 {
     const QString d = desFormataCGCCPF(texto);
-    if (d.size() < 9)
-        return false;
+    if (d.size() < 9) return false;
     // Built from the leading digits only, so a wrong count never matches.
     return d == (d.size() <= 11 ? cpfEsperado(d) : cnpjEsperado(d));
 }

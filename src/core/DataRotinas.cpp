@@ -19,10 +19,8 @@ QDateTime DataRotinas::AjustarHora(int hora, int minuto, int segundo, const QDat
 QDateTime DataRotinas::ProximoDiaUtil(const QDateTime& data)
 {
     QDate dia = data.date();
-    if (dia.dayOfWeek() == Qt::Sunday)
-        dia = dia.addDays(1);
-    if (dia.dayOfWeek() == Qt::Saturday)
-        dia = dia.addDays(2);
+    if (dia.dayOfWeek() == Qt::Sunday) dia = dia.addDays(1);
+    if (dia.dayOfWeek() == Qt::Saturday) dia = dia.addDays(2);
     QDateTime out = data;
     out.setDate(dia);
     out.setTime(QTime(0, 0));

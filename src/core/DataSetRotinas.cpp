@@ -23,8 +23,7 @@ void DataSetRotinas::MarcarRegistro(db::ClientDataSet& dataSet, bool valor, cons
 
 void DataSetRotinas::MarcarTodos(db::ClientDataSet& dataSet, bool valor, const QString& campo)
 {
-    if (!dataSet.active() || dataSet.isEmpty())
-        return;
+    if (!dataSet.active() || dataSet.isEmpty()) return;
     {
         // Views redraw once at the end instead of once per row.
         const QSignalBlocker quiet(dataSet);
@@ -38,7 +37,8 @@ void DataSetRotinas::MarcarTodos(db::ClientDataSet& dataSet, bool valor, const Q
     dataSet.first();
 }
 
-void DataSetRotinas::LimparDataSet(db::ClientDataSet& dataSet, const QString& indice, bool registrarAlteracoes)
+void DataSetRotinas::LimparDataSet(db::ClientDataSet& dataSet, const QString& indice,
+                                   bool registrarAlteracoes)
 {
     if (!dataSet.active()) {
         const QList<db::FieldDef> fields = dataSet.fieldDefs();
@@ -59,6 +59,5 @@ void DataSetRotinas::LimparDataSet(db::ClientDataSet& dataSet, const QString& in
         const QList<db::FieldDef> fields = dataSet.fieldDefs();
         dataSet.createDataSet(fields);
     }
-    if (!indice.isEmpty())
-        dataSet.setIndexFieldNames(indice);
+    if (!indice.isEmpty()) dataSet.setIndexFieldNames(indice);
 }

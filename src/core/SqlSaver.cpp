@@ -175,6 +175,11 @@ QString SqlSaver::OtimizarSQL(const QString& texto)
             // An inner or right join filters or adds rows even when none of its columns is read.
             if (m.captured(1).compare(QLatin1String("left"), Qt::CaseInsensitive) != 0)
                 continue;
+            // Without its ON condition on the same line, removing the line would leave the
+            // condition behind and break the statement.
+            static const QRegularExpression on(QStringLiteral("\\son\\s"), QRegularExpression::CaseInsensitiveOption);
+            if (!on.match(m.captured(0)).hasMatch())
+                continue;
             const QString alias = aliasDaClausula(m.captured(0));
             if (alias.isEmpty())
                 continue;

@@ -3,6 +3,7 @@
 #include "db/Query.h"
 
 #include <QObject>
+#include <QPointer>
 
 // Branch validation used by every stock posting before it writes. Its statement stays
 // prepared for the life of the window that owns it.
@@ -10,11 +11,13 @@ class TRotProc : public QObject
 {
     Q_OBJECT
 public:
-    explicit TRotProc(QObject* owner = nullptr);
+    // Without a connection it asks on the main one.
+    explicit TRotProc(QObject* owner = nullptr, db::Connection* conexao = nullptr);
 
     // True when the branch exists in FILIAL.
     bool FilialValida(int filial);
 
 private:
     db::Query m_consulta;
+    QPointer<db::Connection> m_conexao;
 };

@@ -1,6 +1,9 @@
 #include "TSistema.h"
 
 #include "AcessoUsuarios.h"
+#include "FechamentoMovimento.h"
+#include "SqlSaver.h"
+#include "ValorPorExtenso.h"
 #include "DataModuleRegistry.h"
 #include "ESistemaError.h"
 #include "IniFile.h"
@@ -568,4 +571,22 @@ double TSistema::Arredondar(int casas, double valor)
     else if (fracao <= -0.5)
         inteiro -= 1;
     return inteiro / p;
+}
+
+// ------------------------------------------- posting checks, saved queries, words
+
+bool TSistema::MovimentoFechado(int filial, const QString& setor, const QDateTime& data)
+{
+    FechamentoMovimento fechamento(m_connPrincipal);
+    return fechamento.MovimentoFechado(filial, setor, data);
+}
+
+void TSistema::SalvarSQL(db::Query& query)
+{
+    SqlSaver::GravarSQL(query);
+}
+
+QString TSistema::Extenso(double valor, const QString& modo)
+{
+    return ValorPorExtenso::Extenso(valor, modo);
 }

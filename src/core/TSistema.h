@@ -109,6 +109,13 @@ public:
     static QString FormatarContaComFormato(const QString& formato, const QString& codigo);
     static int IdTransacao() { return 1; }
 
+    // --- posting checks, saved queries, amounts in words ---
+    // True when the period containing the date was closed for the branch and sector.
+    bool MovimentoFechado(int filial, const QString& setor, const QDateTime& data);
+    // Writes the query's text to the SQL folder and leaves it with its unused joins pruned.
+    static void SalvarSQL(db::Query& query);
+    static QString Extenso(double valor, const QString& modo);
+
     // --- messages ---
     void MensagemAlerta(const QString& texto);
     void MensagemErro(const QString& texto);

@@ -118,8 +118,7 @@ QString TextoRotinas::RemoverEspacosDuplos(const QString& texto)
     QString out;
     out.reserve(t.size());
     for (const QChar c : t)
-        if (c != kBlank || out.isEmpty() || out.back() != kBlank)
-            out += c;
+        if (c != kBlank || out.isEmpty() || out.back() != kBlank) out += c;
     return out;
 }
 
@@ -143,8 +142,7 @@ QString TextoRotinas::TextoParaHtml(const QString& texto)
         uint code = codePoint;
         if (codePoint <= 0xFFFF) {
             const QByteArray byte = db::Win1252::encode(QString(QChar(static_cast<char16_t>(codePoint))));
-            if (byte != "?")
-                code = static_cast<uchar>(byte.at(0));
+            if (byte != "?") code = static_cast<uchar>(byte.at(0));
         }
         return QStringLiteral("&#%1;").arg(code);
     });
@@ -154,8 +152,7 @@ QString TextoRotinas::SomenteNumeros(const QString& texto)
 {
     QString out;
     for (const QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out += c;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
     return out;
 }
 
@@ -168,8 +165,7 @@ void TextoRotinas::SepararTexto(const QString& texto, QChar delimitador, QString
 {
     for (const QString& parte : texto.split(delimitador)) {
         const QString peca = trimmed(parte);
-        if (!peca.isEmpty())
-            lista.append(peca);
+        if (!peca.isEmpty()) lista.append(peca);
     }
 }
 

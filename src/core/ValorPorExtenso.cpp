@@ -8,19 +8,19 @@ namespace {
 
 constexpr qint64 kLimite = 1'000'000'000'000'000'000LL; // 10^18: past the quadrillions
 
-const std::array<const char*, 10> kUnidades = {"",     "Um",   "Dois", "Três", "Quatro",
+const std::array<const char*, 10> kUnidades = {"",      "Um",   "Dois", "Três", "Quatro",
                                                "Cinco", "Seis", "Sete", "Oito", "Nove"};
-const std::array<const char*, 10> kDezenas = {"",         "Dez",      "Vinte",   "Trinta",  "Quarenta",
+const std::array<const char*, 10> kDezenas = {"",          "Dez",      "Vinte",   "Trinta",  "Quarenta",
                                               "Cinquenta", "Sessenta", "Setenta", "Oitenta", "Noventa"};
-const std::array<const char*, 10> kCentenas = {"",           "Cento",      "Duzentos",  "Trezentos",
-                                               "Quatrocentos", "Quinhentos", "Seiscentos", "Setecentos",
-                                               "Oitocentos", "Novecentos"};
-const std::array<const char*, 10> kOnzeADezenove = {"",         "Onze",      "Doze",      "Treze",   "Quatorze",
-                                                    "Quinze",   "Dezesseis", "Dezessete", "Dezoito", "Dezenove"};
+const std::array<const char*, 10> kCentenas = {
+    "",           "Cento",      "Duzentos",   "Trezentos",  "Quatrocentos",
+    "Quinhentos", "Seiscentos", "Setecentos", "Oitocentos", "Novecentos"};
+const std::array<const char*, 10> kOnzeADezenove = {
+    "", "Onze", "Doze", "Treze", "Quatorze", "Quinze", "Dezesseis", "Dezessete", "Dezoito", "Dezenove"};
 // Group 0 is the cents, 1 the units, 2 the thousands, and so on.
-const std::array<const char*, 7> kPlural = {"Centavos", "Reais",    "Mil",       "Milhões",
+const std::array<const char*, 7> kPlural = {"Centavos", "Reais",    "Mil",        "Milhões",
                                             "Bilhões",  "Trilhões", "Quatrilhões"};
-const std::array<const char*, 7> kSingular = {"Centavo", "Real",    "Mil",      "Milhão",
+const std::array<const char*, 7> kSingular = {"Centavo", "Real",    "Mil",       "Milhão",
                                               "Bilhão",  "Trilhão", "Quatrilhão"};
 
 [[noreturn]] void recusar(const QString& motivo)
@@ -61,10 +61,10 @@ QString escrever(qint64 inteiro, int centavos, bool moeda)
         const int units = value % 10;
 
         if (hundreds > 0)
-            anexar(r, hundreds == 1 && tens == 0 && units == 0 ? "Cem" : kCentenas[static_cast<size_t>(hundreds)]);
+            anexar(r, hundreds == 1 && tens == 0 && units == 0 ? "Cem"
+                                                               : kCentenas[static_cast<size_t>(hundreds)]);
         const auto conjuncao = [&r] {
-            if (!emBranco(r))
-                r += QStringLiteral(" e");
+            if (!emBranco(r)) r += QStringLiteral(" e");
         };
         if (tens == 1 && units > 0) {
             conjuncao();
@@ -99,8 +99,7 @@ QString escrever(qint64 inteiro, int centavos, bool moeda)
         }
         anexar(r, value == 1 ? kSingular[static_cast<size_t>(g)] : kPlural[static_cast<size_t>(g)]);
         const int lower = groups[static_cast<size_t>(g - 1)];
-        if (g > 1 && lower > 0 && lower % 100 == 0)
-            r += QStringLiteral(" e");
+        if (g > 1 && lower > 0 && lower % 100 == 0) r += QStringLiteral(" e");
     }
     return r;
 }
@@ -114,8 +113,7 @@ bool moeda(const QString& modo)
 
 QString ValorPorExtenso::Extenso(double valor, const QString& modo)
 {
-    if (!std::isfinite(valor))
-        recusar(QStringLiteral("Valor inválido para escrever por extenso."));
+    if (!std::isfinite(valor)) recusar(QStringLiteral("Valor inválido para escrever por extenso."));
     if (valor < 0)
         recusar(QStringLiteral("Valor negativo não pode ser escrito por extenso: %1").arg(valor, 0, 'f', 2));
     double inteira = std::floor(valor);

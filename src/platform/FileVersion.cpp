@@ -24,7 +24,8 @@ constexpr quint32 kSectionNoBits = 8; // SHT_NOBITS: occupies no bytes in the fi
 
 PlatformError noVersion(const QString& path)
 {
-    return PlatformError(QStringLiteral("A imagem do arquivo não contém informações de versão: %1").arg(path));
+    return PlatformError(
+        QStringLiteral("A imagem do arquivo não contém informações de versão: %1").arg(path));
 }
 
 // Reads integers of the file's byte order from a byte block, checking every bound so that a
@@ -47,8 +48,7 @@ public:
 private:
     template <typename T> T read(quint64 at) const
     {
-        if (!has(at, sizeof(T)))
-            throw std::out_of_range("elf");
+        if (!has(at, sizeof(T))) throw std::out_of_range("elf");
         const auto* p = reinterpret_cast<const uchar*>(m_data.constData() + at);
         return m_big ? qFromBigEndian<T>(p) : qFromLittleEndian<T>(p);
     }
@@ -67,7 +67,8 @@ struct Section
 
 std::optional<FileVersion::Number> findRecord(const QByteArray& data)
 {
-    if (data.size() < kIdentSize || !data.startsWith("\x7f" "ELF"))
+    if (data.size() < kIdentSize || !data.startsWith("\x7f"
+                                                     "ELF"))
         return std::nullopt;
     const auto elfClass = static_cast<unsigned char>(data[4]);
     const auto byteOrder = static_cast<unsigned char>(data[5]);
@@ -80,8 +81,7 @@ std::optional<FileVersion::Number> findRecord(const QByteArray& data)
     const quint16 entrySize = elf.u16(is64 ? 0x3A : 0x2E);
     const quint16 count = elf.u16(is64 ? 0x3C : 0x30);
     const quint16 namesIndex = elf.u16(is64 ? 0x3E : 0x32);
-    if (count == 0 || namesIndex >= count || entrySize < (is64 ? 0x40 : 0x28))
-        return std::nullopt;
+    if (count == 0 || namesIndex >= count || entrySize < (is64 ? 0x40 : 0x28)) return std::nullopt;
 
     const auto section = [&](quint16 i) {
         const quint64 at = tableOffset + static_cast<quint64>(i) * entrySize;
@@ -93,18 +93,16 @@ std::optional<FileVersion::Number> findRecord(const QByteArray& data)
         return s;
     };
     const Section names = section(namesIndex);
-    if (!elf.has(names.offset, names.size))
-        return std::nullopt;
+    if (!elf.has(names.offset, names.size)) return std::nullopt;
     const QByteArray wanted(VersionRecord::kSection);
 
     for (quint16 i = 0; i < count; ++i) {
         const Section s = section(i);
-        if (s.name >= names.size)
-            continue;
+        if (s.name >= names.size) continue;
         const char* name = elf.bytes(names.offset + s.name);
-        if (QByteArray(name, static_cast<qsizetype>(strnlen(name, names.size - s.name))) != wanted)
-            continue;
-        if (s.type == kSectionNoBits || s.size < sizeof(VersionRecord) || !elf.has(s.offset, sizeof(VersionRecord)))
+        if (QByteArray(name, static_cast<qsizetype>(strnlen(name, names.size - s.name))) != wanted) continue;
+        if (s.type == kSectionNoBits || s.size < sizeof(VersionRecord) ||
+            !elf.has(s.offset, sizeof(VersionRecord)))
             return std::nullopt;
         if (std::memcmp(elf.bytes(s.offset), VersionRecord::kMarker, VersionRecord::kMarkerSize) != 0)
             return std::nullopt;
@@ -127,14 +125,15 @@ FileVersion::Number FileVersion::read(const QString& path)
         throw PlatformError(QStringLiteral("O arquivo especificado não foi encontrado: %1").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
+        throw PlatformError(
+            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
     // Mapped rather than read: executables are large and only a few hundred bytes are looked at.
     const qint64 size = file.size();
     uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
+    const QByteArray data =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
     try {
-        if (const auto number = findRecord(data))
-            return *number;
+        if (const auto number = findRecord(data)) return *number;
     } catch (const std::out_of_range&) {
         // A section table pointing past the end of the file: not one of our executables.
     }

@@ -10,7 +10,10 @@ namespace platform {
 class PlatformError : public std::runtime_error
 {
 public:
-    explicit PlatformError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit PlatformError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     QString message() const { return m_message; }
 
 private:

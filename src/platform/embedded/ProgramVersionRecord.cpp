@@ -12,4 +12,12 @@ namespace {
     GAVINET_VERSION_BUILD,
 };
 
+constexpr bool markerMatches()
+{
+    for (int i = 0; i < platform::VersionRecord::kMarkerSize; ++i)
+        if (kProgramVersion.marker[i] != platform::VersionRecord::kMarker[i]) return false;
+    return true;
+}
+static_assert(markerMatches(), "FileVersion looks for VersionRecord::kMarker");
+
 } // namespace
