@@ -20,7 +20,7 @@ BenchDatabase::BenchDatabase(Mode mode) : m_server(mode == Mode::Server)
         QDir().mkpath(QStringLiteral("/tmp/gavinet-fbtest"));
         m_file = QStringLiteral("/tmp/gavinet-fbtest/") + name;
         m_location = qEnvironmentVariable("GAVINET_TEST_SERVER") + QLatin1Char(':') + m_file;
-        m_password = qEnvironmentVariable("GAVINET_TEST_PASSWORD", QStringLiteral("gavinet"));
+        m_password = qEnvironmentVariable("GAVINET_TEST_PASSWORD", QStringLiteral("plumbtree"));
     } else {
         m_dir = std::make_unique<QTemporaryDir>();
         m_file = m_dir->filePath(name);

@@ -12,5 +12,5 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAVINET_BUILD_TESTS=OFF -DGA
 cmake --build "$build" -j"$(nproc)" --target gavinet-bench-db >&2
 
 export GAVINET_TEST_SERVER=127.0.0.1
-export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-gavinet}"
+export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-plumbtree}"
 "$build/bench/gavinet-bench-db"

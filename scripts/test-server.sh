@@ -4,7 +4,7 @@
 #   scripts/test-server.sh start|stop
 set -euo pipefail
 
-password="${GAVINET_TEST_PASSWORD:-gavinet}"
+password="${GAVINET_TEST_PASSWORD:-plumbtree}"
 security=/var/lib/firebird/3.0/system/security3.fdb
 marker=/tmp/gavinet-fbtest/.password
 sudo=""

@@ -12,7 +12,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGAVINET_SANITIZE=ON -DGAVINET_
 cmake --build "$build" -j"$(nproc)"
 
 export GAVINET_TEST_SERVER=127.0.0.1
-export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-gavinet}"
+export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-plumbtree}"
 export QT_QPA_PLATFORM=offscreen
 # Leak reports would come from the client library's and Qt's process-lifetime caches.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"

@@ -53,9 +53,6 @@ TSistema* sistema()
     }
 }
 
-// The key event last seen, so an Enter that bubbles up through parents is handled once.
-const QEvent* g_ultimaTecla = nullptr;
-
 } // namespace
 
 TfMdiChild::TfMdiChild(QWidget* owner, const QString& caminhoTela) : QDialog(owner)
@@ -209,8 +206,9 @@ bool TfMdiChild::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(this, &TfMdiChild::Minimizar, Qt::QueuedConnection);
         return false;
     }
-    if (event->type() == QEvent::KeyPress && event != g_ultimaTecla && ehMinhaTecla(watched)) {
-        g_ultimaTecla = event;
+    // A key the window does not take goes on to the control, and up its parents, where
+    // asking again changes nothing: the answer depends on the focused control only.
+    if (event->type() == QEvent::KeyPress && ehMinhaTecla(watched)) {
         if (FormKeyPress(static_cast<QKeyEvent*>(event)))
             return true;
     }
