@@ -52,7 +52,7 @@ QString TestDatabase::serverHost()
 
 QString TestDatabase::serverPassword()
 {
-    return qEnvironmentVariable("GAVINET_TEST_PASSWORD", QStringLiteral("masterkey"));
+    return qEnvironmentVariable("GAVINET_TEST_PASSWORD", QStringLiteral("plumbtree"));
 }
 
 QString TestDatabase::password() const
