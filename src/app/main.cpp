@@ -1,7 +1,9 @@
 #include "GavinetApplication.h"
 #include "TfrmPrinc.h"
 #include "WidgetMessageBoxes.h"
-#include "core/TSistema.h"
+#include "core/MessageBoxes.h"
+#include "framework/TDmGlobal.h"
+#include "framework/TdmIbAcesso.h"
 
 #include <QLocale>
 
@@ -12,14 +14,14 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     WidgetMessageBoxes boxes;
     MessageBoxes::setCurrent(&boxes);
+    // Module kinds the system services create by name.
+    TdmIbAcesso::RegistrarFabrica();
 
-    // The first use of the system services reads Parametros.ini; a failure is shown and
-    // start-up goes on, as every later use fails with the same message.
-    try {
-        Sistema();
-    } catch (...) {
-        GavinetApplication::MostrarExcecao();
-    }
+    // The global data module comes first: its creation reads Parametros.ini. A failure is
+    // shown and start-up goes on, as every later use fails with the same message.
+    TDmGlobal global(&app);
+    if (!global.ErroCriacao().isEmpty())
+        MessageBoxes::current().error(QStringLiteral("Erro"), global.ErroCriacao());
 
     TfrmPrinc principal;
     principal.show();

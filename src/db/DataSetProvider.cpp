@@ -64,9 +64,11 @@ Statement& DataSetProvider::cached(const QString& sql)
     Connection* conn = connection();
     if (m_statementsConnection != conn) {
         m_statements.clear();
+        if (m_statementsConnection)
+            disconnect(m_statementsConnection, nullptr, this, nullptr);
         m_statementsConnection = conn;
-        connect(conn, &Connection::aboutToBeDestroyed, this, [this] { m_statements.clear(); },
-                Qt::UniqueConnection);
+        // Prepared statements must go while their connection still exists.
+        connect(conn, &Connection::aboutToBeDestroyed, this, &DataSetProvider::forgetStatements, Qt::UniqueConnection);
     }
     auto it = m_statements.find(sql);
     if (it == m_statements.end())
@@ -211,6 +213,15 @@ int DataSetProvider::applyUpdates(const QList<FieldDef>& fields, const std::vect
         }
         throw;
     }
+}
+
+} // namespace db
+
+namespace db {
+
+void DataSetProvider::forgetStatements()
+{
+    m_statements.clear();
 }
 
 } // namespace db

@@ -49,6 +49,9 @@ public:
     int applyUpdates(const QList<FieldDef>& fields, const std::vector<ChangeRecord>& changes, int maxErrors,
                      std::vector<bool>& applied, QStringList* errors = nullptr);
 
+private slots:
+    void forgetStatements();
+
 private:
     Statement& cached(const QString& sql);
     void applyOne(const QList<FieldDef>& fields, const ChangeRecord& change, const QString& table,

@@ -1,0 +1,146 @@
+#include "EstacaoFixture.h"
+
+#include "app/TfrmLancEstProdCxUnitEnt.h"
+#include "app/TfrmPrinc.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace {
+
+class MainWindowTest : public EstacaoFixture
+{
+protected:
+    // Runs `acao` on the modal window as soon as it is up, then closes it.
+    static void quandoModalAbrir(const std::function<void(TfrmLancEstProdCxUnit&)>& acao)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, acao] {
+            if (auto* j = qobject_cast<TfrmLancEstProdCxUnit*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                acao(*j);
+                j->close();
+            }
+        });
+        timer->start();
+    }
+};
+
+TEST_F(MainWindowTest, F1OpensTheExitWindowAndTheSameWindowComesBackWithItsState)
+{
+    TfrmPrinc p;
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("Zelvar KRQ - Gavinet"));
+    EXPECT_EQ(Sistema()->FormPrincipal(), &p);
+    p.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(p.isMaximized() || p.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(p.TelaPadrao(), QStringLiteral("PRINCIPAL")); // no Gavinet.Ini
+    EXPECT_EQ(p.acaoSaida()->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(p.acaoEntrada()->shortcut(), QKeySequence(Qt::Key_F2));
+
+    quandoModalAbrir([](TfrmLancEstProdCxUnit& j) { bipar(j, QStringLiteral("123")); });
+    p.acaoSaida()->trigger();
+    TfrmLancEstProdCxUnit* primeira = p.frmSaida();
+    ASSERT_NE(primeira, nullptr);
+    EXPECT_FALSE(primeira->isVisible());
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(primeira->CaminhoTela(), TfrmPrinc::kCaminhoSaida);
+
+    QString contador, mensagem;
+    quandoModalAbrir([&](TfrmLancEstProdCxUnit& j) {
+        contador = j.ceTotVol->text();
+        mensagem = j.lbMens->text();
+    });
+    p.acaoSaida()->trigger();
+    EXPECT_EQ(p.frmSaida(), primeira);
+    EXPECT_EQ(contador, QStringLiteral("1"));
+    EXPECT_EQ(mensagem, QStringLiteral("Saída estoque realizada com sucesso"));
+
+    quandoModalAbrir([](TfrmLancEstProdCxUnit& j) { EXPECT_EQ(j.lbTitulo->text(), QStringLiteral("ENTRADA")); });
+    p.acaoEntrada()->trigger();
+    EXPECT_NE(p.frmEntrada(), nullptr);
+    EXPECT_TRUE(p.isVisible());
+}
+
+TEST_F(MainWindowTest, TheDefaultWindowOpensAtStartAndTheProgramEndsWithIt)
+{
+    escreverIni(QStringLiteral("Gavinet.Ini"), QStringLiteral("[TELA_MOVTO_PADRAO]\nTELA_PADRAO=SAIDA\n"));
+    TfrmPrinc p;
+    bool abriu = false;
+    quandoModalAbrir([&](TfrmLancEstProdCxUnit& j) { abriu = j.lbTitulo->text() == QStringLiteral("SAÍDA"); });
+    p.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.isVisible(), 10000);
+    EXPECT_TRUE(abriu);
+}
+
+TEST_F(MainWindowTest, ADefaultWindowNameIsComparedExactly)
+{
+    escreverIni(QStringLiteral("Gavinet.Ini"), QStringLiteral("[TELA_MOVTO_PADRAO]\nTELA_PADRAO=saida\n"));
+    TfrmPrinc p;
+    p.show();
+    QTest::qWait(50);
+    EXPECT_EQ(p.TelaPadrao(), QStringLiteral("saida"));
+    EXPECT_EQ(p.frmSaida(), nullptr);
+    EXPECT_TRUE(p.isVisible());
+}
+
+TEST_F(MainWindowTest, AWindowWhoseParametersFailIsDiscardedAndTriedAgain)
+{
+    sql(QStringLiteral("drop table PARAM"));
+    Sistema()->connPrincipal()->close();
+    TfrmPrinc p;
+    p.show();
+    p.acaoSaida()->trigger();
+    EXPECT_EQ(p.frmSaida(), nullptr);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+    const int vistas = caixas.count();
+    p.acaoSaida()->trigger();
+    EXPECT_EQ(p.frmSaida(), nullptr);
+    EXPECT_GT(caixas.count(), vistas);
+    EXPECT_TRUE(p.isVisible());
+}
+
+class MainWindowSettingsTest : public EstacaoFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        platform::PlatformInfo::setExecutableDirForTests(m_dir.path());
+        TSistema::DestruirInstancia();
+    }
+};
+
+TEST_F(MainWindowSettingsTest, WithoutADatabaseSettingTheMessageShowsAndTheWindowStillOpens)
+{
+    escreverIni(QStringLiteral("Parametros.ini"), QStringLiteral("[Paths]\nDB=x.fdb\n"));
+    TfrmPrinc p;
+    ASSERT_GE(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Banco de dados não configurado no arquivo INI"));
+    p.show();
+    EXPECT_TRUE(p.isVisible());
+    // Every later use fails the same way.
+    caixas.clear();
+    p.acaoSaida()->trigger();
+    ASSERT_GE(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Banco de dados não configurado no arquivo INI"));
+}
+
+TEST_F(MainWindowSettingsTest, AnUnknownDriverLeavesTheConnectionUnconfiguredUntilItIsUsed)
+{
+    escreverIni(QStringLiteral("Parametros.ini"), QStringLiteral("[Banco]\nBanco=Oracle\n[Paths]\nDB=x.fdb\n"));
+    TfrmPrinc p;
+    EXPECT_EQ(caixas.count(), 0);
+    p.show();
+    p.acaoSaida()->trigger();
+    EXPECT_EQ(p.frmSaida(), nullptr);
+    bool mensagemDaConexao = false;
+    for (const auto& c : caixas.shown())
+        mensagemDaConexao |= c.text == QStringLiteral("Ocorreu um erro ao carregar os parâmetros.");
+    EXPECT_TRUE(mensagemDaConexao);
+}
+
+} // namespace
