@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised), starts the loopback Firebird server and prints one
-# "name: value" line per figure.
+# "name: value" line per figure. GAVINET_BENCH_RUNS sets how many scans each median takes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +9,20 @@ scripts/test-server.sh start
 
 build="${GAVINET_BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAVINET_BUILD_TESTS=OFF -DGAVINET_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target gavinet-bench-db >&2
+cmake --build "$build" -j"$(nproc)" --target gavinet-bench-db gavinet-bench-scan gavinet-bench-bare-window \
+  Gavinet gavinet-criar-banco >&2
+
+# The program starts on a demo database beside it, as after the README's run command.
+appdir="$build/src/app"
+mkdir -p "$appdir/bdados"
+[ -f "$appdir/bdados/GAVINET.FDB" ] || "$build/tools/gavinet-criar-banco" principal "$appdir/bdados/GAVINET.FDB"
+[ -f "$appdir/bdados/ACESSO.FDB" ] || "$build/tools/gavinet-criar-banco" acesso "$appdir/bdados/ACESSO.FDB"
+[ -f "$appdir/Parametros.ini" ] || cp demo/Parametros.ini "$appdir/Parametros.ini"
+[ -f "$appdir/Gavinet.Ini" ] || cp demo/Gavinet.Ini "$appdir/Gavinet.Ini"
 
 export GAVINET_TEST_SERVER=127.0.0.1
 export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-plumbtree}"
+export GAVINET_BENCH_PROGRAM="$PWD/$appdir/Gavinet"
+export GAVINET_BENCH_BARE="$PWD/$build/bench/gavinet-bench-bare-window"
 "$build/bench/gavinet-bench-db"
+"$build/bench/gavinet-bench-scan"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and its tests (with AddressSanitizer and UndefinedBehaviorSanitizer),
-# starts a loopback Firebird server and runs the whole test suite.
+# starts a loopback Firebird server, runs the whole test suite, then a short run of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +18,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
+
+# A short run of every parser's fuzz target; the long runs are done on demand.
+scripts/fuzz.sh 20

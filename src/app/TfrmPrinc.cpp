@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
+#include <cstdio>
 
 const QString TfrmPrinc::kCaminhoSaida = QStringLiteral("Lançamento de Saída do Estoque na Pronta Entrega pela Caixa Unitária");
 const QString TfrmPrinc::kCaminhoEntrada =
@@ -131,6 +132,15 @@ void TfrmPrinc::showEvent(QShowEvent* event)
         return;
     m_mostrada = true;
     setWindowState(windowState() | Qt::WindowMaximized);
+    // Lets the start-up benchmark time a real start without anyone closing the window.
+    if (qEnvironmentVariableIsSet("GAVINET_SAIR_APOS_MOSTRAR")) {
+        QTimer::singleShot(0, this, [] {
+            std::fputs("mostrada\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+        return;
+    }
     // Once the window is on the screen, open the default window, if any.
     QTimer::singleShot(0, this, &TfrmPrinc::JanelaPadrao);
 }

@@ -4,6 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "framework/TDmGlobal.h"
 #include "framework/TdmIbAcesso.h"
+#include "framework/TfrmParametrosFormulario.h"
 
 #include <QLocale>
 
@@ -14,8 +15,10 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     WidgetMessageBoxes boxes;
     MessageBoxes::setCurrent(&boxes);
-    // Module kinds the system services create by name.
+    // Module kinds the system services create by name, and the windows of the child
+    // windows' common menu.
     TdmIbAcesso::RegistrarFabrica();
+    TfrmParametrosFormulario::Registrar();
 
     // The global data module comes first: its creation reads Parametros.ini. A failure is
     // shown and start-up goes on, as every later use fails with the same message.

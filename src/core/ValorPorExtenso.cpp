@@ -98,8 +98,10 @@ QString escrever(qint64 inteiro, int centavos, bool moeda)
             continue;
         }
         anexar(r, value == 1 ? kSingular[static_cast<size_t>(g)] : kPlural[static_cast<size_t>(g)]);
-        const int lower = groups[static_cast<size_t>(g - 1)];
-        if (g > 1 && lower > 0 && lower % 100 == 0) r += QStringLiteral(" e");
+        if (g > 1) {
+            const int lower = groups[static_cast<size_t>(g - 1)];
+            if (lower > 0 && lower % 100 == 0) r += QStringLiteral(" e");
+        }
     }
     return r;
 }

@@ -60,7 +60,11 @@ void Query::parse()
 {
     if (m_parsed)
         return;
-    m_parse = SqlParameterParser::parse(sqlText());
+    if (m_paramCheck) {
+        m_parse = SqlParameterParser::parse(sqlText());
+    } else {
+        m_parse = SqlParameterParser::Result{sqlText(), {}, {}};
+    }
     m_params.rebuild(m_parse.names);
     m_parsed = true;
 }

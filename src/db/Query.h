@@ -38,6 +38,15 @@ public:
     void clearSql();
     QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
 
+    // With the check off the text goes to the server as written: for PSQL blocks, whose
+    // :variables are not parameters.
+    bool paramCheck() const { return m_paramCheck; }
+    void setParamCheck(bool check)
+    {
+        setSql(m_sql);
+        m_paramCheck = check;
+    }
+
     Params& params();
     Param& paramByName(const QString& name) { return params().byName(name); }
 
@@ -71,6 +80,7 @@ private:
     QPointer<Connection> m_connection;
     QStringList m_sql;
     bool m_parsed = false;
+    bool m_paramCheck = true;
     SqlParameterParser::Result m_parse;
     Params m_params;
     std::unique_ptr<Statement> m_statement;

@@ -139,9 +139,10 @@ void TfMdiChild::MostrarComoFilha()
         return;
     }
     if (!m_subJanela) {
-        m_subJanela = area->addSubWindow(this);
-        m_subJanela->setAttribute(Qt::WA_DeleteOnClose);
-        m_subJanela->installEventFilter(this);
+        QMdiSubWindow* sub = area->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->installEventFilter(this);
+        m_subJanela = sub;
     }
     m_subJanela->show();
     show();
@@ -201,7 +202,7 @@ bool TfMdiChild::ehMinhaTecla(QObject* watched) const
 
 bool TfMdiChild::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_subJanela && event->type() == QEvent::WindowStateChange && m_subJanela->isMinimized() &&
+    if (event->type() == QEvent::WindowStateChange && watched == m_subJanela && m_subJanela->isMinimized() &&
         !m_modal) {
         QMetaObject::invokeMethod(this, &TfMdiChild::Minimizar, Qt::QueuedConnection);
         return false;
@@ -387,7 +388,7 @@ void TfMdiChild::Restaurar(TfrmFormJanelaMinimizada* tile)
     if (!m_subJanela)
         return;
     m_ocultando = true;
-    m_subJanela->showNormal();
+    subJanela()->showNormal();
     m_subJanela->setGeometry(tile->geometriaOriginal());
     m_ocultando = false;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(tile->parentWidget()))

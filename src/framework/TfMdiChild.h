@@ -41,7 +41,7 @@ public:
     virtual int ShowModal();
     // Hosts the window in the main window's multi-document area, where it minimises to a tile.
     void MostrarComoFilha();
-    QMdiSubWindow* subJanela() const { return m_subJanela; }
+    QMdiSubWindow* subJanela() const { return qobject_cast<QMdiSubWindow*>(m_subJanela.data()); }
 
     bool FilialPreenchida();
     void AplicarFiliaisAutorizadas();
@@ -101,5 +101,7 @@ private:
     QAction* m_mmCriarRedmine = nullptr;
     QAction* m_gerenciador = nullptr;
     QAction* m_mmTicket = nullptr;
-    QPointer<QMdiSubWindow> m_subJanela;
+    // Held as a plain widget: it is compared while it is being destroyed, when it is no
+    // longer a sub-window.
+    QPointer<QWidget> m_subJanela;
 };

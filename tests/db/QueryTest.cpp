@@ -200,3 +200,24 @@ TEST_P(QueryTest, StoredProcedureRunsWithNamedInputs)
 GAVINET_BOTH_MODES(QueryTest);
 
 } // namespace
+
+namespace {
+
+class QueryParamCheckTest : public testing_support::DbModeTest
+{
+};
+
+TEST_P(QueryParamCheckTest, WithTheCheckOffPsqlVariablesReachTheServerAsWritten)
+{
+    auto q = query(QString());
+    q->setParamCheck(false);
+    q->setSql(QStringLiteral("execute block as declare i integer = 0; begin while (i < 3) do begin"
+                             " insert into FILIAL (COD_FI) values (:i + 100); i = i + 1; end end"));
+    EXPECT_EQ(q->params().count(), 0);
+    q->execSql();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from FILIAL where COD_FI between 100 and 102")).asInteger(), 3);
+}
+
+GAVINET_BOTH_MODES(QueryParamCheckTest);
+
+} // namespace

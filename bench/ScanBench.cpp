@@ -1,0 +1,342 @@
+// What a scan costs against what the database itself needs to commit one movement row.
+// Scans go through the real windows (offscreen, sound off): the barcode is put in the
+// field and Enter pressed, and the time runs until the message is on the label.
+
+#include "BenchDatabase.h"
+#include "BenchTimer.h"
+
+#include "app/LancamentoCaixaUnitaria.h"
+#include "app/TfrmLancEstProdCxUnit.h"
+#include "app/TfrmLancEstProdCxUnitEnt.h"
+#include "core/RecordingMessageBoxes.h"
+#include "core/TSistema.h"
+#include "db/Connection.h"
+#include "db/DatabaseCreator.h"
+#include "db/Query.h"
+#include "db/Win1252.h"
+#include "platform/PlatformInfo.h"
+#include "platform/RecordingTonePlayer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr qint64 kPrimeiraCaixa = 50000000;
+
+[[noreturn]] void falhar(const QString& texto)
+{
+    std::fprintf(stderr, "bench: %s\n", qPrintable(texto));
+    std::exit(1);
+}
+
+std::unique_ptr<db::Connection> conectar(const BenchDatabase& banco)
+{
+    auto c = std::make_unique<db::Connection>();
+    c->setParams(db::DatabaseCreator::connectionParams(banco.location(), QStringLiteral("SYSDBA"), banco.password()));
+    return c;
+}
+
+void executar(db::Connection& c, const QString& sql)
+{
+    db::Query q;
+    q.setConnection(&c);
+    q.setParamCheck(false);
+    q.setSql(sql);
+    q.execSql();
+}
+
+// Boxes of one stock key, plenty of stock for them, and optionally one pending entry each.
+void criarCaixas(db::Connection& c, const QString& produto, const QString& tamanho, qint64 primeira, int quantas,
+                 bool comEntradas)
+{
+    executar(c, QStringLiteral("update or insert into PRODUTO (COD_PR, DESC_PR) values ('%1', 'Bench') matching (COD_PR)").arg(produto));
+    executar(c, QStringLiteral("update or insert into PADRONIZ_PRODUTO (PROD_PP, PADRONIZ_PP, DESC_PP) values ('%1', '01', 'Preto')"
+                               " matching (PROD_PP, PADRONIZ_PP)").arg(produto));
+    executar(c, QStringLiteral("execute block as declare i integer = 0; begin while (i < %3) do begin"
+                               " insert into CODCXUNIT (CODIGO_CX, PROD_CX, PADRON_CX, TAM_CX, MARCA_CX)"
+                               " values (%1 + :i, '%2', '01', '%4', 'PASSO FIRME'); i = i + 1; end end")
+                    .arg(primeira).arg(produto).arg(quantas).arg(tamanho));
+    executar(c, QStringLiteral("insert into PROD_ESTOQUE (CODIGO_ES, PROD_ES, PADRON_ES, FILIAL_ES, NUMERACAO_ES, GRADE_ES,"
+                               " MARCA_ES, QTDE_ES) values (0, '%1', '01', 1, '%2', '**', '01', 1000000)").arg(produto, tamanho));
+    if (comEntradas)
+        executar(c, QStringLiteral("execute block as declare i integer = 0; begin while (i < %2) do begin"
+                                   " insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV,"
+                                   " MARCA_MV, FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV) values (0, 'BIPENTRA',"
+                                   " current_timestamp, 'E', '%1', '01', '01', 1, '%3', '**', 1, 1); i = i + 1; end end")
+                        .arg(produto).arg(quantas).arg(tamanho));
+}
+
+// Old movements that make the table as large as a long-running installation's.
+void criarHistorico(db::Connection& c, int linhas)
+{
+    // The balance trigger would only slow the load down; the history has no balance to keep.
+    executar(c, QStringLiteral("alter trigger PROD_ESTOQUE_MOV_AIUD0 inactive"));
+    executar(c, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin"
+                               " insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV,"
+                               " MARCA_MV, FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, CODIGO_CXUNIT_MV)"
+                               " values (0, 'HIST', current_timestamp, iif(mod(:i, 2) = 0, 'E', 'S'), 'H' || mod(:i, 500),"
+                               " '01', '01', 1, '40', '**', 1, 0, 10000000000 + :i); i = i + 1; end end")
+                    .arg(linhas));
+    executar(c, QStringLiteral("alter trigger PROD_ESTOQUE_MOV_AIUD0 active"));
+}
+
+// The system services pointed at one database, as a station's Parametros.ini would.
+class Estacao
+{
+public:
+    Estacao(const BenchDatabase& banco, bool vinculado)
+    {
+        platform::PlatformInfo::setExecutableDirForTests(m_dir.path());
+        QFile ini(m_dir.filePath(QStringLiteral("Parametros.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            falhar(QStringLiteral("cannot write Parametros.ini"));
+        ini.write(db::Win1252::encode(QStringLiteral("[Banco]\r\nBanco=DevartFireBird\r\nVersaoFirebird=3\r\n[Paths]\r\nDB=%1\r\n")
+                                          .arg(banco.location())));
+        ini.close();
+        TSistema::DestruirInstancia();
+        Sistema()->CriarConexoes();
+        Sistema()->ConfigurarConexoes();
+        Sistema()->GravarParametro(QStringLiteral("GAVINET"), QStringLiteral("ALERTA_SONORO"), QStringLiteral("N"));
+        Sistema()->GravarParametro(QStringLiteral("PROD_ESTOQUE"), QStringLiteral("PROD_ESTOQUE_MOV"),
+                                   vinculado ? QStringLiteral("S") : QStringLiteral("N"));
+    }
+    ~Estacao()
+    {
+        TSistema::DestruirInstancia();
+        platform::PlatformInfo::setExecutableDirForTests(QString());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Median time of a scan through the window, from Enter to the message on the label.
+template <typename Janela> double medirBipagem(qint64& proxima, int vezes, const QString& esperado)
+{
+    Janela janela(nullptr, QStringLiteral("bench"));
+    janela.show();
+    return medianMicros(vezes, [&] {
+        janela.edCodBar->setText(QString::number(proxima++));
+        QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+        if (janela.lbMens->text() != esperado)
+            falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+    });
+}
+
+double medirPiso(db::Connection& c, int vezes, qint64& caixa)
+{
+    db::Query insert;
+    insert.setConnection(&c);
+    insert.setSql(QStringList{
+        QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV, MARCA_MV,"),
+        QStringLiteral(" FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV, CODIGO_CXUNIT_MV)"),
+        QStringLiteral("values (0, 'PISO', current_timestamp, 'X', 'P', '01', '01', 1, '40', '**', 1, 1, 'BENCH', :CX)")});
+    return medianMicros(vezes, [&] {
+        insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++caixa);
+        c.startTransaction();
+        insert.execSql();
+        c.commit();
+    });
+}
+
+// Operations per second of several clients, each on its own connection and thread.
+double porSegundo(int clientes, double segundos, const std::function<std::function<void()>(int)>& preparar)
+{
+    std::vector<std::function<void()>> ops;
+    for (int i = 0; i < clientes; ++i)
+        ops.push_back(preparar(i));
+    std::atomic<bool> parar{false};
+    std::atomic<long> feitas{0};
+    std::vector<std::thread> threads;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < clientes; ++i)
+        threads.emplace_back([&, i] {
+            while (!parar) {
+                ops[static_cast<size_t>(i)]();
+                ++feitas;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(segundos * 1000)));
+    parar = true;
+    for (auto& th : threads)
+        th.join();
+    return feitas / (t.nsecsElapsed() / 1e9);
+}
+
+double medirInicio(const QString& programa, int vezes, const QString& pasta)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GAVINET_SAIR_APOS_MOSTRAR"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return medianMicros(
+        vezes,
+        [&] {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(pasta);
+            p.start(programa, {});
+            if (!p.waitForStarted(10000))
+                falhar(QStringLiteral("cannot start ") + programa);
+            while (!p.readAllStandardOutput().contains("mostrada")) {
+                if (!p.waitForReadyRead(20000))
+                    falhar(programa + QStringLiteral(" did not show its window"));
+            }
+            p.waitForFinished(20000);
+        },
+        2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RecordingMessageBoxes caixas(RecordingMessageBoxes::Install::AsCurrent);
+    platform::RecordingTonePlayer silencio;
+    platform::TonePlayer::setCurrent(&silencio);
+    const int vezes = qEnvironmentVariableIntValue("GAVINET_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("GAVINET_BENCH_RUNS") : 200;
+    const QString saida = QStringLiteral("Saída estoque realizada com sucesso");
+    const QString entrada = QStringLiteral("Entrada estoque realizada com sucesso");
+
+    // --- embedded ---
+    double pisoEmbutido = 0, saidaEmbutida = 0;
+    {
+        BenchDatabase banco(BenchDatabase::Mode::Embedded);
+        auto c = conectar(banco);
+        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
+        criarCaixas(*c, QStringLiteral("BL"), QStringLiteral("40"), kPrimeiraCaixa + 100000, vezes + 40, true);
+        criarCaixas(*c, QStringLiteral("BE"), QStringLiteral("40"), kPrimeiraCaixa + 200000, vezes + 40, false);
+        qint64 piso = 900000000;
+        pisoEmbutido = medirPiso(*c, vezes, piso);
+        c->close();
+        {
+            Estacao e(banco, false);
+            qint64 cx = kPrimeiraCaixa;
+            saidaEmbutida = medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida);
+            qint64 ce = kPrimeiraCaixa + 200000;
+            report("scan_entry_embedded_us", medirBipagem<TfrmLancEstProdCxUnitEnt>(ce, vezes, entrada));
+        }
+        {
+            Estacao e(banco, true);
+            qint64 cx = kPrimeiraCaixa + 100000;
+            report("scan_exit_linked_embedded_us", medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida));
+        }
+    }
+    report("floor_commit_embedded_us", pisoEmbutido);
+    report("scan_exit_embedded_us", saidaEmbutida);
+    report("scan_vs_floor_embedded", saidaEmbutida / pisoEmbutido);
+
+    // --- the movement table at a thousand and at a million rows ---
+    {
+        double medidas[2] = {0, 0};
+        const int linhas[2] = {1000, 1000000};
+        for (int k = 0; k < 2; ++k) {
+            BenchDatabase banco(BenchDatabase::Mode::Embedded);
+            auto c = conectar(banco);
+            criarHistorico(*c, linhas[k]);
+            criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
+            c->close();
+            Estacao e(banco, false);
+            qint64 cx = kPrimeiraCaixa;
+            medidas[k] = medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida);
+        }
+        report("scan_exit_1e3_rows_us", medidas[0]);
+        report("scan_exit_1e6_rows_us", medidas[1]);
+        report("scan_1e6_vs_1e3", medidas[1] / medidas[0]);
+    }
+
+    // --- loopback server ---
+    if (BenchDatabase::serverAvailable()) {
+        BenchDatabase banco(BenchDatabase::Mode::Server);
+        auto c = conectar(banco);
+        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
+        for (int i = 0; i < 8; ++i)
+            criarCaixas(*c, QStringLiteral("BS"), QString::number(30 + i), kPrimeiraCaixa + 1000000 * (i + 1), 100000, false);
+        qint64 piso = 900000000;
+        const double pisoServidor = medirPiso(*c, vezes, piso);
+        double saidaServidor = 0;
+        {
+            Estacao e(banco, false);
+            qint64 cx = kPrimeiraCaixa;
+            saidaServidor = medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida);
+        }
+        report("floor_commit_server_us", pisoServidor);
+        report("scan_exit_server_us", saidaServidor);
+        report("scan_vs_floor_server", saidaServidor / pisoServidor);
+
+        // Eight stations, each on its own connection and its own boxes, against eight
+        // clients committing the floor transaction.
+        std::vector<std::unique_ptr<db::Connection>> conexoes;
+        std::vector<std::unique_ptr<LancamentoCaixaUnitaria>> postos;
+        std::vector<std::unique_ptr<db::Query>> pisos;
+        std::vector<qint64> proximas(8);
+        QTemporaryDir pastaSql;
+        platform::PlatformInfo::setExecutableDirForTests(pastaSql.path());
+        const double estacoes = porSegundo(8, 5.0, [&](int i) -> std::function<void()> {
+            conexoes.push_back(conectar(banco));
+            postos.push_back(std::make_unique<LancamentoCaixaUnitaria>(SentidoLancamento::Saida));
+            LancamentoCaixaUnitaria* posto = postos.back().get();
+            posto->Filial = 1;
+            posto->Preparar(conexoes.back().get());
+            proximas[static_cast<size_t>(i)] = kPrimeiraCaixa + 1000000 * (i + 1);
+            return [posto, &proximas, i] {
+                const ResultadoBipagem r = posto->LancarBipagem(QString::number(proximas[static_cast<size_t>(i)]++));
+                if (!r.sucesso())
+                    falhar(QStringLiteral("station scan answered \"%1\"").arg(r.mensagem));
+            };
+        });
+        std::vector<qint64> caixasPiso(8);
+        const double pisos8 = porSegundo(8, 5.0, [&](int i) -> std::function<void()> {
+            conexoes.push_back(conectar(banco));
+            db::Connection* conn = conexoes.back().get();
+            pisos.push_back(std::make_unique<db::Query>());
+            db::Query* q = pisos.back().get();
+            q->setConnection(conn);
+            q->setSql(QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV,"
+                                     " MARCA_MV, FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV, CODIGO_CXUNIT_MV)"
+                                     " values (0, 'PISO', current_timestamp, 'X', 'P', '01', '01', 1, '40', '**', 1, 1, 'BENCH', :CX)"));
+            caixasPiso[static_cast<size_t>(i)] = 800000000 + 10000000LL * i;
+            return [conn, q, &caixasPiso, i] {
+                q->paramByName(QStringLiteral("CX")).setAsLargeInt(++caixasPiso[static_cast<size_t>(i)]);
+                conn->startTransaction();
+                q->execSql();
+                conn->commit();
+            };
+        });
+        postos.clear();
+        pisos.clear();
+        conexoes.clear();
+        platform::PlatformInfo::setExecutableDirForTests(QString());
+        report("stations8_postings_per_s", estacoes);
+        report("floor8_commits_per_s", pisos8);
+        report("stations8_vs_floor8", estacoes / pisos8);
+    } else {
+        std::fprintf(stderr, "GAVINET_TEST_SERVER not set: server figures skipped\n");
+    }
+
+    // --- start-up ---
+    const QString programa = qEnvironmentVariable("GAVINET_BENCH_PROGRAM");
+    const QString nua = qEnvironmentVariable("GAVINET_BENCH_BARE");
+    if (!programa.isEmpty() && !nua.isEmpty()) {
+        const double inicio = medirInicio(programa, 15, QFileInfo(programa).absolutePath());
+        const double inicioNu = medirInicio(nua, 15, QFileInfo(nua).absolutePath());
+        report("startup_ms", inicio / 1000);
+        report("bare_window_startup_ms", inicioNu / 1000);
+        report("startup_vs_bare_window", inicio / inicioNu);
+    }
+    platform::TonePlayer::setCurrent(nullptr);
+    return 0;
+}

@@ -1,0 +1,1 @@
+select * from A left join (select X from B) D on D.X = A.X left join C on (C.Y = coalesce(A.Y, (0))) where (A.Z = 1)

@@ -1,0 +1,1 @@
+select P.COD_PR, P.DESC_PR from PRODUTO P left join TABELA T on T.COD_TA = P.MARCA_PR and T.NUM_TA = (select max(NUM_TA) from TABELA) left join CODCXUNIT C on C.PROD_CX = P.COD_PR left join PADRONIZ_PRODUTO AS PP ON PP.PROD_PP = P.COD_PR where C.CODIGO_CX > 0 order by 1

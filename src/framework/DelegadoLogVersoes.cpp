@@ -1,0 +1,20 @@
+#include "DelegadoLogVersoes.h"
+
+#include "ModeloLogVersoes.h"
+
+void DelegadoLogVersoes::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!index.data(ModeloLogVersoes::PapelVersaoNova).toBool())
+        return;
+    if (option->state & QStyle::State_Selected) {
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            option->palette.setColor(grupo, QPalette::Highlight, CorFundoNovaSelecionada());
+            option->palette.setColor(grupo, QPalette::HighlightedText, Qt::white);
+        }
+    } else {
+        option->backgroundBrush = CorFundoNova();
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            option->palette.setColor(grupo, QPalette::Text, Qt::black);
+    }
+}
