@@ -45,7 +45,7 @@ for t in "${targets[@]}"; do
   if TMPDIR="$scratch/$t/tmp" "$build/$t" "$scratch/$t/corpus" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$t/" >"$scratch/$t.log" 2>&1; then
-    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$scratch/$t.log" || true
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb|fuzz_barcode:)' "$scratch/$t.log" || true
   else
     tail -n 60 "$scratch/$t.log"
     failed+=("$t")

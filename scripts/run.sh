@@ -14,7 +14,9 @@ appdir="$build/src/app"
 mkdir -p "$appdir/bdados"
 [ -f "$appdir/bdados/GAVINET.FDB" ] || "$build/tools/gavinet-criar-banco" principal "$appdir/bdados/GAVINET.FDB"
 [ -f "$appdir/bdados/ACESSO.FDB" ] || "$build/tools/gavinet-criar-banco" acesso "$appdir/bdados/ACESSO.FDB"
-[ -f "$appdir/Parametros.ini" ] || cp demo/Parametros.ini "$appdir/Parametros.ini"
+# The user database path is not resolved from the executable's folder: it is written whole.
+[ -f "$appdir/Parametros.ini" ] ||
+  sed "s|^USER=.*\r\$|USER=$(cd "$appdir" && pwd)/bdados/ACESSO.FDB\r|" demo/Parametros.ini > "$appdir/Parametros.ini"
 [ -f "$appdir/Gavinet.Ini" ] || cp demo/Gavinet.Ini "$appdir/Gavinet.Ini"
 
 exec "$appdir/Gavinet" "$@"

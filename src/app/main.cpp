@@ -4,6 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "framework/TDmGlobal.h"
 #include "framework/TdmIbAcesso.h"
+#include "framework/TfrmLogAtuAplic.h"
 #include "framework/TfrmParametrosFormulario.h"
 
 #include <QLocale>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     // windows' common menu.
     TdmIbAcesso::RegistrarFabrica();
     TfrmParametrosFormulario::Registrar();
+    TfrmLogAtuAplic::Registrar();
 
     // The global data module comes first: its creation reads Parametros.ini. A failure is
     // shown and start-up goes on, as every later use fails with the same message.

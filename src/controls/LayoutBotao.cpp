@@ -1,7 +1,7 @@
 #include "LayoutBotao.h"
 
-LayoutBotao::Resultado LayoutBotao::Calcular(QSize area, QSize glifo, QSize texto, Posicao posicao, int margem,
-                                             int espaco)
+LayoutBotao::Resultado LayoutBotao::Calcular(QSize area, QSize glifo, QSize texto, Posicao posicao,
+                                             int margem, int espaco)
 {
     const bool horizontal = posicao == blGlyphLeft || posicao == blGlyphRight;
     Resultado r;
@@ -13,8 +13,7 @@ LayoutBotao::Resultado LayoutBotao::Calcular(QSize area, QSize glifo, QSize text
         r.texto.setX((area.width() - texto.width() + 1) / 2);
     }
     // Without a caption or without a glyph there is nothing to keep apart.
-    if (texto.width() == 0 || glifo.width() == 0)
-        espaco = 0;
+    if (texto.width() == 0 || glifo.width() == 0) espaco = 0;
 
     const int extensaoArea = horizontal ? area.width() : area.height();
     const int extensaoGlifo = horizontal ? glifo.width() : glifo.height();

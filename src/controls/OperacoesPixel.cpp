@@ -26,8 +26,7 @@ void prepararFormato(QImage& imagem)
 
 template <typename Funcao> void porCanal(QImage& imagem, Funcao f)
 {
-    if (imagem.isNull())
-        return;
+    if (imagem.isNull()) return;
     prepararFormato(imagem);
     if (imagem.format() == QImage::Format_RGB888) {
         for (int y = 0; y < imagem.height(); ++y) {
@@ -62,8 +61,7 @@ int OperacoesPixel::ClarearCanal(int canal, int percentual)
 
 int OperacoesPixel::ContrastarCanal(int canal, int percentual)
 {
-    if (canal >= 128)
-        return limitar(canal + Percentual(canal - 127, percentual));
+    if (canal >= 128) return limitar(canal + Percentual(canal - 127, percentual));
     return limitar(canal - Percentual(127 - canal, percentual));
 }
 
@@ -79,8 +77,7 @@ void OperacoesPixel::Contrastar(QImage& imagem, int percentual)
 
 void OperacoesPixel::TonsDeCinza(QImage& imagem)
 {
-    if (imagem.isNull())
-        return;
+    if (imagem.isNull()) return;
     prepararFormato(imagem);
     if (imagem.format() == QImage::Format_RGB888) {
         for (int y = 0; y < imagem.height(); ++y) {

@@ -31,8 +31,7 @@ void TWQButton::setIcon(const QImage& icon)
 
 void TWQButton::setImageList(TWQImageList* lista)
 {
-    if (m_imageList)
-        disconnect(m_imageList, nullptr, this, nullptr);
+    if (m_imageList) disconnect(m_imageList, nullptr, this, nullptr);
     m_imageList = lista;
     if (lista) {
         connect(lista, &TWQImageList::Alterada, this, qOverload<>(&QWidget::update));
@@ -106,8 +105,7 @@ QImage TWQButton::ImagemDesabilitada(const QImage& imagem, int contraste)
 
 QImage TWQButton::ImagemExibida() const
 {
-    if (!m_imageList)
-        return m_icon;
+    if (!m_imageList) return m_icon;
     if (m_indiceAcao >= 0 && m_indiceAcao < m_imageList->Count()) {
         const TWQImageItem& item = m_imageList->Item(m_indiceAcao);
         return isEnabled() ? item.Image() : ImagemDesabilitada(item.Image(), item.DisableContrast());
@@ -120,10 +118,8 @@ QImage TWQButton::ImagemExibida() const
 
 QSize TWQButton::TamanhoGlifo() const
 {
-    if (m_imageList)
-        return {m_imageList->Width(), m_imageList->Height()};
-    if (m_icon.width() > 0)
-        return m_icon.size();
+    if (m_imageList) return {m_imageList->Width(), m_imageList->Height()};
+    if (m_icon.width() > 0) return m_icon.size();
     return {0, 0};
 }
 
@@ -137,8 +133,9 @@ QRect TWQButton::areaConteudo() const
 LayoutBotao::Resultado TWQButton::Disposicao() const
 {
     const QRect area = areaConteudo();
-    const QSize texto =
-        text().isEmpty() ? QSize(0, 0) : fontMetrics().size(Qt::TextShowMnemonic | Qt::TextSingleLine, text());
+    const QSize texto = text().isEmpty()
+                            ? QSize(0, 0)
+                            : fontMetrics().size(Qt::TextShowMnemonic | Qt::TextSingleLine, text());
     LayoutBotao::Resultado r =
         LayoutBotao::Calcular(area.size(), TamanhoGlifo(), texto, m_layout, m_margin, m_spacing);
     r.glifo += area.topLeft();
@@ -149,13 +146,13 @@ LayoutBotao::Resultado TWQButton::Disposicao() const
 QSize TWQButton::sizeHint() const
 {
     const QSize base = QPushButton::sizeHint();
-    if (!DesenhaPropria())
-        return base;
+    if (!DesenhaPropria()) return base;
     const QSize glifo = TamanhoGlifo();
     const bool horizontal = m_layout == LayoutBotao::blGlyphLeft || m_layout == LayoutBotao::blGlyphRight;
     const int espaco = std::max(m_spacing, 4);
-    return horizontal ? QSize(base.width() + glifo.width() + espaco, std::max(base.height(), glifo.height() + 8))
-                      : QSize(std::max(base.width(), glifo.width() + 8), base.height() + glifo.height() + espaco);
+    return horizontal
+               ? QSize(base.width() + glifo.width() + espaco, std::max(base.height(), glifo.height() + 8))
+               : QSize(std::max(base.width(), glifo.width() + 8), base.height() + glifo.height() + espaco);
 }
 
 void TWQButton::paintEvent(QPaintEvent* event)
@@ -178,8 +175,7 @@ void TWQButton::paintEvent(QPaintEvent* event)
         r.texto.rx() += 1;
     }
     const QImage imagem = ImagemExibida();
-    if (!imagem.isNull())
-        p.drawImage(QRect(r.glifo, TamanhoGlifo()), imagem);
+    if (!imagem.isNull()) p.drawImage(QRect(r.glifo, TamanhoGlifo()), imagem);
 
     if (!text().isEmpty()) {
         const QSize tamanho = fontMetrics().size(Qt::TextShowMnemonic | Qt::TextSingleLine, text());
@@ -207,8 +203,6 @@ void TWQButton::paintEvent(QPaintEvent* event)
 
 void TWQButton::aoClicar()
 {
-    if (m_modalResult == 0)
-        return;
-    if (auto* dialogo = qobject_cast<QDialog*>(window()))
-        dialogo->done(m_modalResult);
+    if (m_modalResult == 0) return;
+    if (auto* dialogo = qobject_cast<QDialog*>(window())) dialogo->done(m_modalResult);
 }

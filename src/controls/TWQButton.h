@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-
 // The suite's push button: its glyph comes by name (Action) or position (ImageIndex) from an
 // image list, normally the shared imPadrao(), or from a picture of its own (Icon). Disabled,
 // it shows the same picture in grey, lightened by the item's DisableContrast.

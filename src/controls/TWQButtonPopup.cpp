@@ -17,8 +17,7 @@ void TWQButtonPopup::MontarMenu()
     m_menu->clear();
     if (m_botaoImpressao) {
         for (const QString& opcao : {QStringLiteral("Matricial"), QStringLiteral("Laser")})
-            if (!m_itens.contains(opcao, Qt::CaseInsensitive))
-                m_itens.append(opcao);
+            if (!m_itens.contains(opcao, Qt::CaseInsensitive)) m_itens.append(opcao);
     }
     for (int i = 0; i < m_itens.size(); ++i) {
         QAction* item = m_menu->addAction(m_itens.at(i));
@@ -35,8 +34,7 @@ void TWQButtonPopup::mostrarMenu()
 
 void TWQButtonPopup::escolher(QAction* item)
 {
-    if (!m_onClickPopup)
-        return;
+    if (!m_onClickPopup) return;
     const int posicao = item->data().toInt();
     m_selecionado = m_itens.value(posicao);
     m_onClickPopup(this, item, posicao, m_selecionado);

@@ -9,7 +9,8 @@ class TWQImageItem
 {
 public:
     TWQImageItem() = default;
-    TWQImageItem(const QString& action, const QImage& image, const QString& caption = {}, int disableContrast = 0);
+    TWQImageItem(const QString& action, const QImage& image, const QString& caption = {},
+                 int disableContrast = 0);
 
     QString Action() const { return m_action; }
     void setAction(const QString& action);

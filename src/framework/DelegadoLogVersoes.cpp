@@ -5,8 +5,7 @@
 void DelegadoLogVersoes::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (!index.data(ModeloLogVersoes::PapelVersaoNova).toBool())
-        return;
+    if (!index.data(ModeloLogVersoes::PapelVersaoNova).toBool()) return;
     if (option->state & QStyle::State_Selected) {
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             option->palette.setColor(grupo, QPalette::Highlight, CorFundoNovaSelecionada());

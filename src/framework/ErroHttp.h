@@ -9,7 +9,9 @@
 class ErroHttp : public std::runtime_error
 {
 public:
-    explicit ErroHttp(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ErroHttp(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     QString message() const { return m_message; }
 
 private:

@@ -53,8 +53,7 @@ QByteArray HttpClient::CodificarFormulario(const Campos& campos)
 {
     QByteArray corpo;
     for (const auto& [nome, valor] : campos) {
-        if (!corpo.isEmpty())
-            corpo.append('&');
+        if (!corpo.isEmpty()) corpo.append('&');
         corpo.append(QUrl::toPercentEncoding(nome)).append('=').append(QUrl::toPercentEncoding(valor));
     }
     return corpo;
@@ -65,15 +64,11 @@ QString HttpClient::DecodificarCorpo(const QByteArray& corpo, const QByteArray& 
     QByteArray charset;
     for (const QByteArray& parte : contentType.split(';')) {
         const QByteArray p = parte.trimmed();
-        if (p.toLower().startsWith("charset="))
-            charset = p.mid(8).trimmed().toLower().replace('"', "");
+        if (p.toLower().startsWith("charset=")) charset = p.mid(8).trimmed().toLower().replace('"', "");
     }
-    if (charset.isEmpty() || charset == "utf-8" || charset == "utf8")
-        return QString::fromUtf8(corpo);
-    if (charset == "windows-1252" || charset == "cp1252")
-        return db::Win1252::decode(corpo);
-    if (charset == "iso-8859-1" || charset == "latin1")
-        return QString::fromLatin1(corpo);
+    if (charset.isEmpty() || charset == "utf-8" || charset == "utf8") return QString::fromUtf8(corpo);
+    if (charset == "windows-1252" || charset == "cp1252") return db::Win1252::decode(corpo);
+    if (charset == "iso-8859-1" || charset == "latin1") return QString::fromLatin1(corpo);
     QStringDecoder decoder(charset.constData());
     return decoder.isValid() ? decoder.decode(corpo) : QString::fromUtf8(corpo);
 }
@@ -82,8 +77,7 @@ QString HttpClient::PostarFormulario(const QString& url, const Campos& campos)
 {
     iniciarCurl();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
-        throw ErroHttp(kPrefixoErro + QStringLiteral("Não foi possível iniciar o cliente HTTP."));
+    if (!curl) throw ErroHttp(kPrefixoErro + QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> cabecalhos(nullptr, &curl_slist_free_all);
     curl_slist* lista = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
     lista = curl_slist_append(lista, "Accept: application/json, text/html, */*");
@@ -114,7 +108,8 @@ QString HttpClient::PostarFormulario(const QString& url, const Campos& campos)
 
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK) {
-        const QString motivo = erro[0] ? QString::fromLocal8Bit(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
+        const QString motivo =
+            erro[0] ? QString::fromLocal8Bit(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
         throw ErroHttp(kPrefixoErro + motivo);
     }
     long status = 0;

@@ -34,30 +34,25 @@ ESistemaError respostaInvalida(const QString& motivo)
 QJsonValue chave(const QJsonObject& objeto, const QString& nome)
 {
     const auto it = objeto.constFind(nome);
-    if (it == objeto.constEnd())
-        throw respostaInvalida(QStringLiteral("falta a chave \"%1\".").arg(nome));
+    if (it == objeto.constEnd()) throw respostaInvalida(QStringLiteral("falta a chave \"%1\".").arg(nome));
     return it.value();
 }
 
 QString texto(const QJsonObject& objeto, const QString& nome)
 {
     const QJsonValue v = chave(objeto, nome);
-    if (!v.isString())
-        throw respostaInvalida(QStringLiteral("\"%1\" não é um texto.").arg(nome));
+    if (!v.isString()) throw respostaInvalida(QStringLiteral("\"%1\" não é um texto.").arg(nome));
     return v.toString();
 }
 
 bool sucesso(const QJsonObject& resposta)
 {
     const QJsonValue v = chave(resposta, QStringLiteral("success"));
-    if (v.isBool())
-        return v.toBool();
+    if (v.isBool()) return v.toBool();
     if (v.isString()) {
         const QString t = v.toString().trimmed().toLower();
-        if (t == QLatin1String("true"))
-            return true;
-        if (t == QLatin1String("false"))
-            return false;
+        if (t == QLatin1String("true")) return true;
+        if (t == QLatin1String("false")) return false;
     }
     throw respostaInvalida(QStringLiteral("\"success\" não é verdadeiro nem falso."));
 }
@@ -91,8 +86,7 @@ QString LogAtualizacao::EnderecoServidor()
                                 .arg(kSecaoIni, kChaveServidor));
     while (servidor.endsWith(QLatin1Char('/')))
         servidor.chop(1);
-    if (!servidor.contains(QStringLiteral("://")))
-        servidor.prepend(QStringLiteral("http://"));
+    if (!servidor.contains(QStringLiteral("://"))) servidor.prepend(QStringLiteral("http://"));
     return servidor;
 }
 
@@ -112,8 +106,7 @@ QList<LogAtualizacao::Entrada> LogAtualizacao::LerResposta(const QString& respos
     const QJsonDocument documento = QJsonDocument::fromJson(resposta.toUtf8(), &erro);
     if (erro.error != QJsonParseError::NoError)
         throw respostaInvalida(QStringLiteral("%1 (posição %2).").arg(erro.errorString()).arg(erro.offset));
-    if (!documento.isObject())
-        throw respostaInvalida(QStringLiteral("a resposta não é um objeto JSON."));
+    if (!documento.isObject()) throw respostaInvalida(QStringLiteral("a resposta não é um objeto JSON."));
     const QJsonObject objeto = documento.object();
 
     if (!sucesso(objeto)) {
@@ -124,8 +117,7 @@ QList<LogAtualizacao::Entrada> LogAtualizacao::LerResposta(const QString& respos
     }
 
     const QJsonValue resultado = chave(objeto, QStringLiteral("result"));
-    if (!resultado.isArray())
-        throw respostaInvalida(QStringLiteral("\"result\" não é uma lista."));
+    if (!resultado.isArray()) throw respostaInvalida(QStringLiteral("\"result\" não é uma lista."));
 
     const bool todas = usuario == kUsuarioSuporte;
     QList<Entrada> entradas;
@@ -136,8 +128,7 @@ QList<LogAtualizacao::Entrada> LogAtualizacao::LerResposta(const QString& respos
         Entrada e;
         e.empresa = texto(o, QStringLiteral("empresa"));
         // Exact comparison: a company code of one blank matches only entries for everyone.
-        if (!todas && !e.empresa.isEmpty() && e.empresa != empresa)
-            continue;
+        if (!todas && !e.empresa.isEmpty() && e.empresa != empresa) continue;
         e.versao = versao(o);
         e.data = QDateTime(LerData(texto(o, QStringLiteral("data"))), QTime(0, 0));
         e.descricao = texto(o, QStringLiteral("descricao"));
@@ -165,12 +156,10 @@ QDate LogAtualizacao::LerData(const QString& texto)
         };
         const QString textoAno = parte(posAno);
         int ano = textoAno.toInt();
-        if (textoAno.size() <= 2)
-            ano += ano < 50 ? 2000 : 1900;
+        if (textoAno.size() <= 2) ano += ano < 50 ? 2000 : 1900;
         data = QDate(ano, parte(posMes).toInt(), parte(posDia).toInt());
     }
-    if (!data.isValid())
-        throw ESistemaError(QStringLiteral("'%1' não é uma data válida").arg(texto));
+    if (!data.isValid()) throw ESistemaError(QStringLiteral("'%1' não é uma data válida").arg(texto));
     return data;
 }
 

@@ -36,8 +36,7 @@ void ModeloLogVersoes::OrdenarPor(int coluna)
 void ModeloLogVersoes::setVersaoExecutavel(std::optional<int> versao)
 {
     m_versaoExecutavel = versao;
-    if (!m_visiveis.isEmpty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, QtdeColunas - 1));
+    if (!m_visiveis.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, QtdeColunas - 1));
 }
 
 bool ModeloLogVersoes::VersaoNova(int linha) const
@@ -47,8 +46,7 @@ bool ModeloLogVersoes::VersaoNova(int linha) const
 
 bool ModeloLogVersoes::passaFiltro(const LogAtualizacao::Entrada& e) const
 {
-    if (m_filtro.trimmed().isEmpty())
-        return true;
+    if (m_filtro.trimmed().isEmpty()) return true;
     QString padrao;
     for (const QChar c : QStringLiteral("%") + m_filtro + QStringLiteral("%")) {
         if (c == QLatin1Char('%'))
@@ -69,8 +67,7 @@ void ModeloLogVersoes::reconstruir()
     beginResetModel();
     m_visiveis.clear();
     for (int i = 0; i < m_entradas.size(); ++i)
-        if (passaFiltro(m_entradas.at(i)))
-            m_visiveis.append(i);
+        if (passaFiltro(m_entradas.at(i))) m_visiveis.append(i);
     const auto menor = [this](int a, int b) {
         const LogAtualizacao::Entrada& x = m_entradas.at(a);
         const LogAtualizacao::Entrada& y = m_entradas.at(b);
@@ -101,8 +98,7 @@ int ModeloLogVersoes::columnCount(const QModelIndex& parent) const
 
 QVariant ModeloLogVersoes::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     const LogAtualizacao::Entrada& e = Entrada(index.row());
     switch (role) {
     case Qt::DisplayRole:

@@ -274,7 +274,11 @@ void TfMdiChild::cpbLogSisClick()
 
 void TfMdiChild::RegistrarJanela(const QString& nome, FabricaJanela fabrica)
 {
-    fabricas().insert(nome, std::move(fabrica));
+    // An empty factory takes the window off the menu again.
+    if (!fabrica)
+        fabricas().remove(nome);
+    else
+        fabricas().insert(nome, std::move(fabrica));
 }
 
 void TfMdiChild::abrirJanela(const QString& nome)

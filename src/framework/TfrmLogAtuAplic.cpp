@@ -104,7 +104,8 @@ void TfrmLogAtuAplic::montarTela()
     dbgLog->horizontalHeader()->setStretchLastSection(true);
     dbgLog->setColumnWidth(ModeloLogVersoes::ColVersao, 64);
     dbgLog->setColumnWidth(ModeloLogVersoes::ColData, 88);
-    connect(dbgLog->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmLogAtuAplic::dbgLogTitleClick);
+    connect(dbgLog->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TfrmLogAtuAplic::dbgLogTitleClick);
     connect(dbgLog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ExibirDescricao(); });
 
@@ -131,9 +132,10 @@ void TfrmLogAtuAplic::montarTela()
     btFiltrar->setGeometry(740, 20, 121, 27);
     connect(btFiltrar, &QPushButton::clicked, this, &TfrmLogAtuAplic::btFiltrarClick);
 
-    auto* lbNota = new QLabel(QStringLiteral("* As versões marcadas em vermelho, não estão valendo para esse sistema. "
-                                             "Atualize o Sistema clicando em SISTEMA>ATUALIZAR APLICATIVO."),
-                              this);
+    auto* lbNota =
+        new QLabel(QStringLiteral("* As versões marcadas em vermelho, não estão valendo para esse sistema. "
+                                  "Atualize o Sistema clicando em SISTEMA>ATUALIZAR APLICATIVO."),
+                   this);
     lbNota->setObjectName(QStringLiteral("lbNota"));
     lbNota->setGeometry(10, 439, 866, 17);
     QPalette vermelho = lbNota->palette();
@@ -153,8 +155,8 @@ void TfrmLogAtuAplic::montarTela()
 void TfrmLogAtuAplic::CarregarLog(const QString& programa, const QString& form)
 {
     TSistema* sistema = Sistema();
-    m_cdsLog->setEntradas(LogAtualizacao::Carregar(*m_conexao, LogAtualizacao::EnderecoServidor(), programa, form,
-                                                   sistema->UsuarioLogado(), sistema->CodigoEmpresa()));
+    m_cdsLog->setEntradas(LogAtualizacao::Carregar(*m_conexao, LogAtualizacao::EnderecoServidor(), programa,
+                                                   form, sistema->UsuarioLogado(), sistema->CodigoEmpresa()));
     // A program file without a version record marks nothing rather than failing.
     m_cdsLog->setVersaoExecutavel(LogAtualizacao::VersaoExecutavel(LogAtualizacao::ArquivoExecutavel()));
     irParaPrimeira();
@@ -162,8 +164,7 @@ void TfrmLogAtuAplic::CarregarLog(const QString& programa, const QString& form)
 
 void TfrmLogAtuAplic::irParaPrimeira()
 {
-    if (m_cdsLog->rowCount() > 0)
-        dbgLog->setCurrentIndex(m_cdsLog->index(0, 0));
+    if (m_cdsLog->rowCount() > 0) dbgLog->setCurrentIndex(m_cdsLog->index(0, 0));
     ExibirDescricao();
 }
 
@@ -171,8 +172,7 @@ void TfrmLogAtuAplic::ExibirDescricao()
 {
     WebBrowser1->clear();
     const QModelIndex atual = dbgLog->currentIndex();
-    if (atual.isValid())
-        WebBrowser1->setHtml(m_cdsLog->Entrada(atual.row()).descricao + QLatin1Char('\n'));
+    if (atual.isValid()) WebBrowser1->setHtml(m_cdsLog->Entrada(atual.row()).descricao + QLatin1Char('\n'));
 }
 
 void TfrmLogAtuAplic::dbgLogTitleClick(int coluna)

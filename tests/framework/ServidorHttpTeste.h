@@ -2,18 +2,18 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QString>
+#include <atomic>
 #include <memory>
-
-class QThread;
-class QObject;
+#include <mutex>
+#include <thread>
 
 namespace testing_support {
 
 // A tiny HTTP server on 127.0.0.1, on a port the system picks, answering every request with
 // one canned reply. It runs on a thread of its own, because the client under test blocks the
-// test's thread while it waits; it stops when destroyed, or by itself after a minute.
+// test's thread while it waits; it stops when destroyed, or by itself after a minute. Plain
+// sockets, so the tests need no network module.
 class ServidorHttpTeste
 {
 public:
@@ -41,16 +41,24 @@ public:
     QString endereco() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_porta); }
     QList<Requisicao> requisicoes() const;
 
-    static Resposta json(const QByteArray& corpo) { return Resposta{200, "OK", "application/json; charset=utf-8", corpo}; }
+    static Resposta json(const QByteArray& corpo)
+    {
+        return Resposta{200, "OK", "application/json; charset=utf-8", corpo};
+    }
     // A port on 127.0.0.1 where nothing listens, so connecting is refused.
     static quint16 portaRecusada();
 
 private:
-    struct Estado;
-    std::shared_ptr<Estado> m_estado;
-    QThread* m_thread = nullptr;
-    QObject* m_contexto = nullptr;
+    void servir();
+    void atender(int conexao);
+
+    Resposta m_resposta;
+    int m_escuta = -1;
     quint16 m_porta = 0;
+    std::atomic<bool> m_parar{false};
+    mutable std::mutex m_trava;
+    QList<Requisicao> m_requisicoes;
+    std::thread m_thread;
 };
 
 } // namespace testing_support
