@@ -59,37 +59,49 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
 {
     setObjectName(QStringLiteral("LancamentoCaixaUnitaria"));
     sqlCod = novaConsulta(this, "sqlCod", {});
-    sqlJaBaixada = novaConsulta(
-        this, "sqlJaBaixada",
-        {QStringLiteral("select count(*) REG"), QStringLiteral("from PROD_ESTOQUE_MOV P"),
-         QStringLiteral("where P.CODIGO_CXUNIT_MV = :COD  "),
-         sentido == SentidoLancamento::Saida ? QStringLiteral("and P.ENTSAI_MV = 'S' ")
-                                             : QStringLiteral("and P.ENTSAI_MV = 'E' ")});
-    sqlQtdeCaixas = novaConsulta(
-        this, "sqlQtdeCaixas",
-        {QStringLiteral("SELECT P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT "
-                        "LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT WHERE "
-                        "IT.SIT_IT='R' AND G.CODESTOQUE_IT = P.CODIGO_ES)"),
-         QStringLiteral("ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND "
-                        "IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),
-         QStringLiteral("FROM PROD_ESTOQUE P"),
-         QStringLiteral("WHERE P.PROD_ES = :PROD AND P.PADRON_ES = :PADRON AND P.FILIAL_ES = :FILIAL"),
-         QStringLiteral("AND P.NUMERACAO_ES = :NUMERACAO AND P.GRADE_ES = :GRADE AND P.MARCA_ES = :MARCA")});
-    sqlDataServidor = novaConsulta(
-        this, "sqlDataServidor", {QStringLiteral("select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG")});
-    // Serialises postings of the same box across stations; the checks that follow then
-    // see what the other station committed.
-    sqlBloqueiaCaixa = novaConsulta(this, "sqlBloqueiaCaixa",
-                                    {QStringLiteral("select C.CODIGO_CX from CODCXUNIT C"),
-                                     QStringLiteral("where C.CODIGO_CX = :COD"), QStringLiteral("with lock")});
-    // Serialises postings of the same stock row: the balance check and the balance the
-    // movement trigger keeps then never race.
-    sqlBloqueiaEstoque = novaConsulta(
-        this, "sqlBloqueiaEstoque",
-        {QStringLiteral("select P.CODIGO_ES from PROD_ESTOQUE P"),
-         QStringLiteral("where P.PROD_ES = :PROD and P.PADRON_ES = :PADRON and P.FILIAL_ES = :FILIAL"),
-         QStringLiteral("and P.NUMERACAO_ES = :NUMERACAO and P.GRADE_ES = :GRADE and P.MARCA_ES = :MARCA"),
-         QStringLiteral("with lock")});
+    // Locks, then every check, in one statement: a station answers with as few round trips
+    // to the server as the checks allow. The box row lock serialises postings of the same
+    // box across stations, the stock row lock those of the same stock row (the balance the
+    // movement trigger keeps, and the pairs left); what the checks read afterwards already
+    // includes what the other station committed.
+    sqlVerificacoes = novaConsulta(
+        this, "sqlVerificacoes",
+        {QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, P_FILIAL integer = ?,"),
+         QStringLiteral("  P_PROD varchar(8) = ?, P_PADRON varchar(5) = ?, P_NUMERACAO varchar(2) = ?,"),
+         QStringLiteral("  P_MARCA varchar(3) = ?, P_SALDO smallint = ?)"),
+         QStringLiteral("returns (DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
+         QStringLiteral("  QTDE_ES integer, RESERVADO integer)"),
+         QStringLiteral("as"),
+         QStringLiteral("declare variable BLOQUEIO numeric(18,0);"),
+         QStringLiteral("declare variable CODIGO_ES integer;"),
+         QStringLiteral("begin"),
+         QStringLiteral("  for select C.CODIGO_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD with lock into :BLOQUEIO do begin end"),
+         QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
+         QStringLiteral("      where P.PROD_ES = :P_PROD and P.PADRON_ES = :P_PADRON and P.FILIAL_ES = :P_FILIAL"),
+         QStringLiteral("        and P.NUMERACAO_ES = :P_NUMERACAO and P.GRADE_ES = '**' and P.MARCA_ES = :P_MARCA"),
+         QStringLiteral("      with lock into :CODIGO_ES do begin end"),
+         QStringLiteral("  select cast('now' as timestamp) from CONFIG into :DATA_SERVIDOR;"),
+         QStringLiteral("  select count(*) from PROD_ESTOQUE_MOV P"),
+         QStringLiteral("      where P.CODIGO_CXUNIT_MV = :P_COD and P.ENTSAI_MV = :P_ENTSAI into :REG;"),
+         QStringLiteral("  SELECT COUNT(*) FROM FILIAL F WHERE F.cod_fi = :P_FILIAL into :TOTAL;"),
+         QStringLiteral("  select first 1 skip 0 FS.DT_FECHAMENTO_FM from FECHA_MOVIMENTO FS"),
+         QStringLiteral("      where FS.FILIAL_FM = :P_FILIAL and FS.SETOR_FM = 'EP' order by FS.DT_DIGITACAO_FM desc"),
+         QStringLiteral("      into :DT_FECHAMENTO_FM;"),
+         QStringLiteral("  if (P_SALDO = 1) then"),
+         QStringLiteral("    SELECT first 1 P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT"),
+         QStringLiteral("        LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT"),
+         QStringLiteral("        WHERE IT.SIT_IT='R' AND G.CODESTOQUE_IT = P.CODIGO_ES)"),
+         QStringLiteral("      ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND"),
+         QStringLiteral("        IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),
+         QStringLiteral("    FROM PROD_ESTOQUE P"),
+         QStringLiteral("    WHERE P.PROD_ES = :P_PROD AND P.PADRON_ES = :P_PADRON AND P.FILIAL_ES = :P_FILIAL"),
+         QStringLiteral("    AND P.NUMERACAO_ES = :P_NUMERACAO AND P.GRADE_ES = '**' AND P.MARCA_ES = :P_MARCA"),
+         QStringLiteral("    into :QTDE_ES, :RESERVADO;"),
+         QStringLiteral("  suspend;"),
+         QStringLiteral("end")});
+    // The block's own variables carry colons; its inputs are positional. It returns one
+    // row, which comes back with the call itself (execSql) rather than through a cursor.
+    sqlVerificacoes->setParamCheck(false);
 
     sqlMovEst = novaConsulta(this, "sqlMovEst",
                              {QStringLiteral("select * from PROD_ESTOQUE_MOV"), QStringLiteral("where CODIGO_MV=0")});
@@ -162,9 +174,6 @@ void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao)
             q->setConnection(conexao);
     }
     m_conexao = conexao;
-    RotProc = new TRotProc(this, m_conexao);
-    RotProc->setObjectName(QStringLiteral("RotProc"));
-    m_fechamento = std::make_unique<FechamentoMovimento>(m_conexao);
     MontarConsultaCaixa();
     // The brands are read once: a change takes effect when the window is opened again.
     db::Query marcas;
@@ -214,27 +223,7 @@ std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& te
     return valor;
 }
 
-QDateTime LancamentoCaixaUnitaria::dataServidor()
-{
-    sqlDataServidor->open();
-    if (sqlDataServidor->eof()) {
-        sqlDataServidor->close();
-        throw db::DatabaseError(
-            QStringLiteral("Não foi possível obter a data do servidor: a tabela CONFIG está vazia"));
-    }
-    const QDateTime data = sqlDataServidor->fieldByName(QStringLiteral("DATA_SERVIDOR")).asDateTime();
-    sqlDataServidor->close();
-    return data;
-}
 
-bool LancamentoCaixaUnitaria::CaixaJaBaixada(qint64 codigo)
-{
-    sqlJaBaixada->paramByName(QStringLiteral("COD")).setAsLargeInt(codigo);
-    sqlJaBaixada->open();
-    const bool baixada = sqlJaBaixada->fieldByName(QStringLiteral("REG")).asInteger() > 0;
-    sqlJaBaixada->close();
-    return baixada;
-}
 
 QString LancamentoCaixaUnitaria::CodigoMarca(const QString& descricao)
 {
@@ -243,51 +232,42 @@ QString LancamentoCaixaUnitaria::CodigoMarca(const QString& descricao)
     return kMarcaPadrao;
 }
 
-int LancamentoCaixaUnitaria::SaldoDisponivel(const CaixaUnitaria& caixa)
+
+
+
+
+LancamentoCaixaUnitaria::Verificacao LancamentoCaixaUnitaria::Verificar(qint64 codigo, const CaixaUnitaria& caixa)
 {
-    sqlQtdeCaixas->paramByName(QStringLiteral("FILIAL")).setAsInteger(Filial);
-    sqlQtdeCaixas->paramByName(QStringLiteral("PROD")).setAsString(caixa.produto);
-    sqlQtdeCaixas->paramByName(QStringLiteral("PADRON")).setAsString(caixa.padronizacao);
-    sqlQtdeCaixas->paramByName(QStringLiteral("NUMERACAO")).setAsString(caixa.tamanho);
-    sqlQtdeCaixas->paramByName(QStringLiteral("GRADE")).setAsString(kGrade);
-    sqlQtdeCaixas->paramByName(QStringLiteral("MARCA")).setAsString(CodigoMarca(caixa.marca));
-    sqlQtdeCaixas->open();
-    const int saldo = sqlQtdeCaixas->eof() ? 0
-                                           : sqlQtdeCaixas->fieldByName(QStringLiteral("QTDE_ES")).asInteger() -
-                                                 sqlQtdeCaixas->fieldByName(QStringLiteral("RESERVADO")).asInteger();
-    sqlQtdeCaixas->close();
-    return saldo;
+    const bool conferirSaldo = m_sentido == SentidoLancamento::Saida && !PermitirNegativo;
+    sqlVerificacoes->setPositionalValues(
+        {db::Value(codigo), db::Value(m_sentido == SentidoLancamento::Saida ? QStringLiteral("S") : QStringLiteral("E")),
+         db::Value(Filial), db::Value(caixa.produto), db::Value(caixa.padronizacao), db::Value(caixa.tamanho),
+         db::Value(CodigoMarca(caixa.marca)), db::Value(conferirSaldo ? 1 : 0)});
+    sqlVerificacoes->execSql();
+    Verificacao v;
+    v.dataServidor = sqlVerificacoes->fieldByName(QStringLiteral("DATA_SERVIDOR")).asDateTime();
+    if (!v.dataServidor.isValid())
+        throw db::DatabaseError(
+            QStringLiteral("Não foi possível obter a data do servidor: a tabela CONFIG está vazia"));
+    v.jaLancada = sqlVerificacoes->fieldByName(QStringLiteral("REG")).asInteger() > 0;
+    v.filialValida = sqlVerificacoes->fieldByName(QStringLiteral("TOTAL")).asInteger() > 0;
+    v.fechamento = sqlVerificacoes->fieldByName(QStringLiteral("DT_FECHAMENTO_FM")).asDateTime();
+    // No stock row and a null reservation both read as 0.
+    v.saldoDisponivel = sqlVerificacoes->fieldByName(QStringLiteral("QTDE_ES")).asInteger() -
+                        sqlVerificacoes->fieldByName(QStringLiteral("RESERVADO")).asInteger();
+    return v;
 }
 
-void LancamentoCaixaUnitaria::bloquearCaixa(qint64 codigo)
+std::optional<QString> LancamentoCaixaUnitaria::ValidarLancamento(const Verificacao& v)
 {
-    sqlBloqueiaCaixa->paramByName(QStringLiteral("COD")).setAsLargeInt(codigo);
-    sqlBloqueiaCaixa->open();
-    sqlBloqueiaCaixa->close();
-}
-
-void LancamentoCaixaUnitaria::bloquearEstoque(const CaixaUnitaria& caixa, const QString& marca)
-{
-    sqlBloqueiaEstoque->paramByName(QStringLiteral("PROD")).setAsString(caixa.produto);
-    sqlBloqueiaEstoque->paramByName(QStringLiteral("PADRON")).setAsString(caixa.padronizacao);
-    sqlBloqueiaEstoque->paramByName(QStringLiteral("FILIAL")).setAsInteger(Filial);
-    sqlBloqueiaEstoque->paramByName(QStringLiteral("NUMERACAO")).setAsString(caixa.tamanho);
-    sqlBloqueiaEstoque->paramByName(QStringLiteral("GRADE")).setAsString(kGrade);
-    sqlBloqueiaEstoque->paramByName(QStringLiteral("MARCA")).setAsString(marca);
-    sqlBloqueiaEstoque->open();
-    sqlBloqueiaEstoque->close();
-}
-
-std::optional<QString> LancamentoCaixaUnitaria::ValidarLancamento(qint64 codigo, const CaixaUnitaria& caixa,
-                                                                  const QDateTime& data)
-{
-    if (CaixaJaBaixada(codigo))
+    if (v.jaLancada)
         return mensagemJaLancada();
-    if (!RotProc->FilialValida(Filial))
+    if (!v.filialValida)
         return QStringLiteral("Filial inválida");
-    if (m_fechamento->MovimentoFechado(Filial, QStringLiteral("EP"), data))
+    // Only the day counts: a closing on the posting's date closes it, whatever the hours.
+    if (v.fechamento.isValid() && v.fechamento.date() >= v.dataServidor.date())
         return QStringLiteral("Fechado o movimento ESTOQUE - PROD. ACAB. para o período");
-    if (m_sentido == SentidoLancamento::Saida && !PermitirNegativo && SaldoDisponivel(caixa) - 1 < 0)
+    if (m_sentido == SentidoLancamento::Saida && !PermitirNegativo && v.saldoDisponivel - 1 < 0)
         return kSemEstoque;
     return std::nullopt;
 }
@@ -410,10 +390,9 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
     if (aoLocalizarCaixa)
         aoLocalizarCaixa(caixa);
 
-    bloquearCaixa(*codigo);
-    bloquearEstoque(caixa, CodigoMarca(caixa.marca));
-    const QDateTime data = dataServidor();
-    if (const std::optional<QString> falha = ValidarLancamento(*codigo, caixa, data)) {
+    const Verificacao verificacao = Verificar(*codigo, caixa);
+    const QDateTime data = verificacao.dataServidor;
+    if (const std::optional<QString> falha = ValidarLancamento(verificacao)) {
         r.tipo = ResultadoBipagem::Tipo::Recusado;
         r.mensagem = *falha;
         return r;

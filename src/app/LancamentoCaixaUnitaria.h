@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/FechamentoMovimento.h"
-#include "core/TRotProc.h"
 #include "db/ClientDataSet.h"
 #include "db/DataSetProvider.h"
 #include "db/Query.h"
@@ -66,8 +64,6 @@ public:
     // A number that no box can carry (a fraction, more than 18 digits) comes back as -1.
     static std::optional<qint64> ConverterCodigo(const QString& texto);
 
-    bool CaixaJaBaixada(qint64 codigo);
-    int SaldoDisponivel(const CaixaUnitaria& caixa);
     QString CodigoMarca(const QString& descricao);
     void GravarMovimento(qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data);
     bool GravarMovimentoDocumento(qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data);
@@ -77,25 +73,27 @@ public:
     QString mensagemSucesso() const;
 
 private:
+    // What the checks need, read in one statement after the locks are taken.
+    struct Verificacao
+    {
+        QDateTime dataServidor;
+        bool jaLancada = false;
+        bool filialValida = false;
+        QDateTime fechamento;
+        int saldoDisponivel = 0;
+    };
+
     void MontarConsultaCaixa();
-    QDateTime dataServidor();
-    std::optional<QString> ValidarLancamento(qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data);
-    void bloquearCaixa(qint64 codigo);
-    void bloquearEstoque(const CaixaUnitaria& caixa, const QString& marca);
+    Verificacao Verificar(qint64 codigo, const CaixaUnitaria& caixa);
+    std::optional<QString> ValidarLancamento(const Verificacao& v);
     void preencherMovimento(db::ClientDataSet& cds, qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data,
                             int qtdePendente);
 
     SentidoLancamento m_sentido;
     db::Connection* m_conexao = nullptr;
-    TRotProc* RotProc = nullptr;
-    std::unique_ptr<FechamentoMovimento> m_fechamento;
 
     db::Query* sqlCod;
-    db::Query* sqlJaBaixada;
-    db::Query* sqlQtdeCaixas;
-    db::Query* sqlDataServidor;
-    db::Query* sqlBloqueiaCaixa;
-    db::Query* sqlBloqueiaEstoque;
+    db::Query* sqlVerificacoes;
     db::Query* sqlMovEst;
     db::DataSetProvider* dspMovEst;
     db::ClientDataSet* cdsMovEst;

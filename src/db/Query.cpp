@@ -92,6 +92,8 @@ Statement& Query::statement()
 
 std::vector<Value> Query::inputValues()
 {
+    if (!m_paramCheck)
+        return m_positional;
     std::vector<Value> values;
     values.reserve(static_cast<size_t>(m_parse.positions.size()));
     for (const QString& name : std::as_const(m_parse.positions))

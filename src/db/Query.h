@@ -47,6 +47,9 @@ public:
         m_paramCheck = check;
     }
 
+    // Values for the ? markers of a text sent with the check off, in order.
+    void setPositionalValues(std::vector<Value> values) { m_positional = std::move(values); }
+
     Params& params();
     Param& paramByName(const QString& name) { return params().byName(name); }
 
@@ -83,6 +86,7 @@ private:
     bool m_paramCheck = true;
     SqlParameterParser::Result m_parse;
     Params m_params;
+    std::vector<Value> m_positional;
     std::unique_ptr<Statement> m_statement;
     Firebird::ITransaction* m_autoTransaction = nullptr;
     Firebird::ITransaction* m_cursorTransaction = nullptr;

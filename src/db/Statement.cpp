@@ -392,7 +392,8 @@ void Statement::execute(ITransaction* tra, const std::vector<Value>& inputs, std
 {
     prepare(tra);
     encodeInputs(tra, inputs);
-    const bool hasOutput = !m_columns.isEmpty() && !isSelect();
+    // A select run this way is a singleton: its one row comes back with the call itself.
+    const bool hasOutput = !m_columns.isEmpty() && (row || !isSelect());
     m_connection.run([&](ThrowStatusWrapper* st) {
         m_statement->execute(st, tra, m_inCount ? m_in : m_serverIn, m_inCount ? m_inBuffer.data() : nullptr,
                              hasOutput ? m_out : nullptr, hasOutput ? m_outBuffer.data() : nullptr);

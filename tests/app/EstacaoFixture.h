@@ -47,6 +47,10 @@ protected:
 
     void TearDown() override
     {
+        // Boxes shown during a failed test tell why.
+        if (HasFailure())
+            for (const auto& c : caixas.shown())
+                ADD_FAILURE() << "box shown: " << c.title.toStdString() << ": " << c.text.toStdString();
         consulta.reset();
         TSistema::DestruirInstancia();
         platform::TonePlayer::setCurrent(nullptr);

@@ -25,10 +25,9 @@ protected:
     {
         for (int i = 0; i < 200; ++i) {
             try {
-                auto c = testing_support::TestDatabase(testing_support::TestDatabase::Kind::PrincipalEmpty,
-                                                       testing_support::TestDatabase::Mode::Server)
-                             .connect();
-                c->open();
+                const testing_support::TestDatabase sonda(testing_support::TestDatabase::Kind::PrincipalEmpty,
+                                                          testing_support::TestDatabase::Mode::Server);
+                sonda.connect()->open();
                 return true;
             } catch (const db::DatabaseError&) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -104,8 +103,12 @@ TEST_F(ServerFaultTest, PostingsStayWholeAcrossAServerCrashAndStationsCarryOn)
         GTEST_SKIP() << "the server process could not be killed here";
     ASSERT_TRUE(servidorVoltou());
 
-    for (auto& p : postos)
+    int falhas = 0;
+    for (auto& p : postos) {
         EXPECT_GE(p->depoisDaQueda, 5) << "a station did not post again after the restart";
+        falhas += p->falhas;
+    }
+    EXPECT_GT(falhas, 0) << "no station noticed the crash";
 
     auto c = banco->connect();
     consulta = std::move(c);
