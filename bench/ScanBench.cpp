@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     {
         BenchDatabase banco(BenchDatabase::Mode::Embedded);
         auto c = conectar(banco);
-        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
+        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 2 * vezes + 80, false);
         criarCaixas(*c, QStringLiteral("BL"), QStringLiteral("40"), kPrimeiraCaixa + 100000, vezes + 40, true);
         criarCaixas(*c, QStringLiteral("BE"), QStringLiteral("40"), kPrimeiraCaixa + 200000, vezes + 40, false);
         qint64 piso = 900000000;
@@ -226,6 +226,14 @@ int main(int argc, char** argv)
             Estacao e(banco, false);
             qint64 cx = kPrimeiraCaixa;
             saidaEmbutida = medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida);
+            // The same scans without the window, to tell the screen's share from the posting's.
+            LancamentoCaixaUnitaria logica(SentidoLancamento::Saida);
+            logica.CarregarParametros();
+            logica.Preparar();
+            report("scan_exit_logic_embedded_us", medianMicros(vezes, [&] {
+                       if (!logica.LancarBipagem(QString::number(cx++)).sucesso())
+                           falhar(QStringLiteral("logic scan failed"));
+                   }));
             qint64 ce = kPrimeiraCaixa + 200000;
             report("scan_entry_embedded_us", medirBipagem<TfrmLancEstProdCxUnitEnt>(ce, vezes, entrada));
         }

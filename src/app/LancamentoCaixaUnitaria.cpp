@@ -60,10 +60,10 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
     setObjectName(QStringLiteral("LancamentoCaixaUnitaria"));
     sqlCod = novaConsulta(this, "sqlCod", {});
     // Locks, then every check, in one statement: a station answers with as few round trips
-    // to the server as the checks allow. The box row lock serialises postings of the same
-    // box across stations, the stock row lock those of the same stock row (the balance the
-    // movement trigger keeps, and the pairs left); what the checks read afterwards already
-    // includes what the other station committed.
+    // to the server as the checks allow. The stock row lock serialises postings of the same
+    // stock row (the balance the movement trigger keeps, and the pairs left), and so of the
+    // same box; only a box without a stock row is locked itself. What the checks read
+    // afterwards already includes what the other station committed.
     sqlVerificacoes = novaConsulta(
         this, "sqlVerificacoes",
         {QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, P_FILIAL integer = ?,"),
@@ -75,11 +75,12 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
          QStringLiteral("declare variable BLOQUEIO numeric(18,0);"),
          QStringLiteral("declare variable CODIGO_ES integer;"),
          QStringLiteral("begin"),
-         QStringLiteral("  for select C.CODIGO_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD with lock into :BLOQUEIO do begin end"),
          QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
          QStringLiteral("      where P.PROD_ES = :P_PROD and P.PADRON_ES = :P_PADRON and P.FILIAL_ES = :P_FILIAL"),
          QStringLiteral("        and P.NUMERACAO_ES = :P_NUMERACAO and P.GRADE_ES = '**' and P.MARCA_ES = :P_MARCA"),
          QStringLiteral("      with lock into :CODIGO_ES do begin end"),
+         QStringLiteral("  if (CODIGO_ES is null) then"),
+         QStringLiteral("    for select C.CODIGO_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD with lock into :BLOQUEIO do begin end"),
          QStringLiteral("  select cast('now' as timestamp) from CONFIG into :DATA_SERVIDOR;"),
          QStringLiteral("  select count(*) from PROD_ESTOQUE_MOV P"),
          QStringLiteral("      where P.CODIGO_CXUNIT_MV = :P_COD and P.ENTSAI_MV = :P_ENTSAI into :REG;"),

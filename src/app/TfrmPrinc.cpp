@@ -11,7 +11,7 @@
 #include <QAction>
 #include <QLinearGradient>
 #include <QMdiArea>
-#include <QMenuBar>
+#include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <cstdio>
@@ -81,10 +81,11 @@ TfrmPrinc::TfrmPrinc(QWidget* parent) : QMainWindow(parent)
     m_area->setObjectName(QStringLiteral("areaPrincipal"));
     setCentralWidget(m_area);
 
-    // The menu is never shown; its items are the window's keyboard shortcuts.
-    QMenu* sistema = menuBar()->addMenu(QStringLiteral("Sistema"));
+    // The menu is never shown, so it needs no menu bar (whose icons would only slow the
+    // start); its items are the window's keyboard shortcuts.
+    QMenu* sistema = new QMenu(QStringLiteral("Sistema"), this);
+    sistema->setObjectName(QStringLiteral("mmSistema"));
     sistema->menuAction()->setVisible(false);
-    menuBar()->setVisible(false);
     m_saida = sistema->addAction(QStringLiteral("Saída"));
     m_saida->setObjectName(QStringLiteral("mmSaida"));
     m_saida->setShortcut(Qt::Key_F1);
