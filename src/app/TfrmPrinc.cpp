@@ -9,6 +9,7 @@
 #include "platform/PlatformInfo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLinearGradient>
 #include <QMdiArea>
 #include <QMenu>
@@ -40,6 +41,8 @@ protected:
     }
 
 private:
+    // Shapes only: text would load the font database at start, which costs more than the
+    // rest of the window together; the window title names the program.
     static QPixmap desenharArte()
     {
         QPixmap pix(830, 487);
@@ -49,18 +52,17 @@ private:
         QLinearGradient g(0, 0, 830, 487);
         g.setColorAt(0, QColor(65, 130, 251));
         g.setColorAt(1, QColor(8, 60, 160));
-        p.setBrush(g);
         p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRect(115, 130, 600, 200), 30, 30);
-        QFont f(QStringLiteral("Arial Black"));
-        f.setPixelSize(72);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(115, 130, 600, 140), Qt::AlignCenter, QStringLiteral("Gavinet"));
-        f.setPixelSize(20);
-        f.setFamily(QStringLiteral("Arial"));
-        p.setFont(f);
-        p.drawText(QRect(115, 250, 600, 60), Qt::AlignCenter, QStringLiteral("Zelvar KRQ"));
+        p.setBrush(g);
+        p.drawRoundedRect(QRect(215, 110, 400, 260), 30, 30);
+        // A unit box with its lid, the thing this program counts.
+        p.setBrush(QColor(255, 255, 255, 230));
+        p.drawRect(QRect(315, 200, 200, 120));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawPolygon(QPolygon({QPoint(300, 200), QPoint(530, 200), QPoint(500, 160), QPoint(330, 160)}));
+        p.setBrush(QColor(8, 60, 160));
+        for (int i = 0; i < 9; ++i)
+            p.drawRect(QRect(340 + i * 17, 240, i % 3 == 0 ? 6 : 3, 55)); // a barcode
         return pix;
     }
 
