@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <vector>
 #include <QStringList>
 
 namespace {
@@ -41,14 +42,19 @@ QStringList separarLinhas(const QString& texto)
     return linhas;
 }
 
+// Every "(" after the position is handled before the one at it, innermost (last) first.
+// Kept as a loop: text with a great many parentheses must not run out of stack.
 void removerGrupo(QString& texto, qsizetype posicao)
 {
-    const qsizetype interno = texto.indexOf(QLatin1Char('('), posicao + 1);
-    if (interno >= 0)
-        removerGrupo(texto, interno);
-    const qsizetype fecha = texto.indexOf(QLatin1Char(')'), posicao);
-    if (fecha > posicao)
-        texto.remove(posicao, fecha - posicao + 1);
+    std::vector<qsizetype> aberturas{posicao};
+    for (qsizetype p = texto.indexOf(QLatin1Char('('), posicao + 1); p >= 0; p = texto.indexOf(QLatin1Char('('), p + 1))
+        aberturas.push_back(p);
+    // Removing from a later opening never moves an earlier one.
+    for (auto it = aberturas.crbegin(); it != aberturas.crend(); ++it) {
+        const qsizetype fecha = texto.indexOf(QLatin1Char(')'), *it);
+        if (fecha > *it)
+            texto.remove(*it, fecha - *it + 1);
+    }
 }
 
 // The name the rest of the query uses for the joined table; empty when the clause

@@ -245,3 +245,10 @@ TEST_F(SqlSaverFileTest, BoxQueryKeepsItsJoinsAndParameterAndStillRuns)
 }
 
 } // namespace
+
+TEST(SqlSaverTest, RemoverParentesesCopesWithVeryDeepNesting)
+{
+    // As many groups as a hostile text may hold: no stack exhaustion, the whole nest goes.
+    const QString aninhado = QString(200000, QLatin1Char('(')) + QString(200000, QLatin1Char(')'));
+    EXPECT_EQ(SqlSaver::RemoverParenteses(QStringLiteral("x") + aninhado + QStringLiteral("y"), 1), QStringLiteral("xy"));
+}
