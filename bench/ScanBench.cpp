@@ -133,15 +133,22 @@ template <typename Janela> double medirBipagem(qint64& proxima, int vezes, const
     });
 }
 
+// The floor's statement: one entry row of a stock row of its own, which pays the balance
+// trigger as every posting does.
+QString sqlPiso(const QString& tamanho)
+{
+    return QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV,"
+                          " MARCA_MV, FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV, CODIGO_CXUNIT_MV)"
+                          " values (0, 'PISO', current_timestamp, 'E', 'P', '01', '01', 1, '%1', '**', 1, 1, 'BENCH', :CX)")
+        .arg(tamanho);
+}
+
 // The floor: one movement row, with the balance the database keeps for it, committed.
 double medirPiso(db::Connection& c, int vezes, qint64& caixa)
 {
     db::Query insert;
     insert.setConnection(&c);
-    insert.setSql(QStringList{
-        QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV, MARCA_MV,"),
-        QStringLiteral(" FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV, CODIGO_CXUNIT_MV)"),
-        QStringLiteral("values (0, 'PISO', current_timestamp, 'E', 'P', '01', '01', 1, '40', '**', 1, 1, 'BENCH', :CX)")});
+    insert.setSql(sqlPiso(QStringLiteral("40")));
     return medianMicros(vezes, [&] {
         insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++caixa);
         c.startTransaction();
@@ -315,10 +322,7 @@ int main(int argc, char** argv)
             db::Query* q = pisos.back().get();
             q->setConnection(conn);
             // Each client its own stock row, as each station has its own boxes.
-            q->setSql(QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV,"
-                                     " MARCA_MV, FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV, CODIGO_CXUNIT_MV)"
-                                     " values (0, 'PISO', current_timestamp, 'E', 'P', '01', '01', 1, '%1', '**', 1, 1, 'BENCH', :CX)")
-                          .arg(50 + i));
+            q->setSql(sqlPiso(QString::number(50 + i)));
             caixasPiso[static_cast<size_t>(i)] = 800000000 + 10000000LL * i;
             return [conn, q, &caixasPiso, i] {
                 q->paramByName(QStringLiteral("CX")).setAsLargeInt(++caixasPiso[static_cast<size_t>(i)]);

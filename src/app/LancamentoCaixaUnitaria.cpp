@@ -7,6 +7,7 @@
 #include "platform/PlatformInfo.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -211,7 +212,8 @@ std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& te
     if (!m.hasMatch())
         return std::nullopt;
     // A fraction or a number longer than a box number is a number, but no box has it.
-    if (m.captured(3).contains(QRegularExpression(QStringLiteral("[1-9]"))))
+    const QString fracao = m.captured(3);
+    if (std::any_of(fracao.cbegin(), fracao.cend(), [](QChar c) { return c != QLatin1Char('0'); }))
         return -1;
     QString digitos = m.captured(2);
     while (digitos.size() > 1 && digitos.startsWith(QLatin1Char('0')))

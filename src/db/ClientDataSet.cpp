@@ -41,11 +41,6 @@ void ClientDataSet::requireActive() const
         throw DatabaseError(QStringLiteral("%1: o conjunto de dados não está aberto").arg(objectName()));
 }
 
-void ClientDataSet::requireBrowse() const
-{
-    requireActive();
-}
-
 void ClientDataSet::open()
 {
     if (active())

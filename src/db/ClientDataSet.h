@@ -99,7 +99,6 @@ private:
     };
 
     void requireActive() const;
-    void requireBrowse() const;
     const Value& currentValue(int field) const;
     const Value& originalValue(int field) const;
     void setFieldValue(int field, const Value& v);

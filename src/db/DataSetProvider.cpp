@@ -59,6 +59,11 @@ void DataSetProvider::fetch(const Params& params, QList<FieldDef>& fields, std::
     m_query->close();
 }
 
+void DataSetProvider::forgetStatements()
+{
+    m_statements.clear();
+}
+
 Statement& DataSetProvider::cached(const QString& sql)
 {
     Connection* conn = connection();
@@ -213,15 +218,6 @@ int DataSetProvider::applyUpdates(const QList<FieldDef>& fields, const std::vect
         }
         throw;
     }
-}
-
-} // namespace db
-
-namespace db {
-
-void DataSetProvider::forgetStatements()
-{
-    m_statements.clear();
 }
 
 } // namespace db

@@ -189,9 +189,6 @@ void TfMdiChild::closeEvent(QCloseEvent* event)
 void TfMdiChild::FormClose()
 {
     OrganizarMinimizadas();
-    // A hosted child goes away when closed; a modal one is only hidden.
-    if (m_subJanela && !m_modal)
-        m_subJanela->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 bool TfMdiChild::ehMinhaTecla(QObject* watched) const
@@ -381,8 +378,8 @@ void TfMdiChild::Minimizar()
     OrganizarMinimizadas();
     // Hidden without running the show logic again when it comes back.
     m_ocultando = true;
-    m_subJanela->hide();
-    m_subJanela->showNormal();
+    // Out of the minimised state first, so it comes back as it was.
+    m_subJanela->setWindowState(Qt::WindowNoState);
     m_subJanela->hide();
     m_ocultando = false;
 }
