@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh --server --bench
-scripts/test-server.sh start
+# The tests' own Firebird server instance, stopped by its process id when this script ends.
+server_env="$(scripts/test-server.sh start)"
+eval "$server_env"
+trap 'scripts/test-server.sh stop' EXIT
 
 build="${GAVINET_BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAVINET_BUILD_TESTS=OFF -DGAVINET_BUILD_BENCH=ON >/dev/null
@@ -20,8 +23,6 @@ mkdir -p "$appdir/bdados"
 [ -f "$appdir/Parametros.ini" ] || cp demo/Parametros.ini "$appdir/Parametros.ini"
 [ -f "$appdir/Gavinet.Ini" ] || cp demo/Gavinet.Ini "$appdir/Gavinet.Ini"
 
-export GAVINET_TEST_SERVER=127.0.0.1
-export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-plumbtree}"
 export GAVINET_BENCH_PROGRAM="$PWD/$appdir/Gavinet"
 export GAVINET_BENCH_BARE="$PWD/$build/bench/gavinet-bench-bare-window"
 "$build/bench/gavinet-bench-db"

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Builds the program and its tests (with AddressSanitizer and UndefinedBehaviorSanitizer),
-# starts a loopback Firebird server, runs the whole test suite, then a short run of the fuzz targets.
+# starts a Firebird server instance of its own on 127.0.0.1, runs the whole test suite, then a short run of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh --server
-scripts/test-server.sh start
+# The tests' own Firebird server instance, stopped by its process id when this script ends.
+server_env="$(scripts/test-server.sh start)"
+eval "$server_env"
+trap 'scripts/test-server.sh stop' EXIT
 
 build="${GAVINET_TEST_BUILD_DIR:-build-test}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGAVINET_SANITIZE=ON -DGAVINET_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-export GAVINET_TEST_SERVER=127.0.0.1
-export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-plumbtree}"
 export QT_QPA_PLATFORM=offscreen
 # Leak reports would come from the client library's and Qt's process-lifetime caches.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"

@@ -9,17 +9,18 @@
 
 namespace {
 
-// Stations keep posting while the server process is killed; its guardian starts it again.
-// Runs alone (the test registration keeps other tests off the server meanwhile).
+// Stations keep posting while the test server's process is killed and started again.
+// Runs alone (the test registration keeps other tests off the server meanwhile). Only the
+// instance the test command started is touched, through its control script.
 class ServerFaultTest : public EstacaoFixture
 {
 protected:
     void SetUp() override { iniciar(Mode::Server); }
 
-    static bool matarServidor()
-    {
-        return QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-9"), QStringLiteral("-x"), QStringLiteral("firebird")}) == 0;
-    }
+    static QString controle() { return qEnvironmentVariable("GAVINET_TEST_SERVER_CTL"); }
+
+    static bool matarServidor() { return QProcess::execute(controle(), {QStringLiteral("kill")}) == 0; }
+    static bool iniciarServidor() { return QProcess::execute(controle(), {QStringLiteral("start")}) == 0; }
 
     static bool servidorVoltou()
     {
@@ -39,6 +40,8 @@ protected:
 
 TEST_F(ServerFaultTest, PostingsStayWholeAcrossAServerCrashAndStationsCarryOn)
 {
+    if (controle().isEmpty())
+        GTEST_SKIP() << "the test server was not started by scripts/test-server.sh (GAVINET_TEST_SERVER_CTL not set)";
     // One stock key: 400 boxes with one pending entry each for the linked exits, and 400
     // boxes without entries for the entry stations.
     sql(QStringLiteral("insert into PRODUTO (COD_PR, DESC_PR) values ('F1', 'Falha')"));
@@ -97,10 +100,11 @@ TEST_F(ServerFaultTest, PostingsStayWholeAcrossAServerCrashAndStationsCarryOn)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const bool morto = matarServidor();
     caiu = true;
+    const bool iniciado = iniciarServidor();
     for (auto& t : threads)
         t.join();
-    if (!morto)
-        GTEST_SKIP() << "the server process could not be killed here";
+    ASSERT_TRUE(morto) << "the test server could not be killed";
+    ASSERT_TRUE(iniciado) << "the test server did not start again";
     ASSERT_TRUE(servidorVoltou());
 
     int falhas = 0;
