@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those missing.
-#   scripts/deps.sh [--server] [--bench]
+#   scripts/deps.sh [--server] [--bench] [--test]
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config g++ qt6-base-dev firebird-dev libfbclient2
@@ -10,6 +10,8 @@ for arg in "$@"; do
   case "$arg" in
     --server) packages+=(firebird3.0-server) ;;
     --bench) packages+=(libbenchmark-dev) ;;
+    # The stop-by-signal test drives the real program on a virtual X display.
+    --test) packages+=(xvfb xdotool) ;;
   esac
 done
 

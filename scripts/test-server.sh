@@ -47,9 +47,13 @@ stop_server() {
 prepare() {
   local port="$1"
   mkdir -p "$root/lock" "$root/tmp"
-  for part in plugins intl lib UDF firebird.msg; do
+  for part in plugins lib UDF firebird.msg; do
     [ -e "$dist/$part" ] && ln -sfn "$dist/$part" "$root/$part"
   done
+  # The character sets module is only taken from a real folder of the root.
+  [ -L "$root/intl" ] && rm -f "$root/intl"
+  mkdir -p "$root/intl"
+  cp -L "$dist/intl/libfbintl.so" "$dist/intl/fbintl.conf" "$root/intl/"
   [ -e "$dist/plugins.conf" ] && cp -L "$dist/plugins.conf" "$root/plugins.conf"
   cat >"$root/firebird.conf" <<EOF
 RemoteServicePort = $port

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh --server
+scripts/deps.sh --server --test
 # The tests' own Firebird server instance, stopped by its process id when this script ends.
 server_env="$(scripts/test-server.sh start)"
 eval "$server_env"

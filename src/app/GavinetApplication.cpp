@@ -20,6 +20,11 @@ bool GavinetApplication::notify(QObject* receiver, QEvent* event)
 
 void GavinetApplication::MostrarExcecao()
 {
+    MessageBoxes::current().error(QStringLiteral("Erro"), TextoExcecao());
+}
+
+QString GavinetApplication::TextoExcecao()
+{
     QString texto;
     try {
         throw;
@@ -32,5 +37,5 @@ void GavinetApplication::MostrarExcecao()
     } catch (...) {
         texto = QStringLiteral("Erro desconhecido");
     }
-    MessageBoxes::current().error(QStringLiteral("Erro"), texto);
+    return texto;
 }

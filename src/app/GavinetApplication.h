@@ -13,4 +13,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
     // Shows the message of the exception being handled; call from a catch block.
     static void MostrarExcecao();
+    // The message of the exception being handled; call from a catch block.
+    static QString TextoExcecao();
 };

@@ -1,6 +1,8 @@
 #include "LancamentoCaixaUnitaria.h"
 
+#include "core/FechamentoMovimento.h"
 #include "core/IniFile.h"
+#include "core/TRotProc.h"
 #include "core/TSistema.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
@@ -14,6 +16,8 @@ namespace {
 const QString kGrade = QStringLiteral("**");
 const QString kMarcaPadrao = QStringLiteral("01");
 const QString kSemEstoque = QStringLiteral("Produto sem estoque suficiente");
+// The stock of finished products, the only sector this program posts to.
+const QString kSetorEstoque = QStringLiteral("EP");
 
 // Rolls the posting's transaction back unless it was committed.
 class TransacaoLancamento
@@ -61,46 +65,54 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
     setObjectName(QStringLiteral("LancamentoCaixaUnitaria"));
     sqlCod = novaConsulta(this, "sqlCod", {});
     // Locks, then every check, in one statement: a station answers with as few round trips
-    // to the server as the checks allow. The stock row lock serialises postings of the same
-    // stock row (the balance the movement trigger keeps, and the pairs left), and so of the
-    // same box; only a box without a stock row is locked itself. What the checks read
-    // afterwards already includes what the other station committed.
-    sqlVerificacoes = novaConsulta(
-        this, "sqlVerificacoes",
-        {QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, P_FILIAL integer = ?,"),
-         QStringLiteral("  P_PROD varchar(8) = ?, P_PADRON varchar(5) = ?, P_NUMERACAO varchar(2) = ?,"),
-         QStringLiteral("  P_MARCA varchar(3) = ?, P_SALDO smallint = ?)"),
-         QStringLiteral("returns (DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
-         QStringLiteral("  QTDE_ES integer, RESERVADO integer)"),
-         QStringLiteral("as"),
-         QStringLiteral("declare variable BLOQUEIO numeric(18,0);"),
-         QStringLiteral("declare variable CODIGO_ES integer;"),
-         QStringLiteral("begin"),
-         QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
-         QStringLiteral("      where P.PROD_ES = :P_PROD and P.PADRON_ES = :P_PADRON and P.FILIAL_ES = :P_FILIAL"),
-         QStringLiteral("        and P.NUMERACAO_ES = :P_NUMERACAO and P.GRADE_ES = '**' and P.MARCA_ES = :P_MARCA"),
-         QStringLiteral("      with lock into :CODIGO_ES do begin end"),
-         QStringLiteral("  if (CODIGO_ES is null) then"),
-         QStringLiteral("    for select C.CODIGO_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD with lock into :BLOQUEIO do begin end"),
-         QStringLiteral("  select cast('now' as timestamp) from CONFIG into :DATA_SERVIDOR;"),
-         QStringLiteral("  select count(*) from PROD_ESTOQUE_MOV P"),
-         QStringLiteral("      where P.CODIGO_CXUNIT_MV = :P_COD and P.ENTSAI_MV = :P_ENTSAI into :REG;"),
-         QStringLiteral("  SELECT COUNT(*) FROM FILIAL F WHERE F.cod_fi = :P_FILIAL into :TOTAL;"),
-         QStringLiteral("  select first 1 skip 0 FS.DT_FECHAMENTO_FM from FECHA_MOVIMENTO FS"),
-         QStringLiteral("      where FS.FILIAL_FM = :P_FILIAL and FS.SETOR_FM = 'EP' order by FS.DT_DIGITACAO_FM desc"),
-         QStringLiteral("      into :DT_FECHAMENTO_FM;"),
-         QStringLiteral("  if (P_SALDO = 1) then"),
-         QStringLiteral("    SELECT first 1 P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT"),
-         QStringLiteral("        LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT"),
-         QStringLiteral("        WHERE IT.SIT_IT='R' AND G.CODESTOQUE_IT = P.CODIGO_ES)"),
-         QStringLiteral("      ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND"),
-         QStringLiteral("        IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),
-         QStringLiteral("    FROM PROD_ESTOQUE P"),
-         QStringLiteral("    WHERE P.PROD_ES = :P_PROD AND P.PADRON_ES = :P_PADRON AND P.FILIAL_ES = :P_FILIAL"),
-         QStringLiteral("    AND P.NUMERACAO_ES = :P_NUMERACAO AND P.GRADE_ES = '**' AND P.MARCA_ES = :P_MARCA"),
-         QStringLiteral("    into :QTDE_ES, :RESERVADO;"),
-         QStringLiteral("  suspend;"),
-         QStringLiteral("end")});
+    // to the server as the checks allow. The box row is locked first, then its stock row,
+    // in that order on every station whatever its branch or brand code, so that two
+    // postings of one box always meet on the box row, and postings of one stock row (the
+    // balance the movement trigger keeps, the pairs left) on the stock row. What the checks
+    // read afterwards already includes what the other station committed. The branch and
+    // closing checks are the services' own statements, run here with the block's inputs
+    // named as their parameters.
+    QStringList bloco{
+        QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, FILIAL integer = ?, FIL integer = ?,"),
+        QStringLiteral("  SETOR varchar(5) = ?, P_PROD varchar(8) = ?, P_PADRON varchar(5) = ?, P_NUMERACAO varchar(2) = ?,"),
+        QStringLiteral("  P_MARCA varchar(3) = ?, P_SALDO smallint = ?)"),
+        QStringLiteral("returns (DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
+        QStringLiteral("  QTDE_ES integer, RESERVADO integer)"),
+        QStringLiteral("as"),
+        QStringLiteral("declare variable BLOQUEIO numeric(18,0);"),
+        QStringLiteral("declare variable CODIGO_ES integer;"),
+        QStringLiteral("declare variable FILIAL_FM integer;"),
+        QStringLiteral("declare variable SETOR_FM varchar(5);"),
+        QStringLiteral("begin"),
+        QStringLiteral("  for select C.CODIGO_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD with lock into :BLOQUEIO do begin end"),
+        QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
+        QStringLiteral("      where P.PROD_ES = :P_PROD and P.PADRON_ES = :P_PADRON and P.FILIAL_ES = :FILIAL"),
+        QStringLiteral("        and P.NUMERACAO_ES = :P_NUMERACAO and P.GRADE_ES = '**' and P.MARCA_ES = :P_MARCA"),
+        QStringLiteral("      with lock into :CODIGO_ES do begin end"),
+        // The server's date as the services read it: from the first row of CONFIG.
+        QStringLiteral("  select first 1 cast('now' as timestamp) from CONFIG into :DATA_SERVIDOR;"),
+        QStringLiteral("  select count(*) from PROD_ESTOQUE_MOV P"),
+        QStringLiteral("      where P.CODIGO_CXUNIT_MV = :P_COD and P.ENTSAI_MV = :P_ENTSAI into :REG;")};
+    bloco << QStringLiteral("  ") + TRotProc::Sql() + QStringLiteral(" into :TOTAL;");
+    const QStringList fechamento = FechamentoMovimento::Sql();
+    for (int i = 0; i < fechamento.size(); ++i)
+        bloco << QStringLiteral("  ") + fechamento[i] +
+                     (i + 1 == fechamento.size() ? QStringLiteral(" into :FILIAL_FM, :SETOR_FM, :DT_FECHAMENTO_FM;")
+                                                 : QString());
+    bloco << QStringList{
+        QStringLiteral("  if (P_SALDO = 1) then"),
+        QStringLiteral("    SELECT first 1 P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT"),
+        QStringLiteral("        LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT"),
+        QStringLiteral("        WHERE IT.SIT_IT='R' AND G.CODESTOQUE_IT = P.CODIGO_ES)"),
+        QStringLiteral("      ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND"),
+        QStringLiteral("        IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),
+        QStringLiteral("    FROM PROD_ESTOQUE P"),
+        QStringLiteral("    WHERE P.PROD_ES = :P_PROD AND P.PADRON_ES = :P_PADRON AND P.FILIAL_ES = :FILIAL"),
+        QStringLiteral("    AND P.NUMERACAO_ES = :P_NUMERACAO AND P.GRADE_ES = '**' AND P.MARCA_ES = :P_MARCA"),
+        QStringLiteral("    into :QTDE_ES, :RESERVADO;"),
+        QStringLiteral("  suspend;"),
+        QStringLiteral("end")};
+    sqlVerificacoes = novaConsulta(this, "sqlVerificacoes", bloco);
     // The block's own variables carry colons; its inputs are positional. It returns one
     // row, which comes back with the call itself (execSql) rather than through a cursor.
     sqlVerificacoes->setParamCheck(false);
@@ -140,6 +152,9 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
 }
 
 LancamentoCaixaUnitaria::~LancamentoCaixaUnitaria() = default;
+
+const QString LancamentoCaixaUnitaria::kMensagemBloqueio =
+    QStringLiteral("Caixa ou estoque em uso por outra estação. Bipe novamente.");
 
 QString LancamentoCaixaUnitaria::mensagemJaLancada() const
 {
@@ -244,7 +259,7 @@ LancamentoCaixaUnitaria::Verificacao LancamentoCaixaUnitaria::Verificar(qint64 c
     const bool conferirSaldo = m_sentido == SentidoLancamento::Saida && !PermitirNegativo;
     sqlVerificacoes->setPositionalValues(
         {db::Value(codigo), db::Value(m_sentido == SentidoLancamento::Saida ? QStringLiteral("S") : QStringLiteral("E")),
-         db::Value(Filial), db::Value(caixa.produto), db::Value(caixa.padronizacao), db::Value(caixa.tamanho),
+         db::Value(Filial), db::Value(Filial), db::Value(kSetorEstoque), db::Value(caixa.produto), db::Value(caixa.padronizacao), db::Value(caixa.tamanho),
          db::Value(CodigoMarca(caixa.marca)), db::Value(conferirSaldo ? 1 : 0)});
     sqlVerificacoes->execSql();
     Verificacao v;
@@ -267,8 +282,7 @@ std::optional<QString> LancamentoCaixaUnitaria::ValidarLancamento(const Verifica
         return mensagemJaLancada();
     if (!v.filialValida)
         return QStringLiteral("Filial inválida");
-    // Only the day counts: a closing on the posting's date closes it, whatever the hours.
-    if (v.fechamento.isValid() && v.fechamento.date() >= v.dataServidor.date())
+    if (FechamentoMovimento::Fechado(v.fechamento, v.dataServidor))
         return QStringLiteral("Fechado o movimento ESTOQUE - PROD. ACAB. para o período");
     if (m_sentido == SentidoLancamento::Saida && !PermitirNegativo && v.saldoDisponivel - 1 < 0)
         return kSemEstoque;
@@ -371,7 +385,8 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
 
     // One transaction serves the lookup, the checks and the posting; a failed check rolls
     // it back with nothing written.
-    TransacaoLancamento transacao(m_conexao, {TSistema::IdTransacao(), db::IsolationLevel::ReadCommitted});
+    TransacaoLancamento transacao(m_conexao,
+                                  {TSistema::IdTransacao(), db::IsolationLevel::ReadCommitted, EsperaBloqueio});
 
     sqlCod->paramByName(QStringLiteral("COD")).setAsLargeInt(*codigo);
     sqlCod->open();
@@ -393,7 +408,19 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
     if (aoLocalizarCaixa)
         aoLocalizarCaixa(caixa);
 
-    const Verificacao verificacao = Verificar(*codigo, caixa);
+    Verificacao verificacao;
+    try {
+        verificacao = Verificar(*codigo, caixa);
+    } catch (const db::DatabaseError& e) {
+        // Another station holds the box or its stock row past the wait (its connection may
+        // have died mid-posting): say so and write nothing; the next scan tries again. The
+        // server reports a row wait that timed out as an update conflict.
+        if (!e.isLockTimeout() && !e.isLockConflict())
+            throw;
+        r.tipo = ResultadoBipagem::Tipo::Bloqueado;
+        r.mensagem = kMensagemBloqueio;
+        return r;
+    }
     const QDateTime data = verificacao.dataServidor;
     if (const std::optional<QString> falha = ValidarLancamento(verificacao)) {
         r.tipo = ResultadoBipagem::Tipo::Recusado;
@@ -406,6 +433,8 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
         feito = GravarMovimentoDocumento(*codigo, caixa, data);
     else
         GravarMovimento(*codigo, caixa, data);
+    if (antesDeConfirmar)
+        antesDeConfirmar();
     transacao.commit();
 
     if (!feito) {

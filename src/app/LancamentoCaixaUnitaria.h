@@ -21,7 +21,7 @@ struct CaixaUnitaria
 // What one scan came to, for the window to show.
 struct ResultadoBipagem
 {
-    enum class Tipo { CodigoInvalido, NaoLocalizado, Recusado, Lancado, NaoLancado };
+    enum class Tipo { CodigoInvalido, NaoLocalizado, Recusado, Bloqueado, Lancado, NaoLancado };
     Tipo tipo = Tipo::CodigoInvalido;
     QString mensagem;
     std::optional<CaixaUnitaria> caixa; // set once the box was found
@@ -48,6 +48,13 @@ public:
     QString TipoMovimento;
     bool PermitirNegativo = false;
 
+    // How long a scan waits for a box or stock row that another station holds. A station
+    // whose connection died mid-posting holds its locks until the server notices; past
+    // this wait the scan is refused instead of freezing the window.
+    static constexpr int kEsperaBloqueioSegundos = 30;
+    int EsperaBloqueio = kEsperaBloqueioSegundos;
+    static const QString kMensagemBloqueio;
+
     // Reads the window's parameters; a database error passes on.
     void CarregarParametros();
     // Binds the statements, prepares the box query and loads the brands, then applies the
@@ -59,6 +66,9 @@ public:
     // Called as soon as the box is found, before the checks and the posting, so the screen
     // shows it even when the posting then fails.
     std::function<void(const CaixaUnitaria&)> aoLocalizarCaixa;
+    // Called with the movement written and the locks held, just before the commit; tests
+    // hold a station here to show what another station does meanwhile.
+    std::function<void()> antesDeConfirmar;
 
     // The barcode as an exact number; none when the text is not a plain decimal number.
     // A number that no box can carry (a fraction, more than 18 digits) comes back as -1.

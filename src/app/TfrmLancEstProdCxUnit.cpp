@@ -1,6 +1,8 @@
 #include "TfrmLancEstProdCxUnit.h"
 
 #include "GavinetApplication.h"
+#include "RetentorBipagens.h"
+#include "core/MessageBoxes.h"
 #include "core/TSistema.h"
 #include "db/DatabaseError.h"
 #include "platform/TonePlayer.h"
@@ -161,7 +163,23 @@ void TfrmLancEstProdCxUnit::LancarBipagem()
     try {
         r = m_lancamento->LancarBipagem(texto);
     } catch (...) {
-        GavinetApplication::MostrarExcecao();
+        // A failed posting must not look like the previous scan's result: the label turns
+        // red with the error and the error melody plays, then the error box says it again.
+        const QString erro = GavinetApplication::TextoExcecao();
+        MostrarErro(erro);
+        QStringList retidas;
+        QString restante;
+        {
+            RetentorBipagens retentor;
+            MessageBoxes::current().error(QStringLiteral("Erro"), erro);
+            retidas = retentor.codigos();
+            restante = retentor.restante();
+        }
+        // What the scanner typed meanwhile is posted now, in order; a code still being typed
+        // goes on in the field.
+        if (!retidas.isEmpty() || !restante.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, retidas, restante] { LancarRetidas(retidas, restante); }, Qt::QueuedConnection);
         return;
     }
     switch (r.tipo) {
@@ -173,6 +191,7 @@ void TfrmLancEstProdCxUnit::LancarBipagem()
         MostrarErro(r.mensagem);
         break;
     case ResultadoBipagem::Tipo::Recusado:
+    case ResultadoBipagem::Tipo::Bloqueado:
     case ResultadoBipagem::Tipo::NaoLancado:
         MostrarErro(r.mensagem);
         break;
@@ -182,6 +201,15 @@ void TfrmLancEstProdCxUnit::LancarBipagem()
         atualizarTotal();
         break;
     }
+}
+
+void TfrmLancEstProdCxUnit::LancarRetidas(const QStringList& codigos, const QString& restante)
+{
+    for (const QString& codigo : codigos) {
+        edCodBar->setText(codigo);
+        LancarBipagem();
+    }
+    edCodBar->setText(edCodBar->text() + restante);
 }
 
 void TfrmLancEstProdCxUnit::mostrarCaixa(const CaixaUnitaria& caixa)

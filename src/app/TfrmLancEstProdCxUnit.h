@@ -41,6 +41,7 @@ protected:
 private:
     void montarTela();
     void criar();
+    void LancarRetidas(const QStringList& codigos, const QString& restante);
     void mostrarCaixa(const CaixaUnitaria& caixa);
     void limparCaixa();
     void mostrarMensagem(const QString& texto, const QColor& cor);

@@ -7,11 +7,19 @@
 #include "framework/TfrmLogAtuAplic.h"
 #include "framework/TfrmParametrosFormulario.h"
 
+#include "platform/SinaisEncerramento.h"
+
 #include <QLocale>
 
 int main(int argc, char** argv)
 {
+    // Before anything starts a thread: every thread inherits the blocked signals.
+    platform::SinaisEncerramento::BloquearAntesDeTudo();
     GavinetApplication app(argc, argv);
+    // A logout, a shutdown or a kill ends the program as closing it does: the event loops
+    // end once the scan under way is done, and the attachments close on the way out.
+    platform::SinaisEncerramento sinais;
+    QObject::connect(&sinais, &platform::SinaisEncerramento::recebido, &app, [] { QCoreApplication::exit(0); });
     QApplication::setApplicationDisplayName(QString());
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     WidgetMessageBoxes boxes;

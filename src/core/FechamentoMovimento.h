@@ -15,6 +15,12 @@ public:
 
     bool MovimentoFechado(int filial, const QString& setor, const QDateTime& data);
 
+    // The statement, with its :FIL and :SETOR parameters. The scan's checks run these very
+    // lines inside their block, where the block's inputs carry the same names.
+    static QStringList Sql();
+    // The closing read by the statement's third column closes a posting on this date.
+    static bool Fechado(const QDateTime& fechamento, const QDateTime& data);
+
 private:
     db::Query m_consulta;
 };

@@ -6,7 +6,12 @@
 
 TRotProc::TRotProc(QObject* owner, db::Connection* conexao) : QObject(owner), m_conexao(conexao)
 {
-    m_consulta.setSql(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM FILIAL F WHERE F.cod_fi = :FILIAL"));
+    m_consulta.setSql(Sql());
+}
+
+QString TRotProc::Sql()
+{
+    return QStringLiteral("SELECT COUNT(*) AS TOTAL FROM FILIAL F WHERE F.cod_fi = :FILIAL");
 }
 
 bool TRotProc::FilialValida(int filial)

@@ -17,6 +17,9 @@ public:
     // True when the branch exists in FILIAL.
     bool FilialValida(int filial);
 
+    // The statement, with its :FILIAL parameter; the scan's checks run it inside their block.
+    static QString Sql();
+
 private:
     db::Query m_consulta;
     QPointer<db::Connection> m_conexao;

@@ -155,7 +155,8 @@ IAttachment* Connection::attachment()
     return m_attachment;
 }
 
-std::vector<unsigned char> Connection::transactionParameters(bool readOnly, IsolationLevel isolation) const
+std::vector<unsigned char> Connection::transactionParameters(bool readOnly, IsolationLevel isolation,
+                                                            int lockTimeout) const
 {
     std::vector<unsigned char> tpb{isc_tpb_version3, static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write)};
     if (isolation == IsolationLevel::ReadCommitted) {
@@ -165,6 +166,13 @@ std::vector<unsigned char> Connection::transactionParameters(bool readOnly, Isol
         tpb.push_back(isc_tpb_concurrency);
     }
     tpb.push_back(m_waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+    if (m_waitOnLocks && lockTimeout > 0) {
+        // A four-byte little-endian number after its length.
+        tpb.push_back(isc_tpb_lock_timeout);
+        tpb.push_back(4);
+        for (int i = 0; i < 4; ++i)
+            tpb.push_back(static_cast<unsigned char>((static_cast<quint32>(lockTimeout) >> (8 * i)) & 0xFF));
+    }
     return tpb;
 }
 
@@ -173,7 +181,7 @@ void Connection::startTransaction(const TransactionDesc& desc)
     if (m_transaction)
         throw DatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão"));
     IAttachment* att = attachment();
-    const auto tpb = transactionParameters(false, desc.isolation);
+    const auto tpb = transactionParameters(false, desc.isolation, desc.lockTimeout);
     m_transaction = run([&](ThrowStatusWrapper* st) {
         return att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
     });

@@ -16,6 +16,9 @@ struct TransactionDesc
 {
     int transactionId = 1;
     IsolationLevel isolation = IsolationLevel::ReadCommitted;
+    // Seconds a statement waits for a row another transaction holds before failing with a
+    // lock time-out; 0 waits for as long as the holder lives.
+    int lockTimeout = 0;
 };
 
 // A database connection configured by a list of Name=Value parameters. It opens itself
@@ -81,7 +84,7 @@ signals:
 
 private:
     void dropAttachment() noexcept;
-    std::vector<unsigned char> transactionParameters(bool readOnly, IsolationLevel isolation) const;
+    std::vector<unsigned char> transactionParameters(bool readOnly, IsolationLevel isolation, int lockTimeout = 0) const;
 
     QStringList m_params;
     Firebird::IAttachment* m_attachment = nullptr;

@@ -32,4 +32,9 @@ bool DatabaseError::isLockConflict() const
            m_errorCode == isc_update_conflict;
 }
 
+bool DatabaseError::isLockTimeout() const
+{
+    return m_errorCode == isc_lock_timeout;
+}
+
 } // namespace db

@@ -20,6 +20,8 @@ public:
     // True when the error means the attachment is gone (server stopped, network cut).
     bool isConnectionLost() const;
     bool isLockConflict() const;
+    // True when a statement gave up waiting for a row another transaction holds.
+    bool isLockTimeout() const;
 
 private:
     QString m_message;

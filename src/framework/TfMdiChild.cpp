@@ -9,7 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QDateEdit>
+#include <QAbstractSpinBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -139,9 +139,9 @@ void TfMdiChild::MostrarComoFilha()
         return;
     }
     if (!m_subJanela) {
+        // The application-wide filter already sees the sub-window's state changes.
         QMdiSubWindow* sub = area->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->installEventFilter(this);
         m_subJanela = sub;
     }
     m_subJanela->show();
@@ -161,9 +161,11 @@ void TfMdiChild::FormShow()
 {
     QApplication::restoreOverrideCursor();
     if (m_subJanela) {
-        // A hosted child opens with empty fields; date edits keep their value.
+        // A hosted child opens with empty edits, branch edits, memos and combo texts. The
+        // edit inside a spin box or a date edit is not one of them: cleared, it would show
+        // blank while the box still holds its value.
         for (QLineEdit* e : findChildren<QLineEdit*>()) {
-            if (!qobject_cast<QDateEdit*>(e->parentWidget()) && !qobject_cast<QComboBox*>(e->parentWidget()))
+            if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !qobject_cast<QComboBox*>(e->parentWidget()))
                 e->clear();
         }
         for (QPlainTextEdit* m : findChildren<QPlainTextEdit*>())
@@ -186,6 +188,16 @@ void TfMdiChild::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TfMdiChild::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // A hosted child that closes itself (close, accept, reject) takes its frame with it,
+    // and both are freed. Hidden with its frame, or by a minimise, it is not closing.
+    if (!m_ocultando && !m_modal && m_subJanela && !event->spontaneous() && m_subJanela->isVisible() &&
+        !m_subJanela->isMinimized())
+        QMetaObject::invokeMethod(m_subJanela.data(), "close", Qt::QueuedConnection);
+}
+
 void TfMdiChild::FormClose()
 {
     OrganizarMinimizadas();
@@ -199,8 +211,10 @@ bool TfMdiChild::ehMinhaTecla(QObject* watched) const
 
 bool TfMdiChild::eventFilter(QObject* watched, QEvent* event)
 {
+    // One minimise makes one tile, however many state changes it takes to get there.
     if (event->type() == QEvent::WindowStateChange && watched == m_subJanela && m_subJanela->isMinimized() &&
-        !m_modal) {
+        !m_modal && !m_minimizacaoPendente && !m_tile) {
+        m_minimizacaoPendente = true;
         QMetaObject::invokeMethod(this, &TfMdiChild::Minimizar, Qt::QueuedConnection);
         return false;
     }
@@ -367,10 +381,12 @@ void TfMdiChild::OrganizarMinimizadas()
 
 void TfMdiChild::Minimizar()
 {
+    m_minimizacaoPendente = false;
     QMdiArea* area = areaPrincipal();
-    if (m_modal || !m_subJanela || !area)
+    if (m_modal || !m_subJanela || !area || m_tile)
         return;
     auto* tile = new TfrmFormJanelaMinimizada(this);
+    m_tile = tile;
     QMdiSubWindow* sub = area->addSubWindow(tile, Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->resize(TfrmFormJanelaMinimizada::kLargura, TfrmFormJanelaMinimizada::kAltura);
@@ -388,6 +404,7 @@ void TfMdiChild::Restaurar(TfrmFormJanelaMinimizada* tile)
 {
     if (!m_subJanela)
         return;
+    m_tile = nullptr;
     m_ocultando = true;
     subJanela()->showNormal();
     m_subJanela->setGeometry(tile->geometriaOriginal());

@@ -83,6 +83,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -94,6 +95,8 @@ private:
     QString m_formularioReport;
     bool m_modal = false;
     bool m_ocultando = false;
+    bool m_minimizacaoPendente = false;
+    QPointer<TfrmFormJanelaMinimizada> m_tile;
     QMenu* m_pmMenu = nullptr;
     QToolButton* m_cpbLogSis = nullptr;
     QAction* m_log1 = nullptr;

@@ -306,7 +306,9 @@ TEST_F(PostingWindowTest, ALostConnectionFailsOneScanAndTheNextOneReconnects)
     caixas.clear();
     bipar(*j, QStringLiteral("124"));
     EXPECT_EQ(caixas.count(), 1) << "the failed scan shows the error";
-    EXPECT_EQ(j->lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso")); // label unchanged
+    // The failure does not look like the previous scan's success.
+    EXPECT_EQ(j->lbMens->text(), caixas.last().text);
+    EXPECT_EQ(corDe(j->lbMens), QColor(Qt::red));
     bipar(*j, QStringLiteral("124"));
     EXPECT_EQ(j->lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso"));
     EXPECT_EQ(j->ceTotVol->text(), QStringLiteral("2"));

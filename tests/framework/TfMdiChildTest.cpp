@@ -6,6 +6,8 @@
 #include "platform/PlatformInfo.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -220,6 +222,96 @@ TEST_F(TfMdiChildTest, AModalWindowHasNoMinimiseButton)
     EXPECT_TRUE(semMinimizar);
     EXPECT_TRUE(modal);
     delete j;
+}
+
+int tiles(QMdiArea* area)
+{
+    int n = 0;
+    for (QMdiSubWindow* s : area->subWindowList())
+        n += s->widget()->property("tag").toInt() == TfMdiChild::kTagMinimizada;
+    return n;
+}
+
+TEST_F(TfMdiChildTest, OneMinimiseMakesOneTileWhicheverWayItComes)
+{
+    TfMdiChild* j = novaJanela();
+    j->MostrarComoFilha();
+    QMdiSubWindow* sub = j->subJanela();
+    // The title bar's minimise button and the window system both end in the frame's own
+    // minimise; code may also set the state directly, or twice.
+    const std::function<void()> caminhos[] = {
+        [sub] { sub->showMinimized(); },
+        [sub] { sub->setWindowState(sub->windowState() | Qt::WindowMinimized); },
+        [sub] {
+            sub->showMinimized();
+            sub->setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+            sub->showMinimized();
+        },
+    };
+    for (const auto& minimizar : caminhos) {
+        minimizar();
+        QTest::qWait(20);
+        ASSERT_EQ(tiles(area), 1);
+        EXPECT_FALSE(sub->isVisible());
+        // Minimising what is already a tile adds none either.
+        j->Minimizar();
+        EXPECT_EQ(tiles(area), 1);
+
+        TfrmFormJanelaMinimizada* tile = nullptr;
+        for (QMdiSubWindow* s : area->subWindowList())
+            if (auto* t = qobject_cast<TfrmFormJanelaMinimizada*>(s->widget()))
+                tile = t;
+        ASSERT_NE(tile, nullptr);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_TRUE(sub->isVisible());
+        EXPECT_EQ(tiles(area), 0);
+    }
+    delete sub;
+}
+
+TEST_F(TfMdiChildTest, AHostedChildThatClosesItselfTakesItsFrameAndIsFreed)
+{
+    const std::function<void(TfMdiChild*)> fechamentos[] = {
+        [](TfMdiChild* j) { j->close(); },
+        [](TfMdiChild* j) { j->accept(); },
+        [](TfMdiChild* j) { j->reject(); },
+    };
+    for (const auto& fechar : fechamentos) {
+        TfMdiChild* j = novaJanela();
+        j->setAttribute(Qt::WA_DeleteOnClose, false); // freed through its frame, not by itself
+        j->MostrarComoFilha();
+        QPointer<TfMdiChild> janela(j);
+        QPointer<QMdiSubWindow> moldura(j->subJanela());
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        fechar(j);
+        QTest::qWait(20);
+        EXPECT_TRUE(moldura.isNull()) << "the empty frame stayed on screen";
+        EXPECT_TRUE(janela.isNull()) << "the child was not freed";
+        EXPECT_TRUE(area->subWindowList().isEmpty());
+    }
+}
+
+TEST_F(TfMdiChildTest, ShowingAHostedChildClearsItsEditsButNotSpinOrDateBoxes)
+{
+    TfMdiChild* j = novaJanela();
+    auto* numero = new QSpinBox(j);
+    numero->setValue(7);
+    auto* data = new QDateEdit(QDate(2026, 12, 13), j);
+    j->layout()->addWidget(numero);
+    j->layout()->addWidget(data);
+    auto* ed1 = j->findChild<QLineEdit*>(QStringLiteral("ed1"));
+    ed1->setText(QStringLiteral("texto"));
+    j->findChild<QPlainTextEdit*>(QStringLiteral("mmObs"))->setPlainText(QStringLiteral("obs"));
+    j->MostrarComoFilha();
+
+    EXPECT_TRUE(ed1->text().isEmpty());
+    EXPECT_TRUE(j->findChild<QPlainTextEdit*>(QStringLiteral("mmObs"))->toPlainText().isEmpty());
+    EXPECT_EQ(numero->value(), 7);
+    EXPECT_EQ(numero->text(), QStringLiteral("7"));
+    EXPECT_EQ(data->date(), QDate(2026, 12, 13));
+    EXPECT_FALSE(data->text().isEmpty());
+    delete j->subJanela();
 }
 
 } // namespace
