@@ -33,6 +33,18 @@ namespace {
 
 constexpr qint64 kPrimeiraCaixa = 50000000;
 
+// A line of /proc/self/status, in kB (VmRSS now, VmHWM the peak).
+double statusKb(const char* campo)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (linha.startsWith(campo))
+            return linha.mid(static_cast<int>(qstrlen(campo)) + 1).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
 [[noreturn]] void falhar(const QString& texto)
 {
     std::fprintf(stderr, "bench: %s\n", qPrintable(texto));
@@ -205,6 +217,32 @@ double medirInicio(const QString& programa, int vezes, const QString& pasta)
         2);
 }
 
+// Peak resident size of one run of a program, in kB, read back from the child's own
+// /proc status just before it exits (it prints "mostrada" and stays until told to end).
+double picoFilho(const QString& programa)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GAVINET_SAIR_APOS_MOSTRAR"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QFileInfo(programa).absolutePath());
+    p.start(programa, {});
+    if (!p.waitForStarted(10000))
+        falhar(QStringLiteral("cannot start ") + programa);
+    double pico = 0;
+    const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+    while (p.state() == QProcess::Running) {
+        QFile f(status);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& linha : f.readAll().split('\n'))
+                if (linha.startsWith("VmHWM:"))
+                    pico = std::max(pico, linha.mid(6).trimmed().split(' ').value(0).toDouble());
+        p.waitForFinished(5);
+    }
+    return pico;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,21 +257,48 @@ int main(int argc, char** argv)
     const QString saida = QStringLiteral("Saída estoque realizada com sucesso");
     const QString entrada = QStringLiteral("Entrada estoque realizada com sucesso");
 
+    double picoDezMil = 0;
     // --- embedded ---
-    double pisoEmbutido = 0, saidaEmbutida = 0;
     {
         BenchDatabase banco(BenchDatabase::Mode::Embedded);
         auto c = conectar(banco);
         criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 2 * vezes + 80, false);
         criarCaixas(*c, QStringLiteral("BL"), QStringLiteral("40"), kPrimeiraCaixa + 100000, vezes + 40, true);
         criarCaixas(*c, QStringLiteral("BE"), QStringLiteral("40"), kPrimeiraCaixa + 200000, vezes + 40, false);
+        criarCaixas(*c, QStringLiteral("BP"), QStringLiteral("40"), kPrimeiraCaixa + 300000, 2100, false);
+        criarCaixas(*c, QStringLiteral("BM"), QStringLiteral("40"), kPrimeiraCaixa + 400000, 10100, false);
         qint64 piso = 900000000;
-        pisoEmbutido = medirPiso(*c, vezes, piso);
-        c->close();
+        report("floor_commit_embedded_us", medirPiso(*c, vezes, piso));
         {
             Estacao e(banco, false);
             qint64 cx = kPrimeiraCaixa;
-            saidaEmbutida = medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida);
+            // Scan and floor one after the other, pair by pair, over the same run.
+            db::Query insert;
+            insert.setConnection(c.get());
+            insert.setSql(sqlPiso(QStringLiteral("40")));
+            TfrmLancEstProdCxUnit janela(nullptr, QStringLiteral("bench"));
+            janela.show();
+            double somaSaida = 0;
+            int nSaida = 0;
+            const double razao = pairedRatio(
+                vezes,
+                [&] {
+                    insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
+                    c->startTransaction();
+                    insert.execSql();
+                    c->commit();
+                },
+                [&] {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    janela.edCodBar->setText(QString::number(cx++));
+                    QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+                    if (janela.lbMens->text() != saida)
+                        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+                    somaSaida += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+                    ++nSaida;
+                });
+            report("scan_exit_embedded_mean_us", somaSaida / nSaida);
+            report("scan_vs_floor_embedded", razao);
             // The same scans without the window, to tell the screen's share from the posting's.
             LancamentoCaixaUnitaria logica(SentidoLancamento::Saida);
             logica.CarregarParametros();
@@ -244,6 +309,38 @@ int main(int argc, char** argv)
                    }));
             qint64 ce = kPrimeiraCaixa + 200000;
             report("scan_entry_embedded_us", medirBipagem<TfrmLancEstProdCxUnitEnt>(ce, vezes, entrada));
+
+            // The tail: 2,000 scans one by one.
+            qint64 cp = kPrimeiraCaixa + 300000;
+            const std::vector<double> tempos = timesMicros(2000, [&] {
+                janela.edCodBar->setText(QString::number(cp++));
+                QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+                if (janela.lbMens->text() != saida)
+                    falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+            });
+            report("scan_p50_embedded_us", percentile(tempos, 0.5));
+            report("scan_p99_embedded_us", percentile(tempos, 0.99));
+            report("scan_p99_vs_median", percentile(tempos, 0.99) / percentile(tempos, 0.5));
+
+            // Memory over 10,000 scans of one window, as a station's day.
+            qint64 cm = kPrimeiraCaixa + 400000;
+            const auto bipar = [&] {
+                janela.edCodBar->setText(QString::number(cm++));
+                QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+                if (janela.lbMens->text() != saida)
+                    falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+            };
+            for (int i = 0; i < 1000; ++i)
+                bipar();
+            const double rssMil = statusKb("VmRSS:");
+            for (int i = 0; i < 9000; ++i)
+                bipar();
+            const double rssDezMil = statusKb("VmRSS:");
+            report("rss_after_1k_scans_kb", rssMil);
+            report("rss_after_10k_scans_kb", rssDezMil);
+            report("rss_growth_10k_scans", rssDezMil / rssMil);
+            picoDezMil = statusKb("VmHWM:");
+            report("peak_rss_after_10k_scans_kb", picoDezMil);
         }
         {
             Estacao e(banco, true);
@@ -251,9 +348,6 @@ int main(int argc, char** argv)
             report("scan_exit_linked_embedded_us", medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida));
         }
     }
-    report("floor_commit_embedded_us", pisoEmbutido);
-    report("scan_exit_embedded_us", saidaEmbutida);
-    report("scan_vs_floor_embedded", saidaEmbutida / pisoEmbutido);
 
     // --- the movement table at a thousand and at a million rows ---
     {
@@ -282,16 +376,31 @@ int main(int argc, char** argv)
         for (int i = 0; i < 8; ++i)
             criarCaixas(*c, QStringLiteral("BS"), QString::number(30 + i), kPrimeiraCaixa + 1000000 * (i + 1), 100000, false);
         qint64 piso = 900000000;
-        const double pisoServidor = medirPiso(*c, vezes, piso);
-        double saidaServidor = 0;
+        report("floor_commit_server_us", medirPiso(*c, vezes, piso));
         {
             Estacao e(banco, false);
             qint64 cx = kPrimeiraCaixa;
-            saidaServidor = medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida);
+            db::Query insert;
+            insert.setConnection(c.get());
+            insert.setSql(sqlPiso(QStringLiteral("40")));
+            TfrmLancEstProdCxUnit janela(nullptr, QStringLiteral("bench"));
+            janela.show();
+            const double razao = pairedRatio(
+                vezes,
+                [&] {
+                    insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
+                    c->startTransaction();
+                    insert.execSql();
+                    c->commit();
+                },
+                [&] {
+                    janela.edCodBar->setText(QString::number(cx++));
+                    QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+                    if (janela.lbMens->text() != saida)
+                        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+                });
+            report("scan_vs_floor_server", razao);
         }
-        report("floor_commit_server_us", pisoServidor);
-        report("scan_exit_server_us", saidaServidor);
-        report("scan_vs_floor_server", saidaServidor / pisoServidor);
 
         // Eight stations, each on its own connection and its own boxes, against eight
         // clients committing the floor transaction.
@@ -351,6 +460,9 @@ int main(int argc, char** argv)
         report("startup_ms", inicio / 1000);
         report("bare_window_startup_ms", inicioNu / 1000);
         report("startup_vs_bare_window", inicio / inicioNu);
+        const double nuaPico = picoFilho(nua);
+        report("bare_window_peak_rss_kb", nuaPico);
+        report("peak_rss_vs_bare_window", picoDezMil / nuaPico);
     }
     platform::TonePlayer::setCurrent(nullptr);
     return 0;

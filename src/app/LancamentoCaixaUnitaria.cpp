@@ -64,6 +64,8 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
 {
     setObjectName(QStringLiteral("LancamentoCaixaUnitaria"));
     sqlCod = novaConsulta(this, "sqlCod", {});
+    sqlCodBloco = novaConsulta(this, "sqlCodBloco", {});
+    sqlCodBloco->setParamCheck(false);
     // Locks, then every check, in one statement: a station answers with as few round trips
     // to the server as the checks allow. The box row is locked first, then its stock row,
     // in that order on every station whatever its branch or brand code, so that two
@@ -75,9 +77,10 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
     QStringList bloco{
         QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, FILIAL integer = ?, FIL integer = ?,"),
         QStringLiteral("  SETOR varchar(5) = ?, P_PROD varchar(8) = ?, P_PADRON varchar(5) = ?, P_NUMERACAO varchar(2) = ?,"),
-        QStringLiteral("  P_MARCA varchar(3) = ?, P_SALDO smallint = ?)"),
+        QStringLiteral("  P_MARCA varchar(3) = ?, P_SALDO smallint = ?, P_GRAVAR smallint = ?, P_DOCTO varchar(8) = ?,"),
+        QStringLiteral("  P_TIPOMOV varchar(2) = ?, P_USUARIO varchar(10) = ?)"),
         QStringLiteral("returns (DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
-        QStringLiteral("  QTDE_ES integer, RESERVADO integer)"),
+        QStringLiteral("  QTDE_ES integer, RESERVADO integer, INSERIDO smallint)"),
         QStringLiteral("as"),
         QStringLiteral("declare variable BLOQUEIO numeric(18,0);"),
         QStringLiteral("declare variable CODIGO_ES integer;"),
@@ -110,6 +113,21 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
         QStringLiteral("    WHERE P.PROD_ES = :P_PROD AND P.PADRON_ES = :P_PADRON AND P.FILIAL_ES = :FILIAL"),
         QStringLiteral("    AND P.NUMERACAO_ES = :P_NUMERACAO AND P.GRADE_ES = '**' AND P.MARCA_ES = :P_MARCA"),
         QStringLiteral("    into :QTDE_ES, :RESERVADO;"),
+        // When every check passes, the movement row goes in with the same call: the posting
+        // then costs the server what the row itself costs. The caller still decides on the
+        // values returned, and rolls back whatever it refuses.
+        QStringLiteral("  INSERIDO = 0;"),
+        QStringLiteral("  if (P_GRAVAR = 1 and REG = 0 and TOTAL > 0 and (DT_FECHAMENTO_FM is null or"),
+        QStringLiteral("      cast(DT_FECHAMENTO_FM as date) < cast(DATA_SERVIDOR as date)) and"),
+        QStringLiteral("      (P_SALDO = 0 or coalesce(QTDE_ES, 0) - coalesce(RESERVADO, 0) - 1 >= 0)) then"),
+        QStringLiteral("  begin"),
+        QStringLiteral("    insert into PROD_ESTOQUE_MOV (CODIGO_MV, FILIAL_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, TIPOMOV_MV,"),
+        QStringLiteral("      PROD_MV, PADRON_MV, NUMERACAO_MV, MARCA_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV,"),
+        QStringLiteral("      MULTIPLICADOR_MV, CODIGO_CXUNIT_MV)"),
+        QStringLiteral("    values (0, :FILIAL, :P_DOCTO, :DATA_SERVIDOR, :P_ENTSAI, :P_TIPOMOV, :P_PROD, :P_PADRON,"),
+        QStringLiteral("      :P_NUMERACAO, :P_MARCA, '**', 1, 1, :P_USUARIO, 1, :P_COD);"),
+        QStringLiteral("    INSERIDO = 1;"),
+        QStringLiteral("  end"),
         QStringLiteral("  suspend;"),
         QStringLiteral("end")};
     sqlVerificacoes = novaConsulta(this, "sqlVerificacoes", bloco);
@@ -218,6 +236,26 @@ void LancamentoCaixaUnitaria::MontarConsultaCaixa()
         QStringLiteral("inner join PADRONIZ_PRODUTO PP on PP.PROD_PP = C.PROD_CX and PP.PADRONIZ_PP = C.PADRON_CX"),
         QStringLiteral("where CODIGO_CX=:COD")});
     TSistema::SalvarSQL(*sqlCod);
+    // The same statement, run inside a block that always answers with one row: the box and
+    // whether it was found come back with the call itself, one round trip to the server.
+    QStringList bloco{QStringLiteral("execute block (COD numeric(18,0) = ?)"),
+                      // The columns' own types, whatever sizes the installation's database gives them.
+                      QStringLiteral("returns (ACHOU smallint, PROD_CX type of column CODCXUNIT.PROD_CX,"),
+                      QStringLiteral("  DESC_PR type of column PRODUTO.DESC_PR, PADRON_CX type of column CODCXUNIT.PADRON_CX,"),
+                      QStringLiteral("  DESC_PP type of column PADRONIZ_PRODUTO.DESC_PP, TAM_CX type of column CODCXUNIT.TAM_CX,"),
+                      QStringLiteral("  MARCA_CX type of column CODCXUNIT.MARCA_CX)"),
+                      QStringLiteral("as"),
+                      QStringLiteral("begin"),
+                      QStringLiteral("  ACHOU = 0;")};
+    const QStringList caixa = sqlCod->sql();
+    for (int i = 0; i < caixa.size(); ++i)
+        bloco << QStringLiteral("  ") + caixa[i] +
+                     (i + 1 == caixa.size()
+                          ? QStringLiteral(" into :PROD_CX, :DESC_PR, :PADRON_CX, :DESC_PP, :TAM_CX, :MARCA_CX;")
+                          : QString());
+    bloco << QStringLiteral("  if (row_count > 0) then ACHOU = 1;") << QStringLiteral("  suspend;")
+          << QStringLiteral("end");
+    sqlCodBloco->setSql(bloco);
 }
 
 std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& texto)
@@ -254,13 +292,18 @@ QString LancamentoCaixaUnitaria::CodigoMarca(const QString& descricao)
 
 
 
-LancamentoCaixaUnitaria::Verificacao LancamentoCaixaUnitaria::Verificar(qint64 codigo, const CaixaUnitaria& caixa)
+LancamentoCaixaUnitaria::Verificacao LancamentoCaixaUnitaria::Verificar(qint64 codigo, const CaixaUnitaria& caixa,
+                                                                         bool gravar)
 {
-    const bool conferirSaldo = m_sentido == SentidoLancamento::Saida && !PermitirNegativo;
+    const bool saida = m_sentido == SentidoLancamento::Saida;
+    const bool conferirSaldo = saida && !PermitirNegativo;
     sqlVerificacoes->setPositionalValues(
         {db::Value(codigo), db::Value(m_sentido == SentidoLancamento::Saida ? QStringLiteral("S") : QStringLiteral("E")),
          db::Value(Filial), db::Value(Filial), db::Value(kSetorEstoque), db::Value(caixa.produto), db::Value(caixa.padronizacao), db::Value(caixa.tamanho),
-         db::Value(CodigoMarca(caixa.marca)), db::Value(conferirSaldo ? 1 : 0)});
+         db::Value(CodigoMarca(caixa.marca)), db::Value(conferirSaldo ? 1 : 0), db::Value(gravar ? 1 : 0),
+         db::Value(saida ? QStringLiteral("BIPSAIDA") : QStringLiteral("BIPENTRA")), db::Value(TipoMovimento),
+         // The column holds ten characters: BIPAGEM_SA / BIPAGEM_EN.
+         db::Value(saida ? QStringLiteral("BIPAGEM_SA") : QStringLiteral("BIPAGEM_EN"))});
     sqlVerificacoes->execSql();
     Verificacao v;
     v.dataServidor = sqlVerificacoes->fieldByName(QStringLiteral("DATA_SERVIDOR")).asDateTime();
@@ -273,6 +316,7 @@ LancamentoCaixaUnitaria::Verificacao LancamentoCaixaUnitaria::Verificar(qint64 c
     // No stock row and a null reservation both read as 0.
     v.saldoDisponivel = sqlVerificacoes->fieldByName(QStringLiteral("QTDE_ES")).asInteger() -
                         sqlVerificacoes->fieldByName(QStringLiteral("RESERVADO")).asInteger();
+    v.inserido = sqlVerificacoes->fieldByName(QStringLiteral("INSERIDO")).asInteger() == 1;
     return v;
 }
 
@@ -388,29 +432,28 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
     TransacaoLancamento transacao(m_conexao,
                                   {TSistema::IdTransacao(), db::IsolationLevel::ReadCommitted, EsperaBloqueio});
 
-    sqlCod->paramByName(QStringLiteral("COD")).setAsLargeInt(*codigo);
-    sqlCod->open();
-    if (sqlCod->eof()) {
-        sqlCod->close();
+    sqlCodBloco->setPositionalValues({db::Value(*codigo)});
+    sqlCodBloco->execSql();
+    if (sqlCodBloco->fieldByName(QStringLiteral("ACHOU")).asInteger() != 1) {
         r.tipo = ResultadoBipagem::Tipo::NaoLocalizado;
         r.mensagem = QStringLiteral("Código não localizado");
         return r;
     }
     CaixaUnitaria caixa;
-    caixa.produto = sqlCod->fieldByName(QStringLiteral("PROD_CX")).asString();
-    caixa.descricaoProduto = sqlCod->fieldByName(QStringLiteral("DESC_PR")).asString();
-    caixa.padronizacao = sqlCod->fieldByName(QStringLiteral("PADRON_CX")).asString();
-    caixa.descricaoPadronizacao = sqlCod->fieldByName(QStringLiteral("DESC_PP")).asString();
-    caixa.tamanho = sqlCod->fieldByName(QStringLiteral("TAM_CX")).asString();
-    caixa.marca = sqlCod->fieldByName(QStringLiteral("MARCA_CX")).asString();
-    sqlCod->close();
+    caixa.produto = sqlCodBloco->fieldByName(QStringLiteral("PROD_CX")).asString();
+    caixa.descricaoProduto = sqlCodBloco->fieldByName(QStringLiteral("DESC_PR")).asString();
+    caixa.padronizacao = sqlCodBloco->fieldByName(QStringLiteral("PADRON_CX")).asString();
+    caixa.descricaoPadronizacao = sqlCodBloco->fieldByName(QStringLiteral("DESC_PP")).asString();
+    caixa.tamanho = sqlCodBloco->fieldByName(QStringLiteral("TAM_CX")).asString();
+    caixa.marca = sqlCodBloco->fieldByName(QStringLiteral("MARCA_CX")).asString();
     r.caixa = caixa;
     if (aoLocalizarCaixa)
         aoLocalizarCaixa(caixa);
 
+    const bool vinculado = m_sentido == SentidoLancamento::Saida && ProdEstoqueMov;
     Verificacao verificacao;
     try {
-        verificacao = Verificar(*codigo, caixa);
+        verificacao = Verificar(*codigo, caixa, !vinculado);
     } catch (const db::DatabaseError& e) {
         // Another station holds the box or its stock row past the wait (its connection may
         // have died mid-posting): say so and write nothing; the next scan tries again. The
@@ -429,9 +472,9 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
     }
 
     bool feito = true;
-    if (m_sentido == SentidoLancamento::Saida && ProdEstoqueMov)
+    if (vinculado)
         feito = GravarMovimentoDocumento(*codigo, caixa, data);
-    else
+    else if (!verificacao.inserido)
         GravarMovimento(*codigo, caixa, data);
     if (antesDeConfirmar)
         antesDeConfirmar();

@@ -91,10 +91,11 @@ private:
         bool filialValida = false;
         QDateTime fechamento;
         int saldoDisponivel = 0;
+        bool inserido = false; // the block wrote the movement row
     };
 
     void MontarConsultaCaixa();
-    Verificacao Verificar(qint64 codigo, const CaixaUnitaria& caixa);
+    Verificacao Verificar(qint64 codigo, const CaixaUnitaria& caixa, bool gravar);
     std::optional<QString> ValidarLancamento(const Verificacao& v);
     void preencherMovimento(db::ClientDataSet& cds, qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data,
                             int qtdePendente);
@@ -103,6 +104,7 @@ private:
     db::Connection* m_conexao = nullptr;
 
     db::Query* sqlCod;
+    db::Query* sqlCodBloco;
     db::Query* sqlVerificacoes;
     db::Query* sqlMovEst;
     db::DataSetProvider* dspMovEst;

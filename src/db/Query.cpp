@@ -229,12 +229,19 @@ void Query::execSql()
         tra = own = m_connection->startAutoTransaction(false);
     try {
         st.execute(tra, inputValues(), &m_row);
-        m_rowsAffected = st.affectedRows();
+        m_rowsAffected = -1;
     } catch (...) {
         m_connection->rollbackAuto(own);
         throw;
     }
     m_connection->commitAuto(own);
+}
+
+qint64 Query::rowsAffected()
+{
+    if (m_rowsAffected < 0)
+        m_rowsAffected = m_statement ? m_statement->affectedRows() : 0;
+    return m_rowsAffected;
 }
 
 const QList<FieldDef>& Query::fieldDefs() const

@@ -70,7 +70,8 @@ public:
     const Value& fieldByName(const QString& name) const;
     const Value& field(int index) const;
     const std::vector<Value>& currentRow() const { return m_row; }
-    qint64 rowsAffected() const { return m_rowsAffected; }
+    // Rows the last execSql changed (asked of the server on the first call after it).
+    qint64 rowsAffected();
 
 private:
     void parse();

@@ -397,10 +397,21 @@ void Statement::execute(ITransaction* tra, const std::vector<Value>& inputs, std
     m_connection.run([&](ThrowStatusWrapper* st) {
         m_statement->execute(st, tra, m_inCount ? m_in : m_serverIn, m_inCount ? m_inBuffer.data() : nullptr,
                              hasOutput ? m_out : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
-        m_affected = static_cast<qint64>(m_statement->getAffectedRecords(st));
     });
+    m_affected = 0;
+    m_affectedKnown = false;
     if (hasOutput && row)
         decodeRow(tra, *row);
+}
+
+qint64 Statement::affectedRows()
+{
+    if (!m_affectedKnown && m_statement) {
+        m_affected = m_connection.run(
+            [&](ThrowStatusWrapper* st) { return static_cast<qint64>(m_statement->getAffectedRecords(st)); });
+        m_affectedKnown = true;
+    }
+    return m_affected;
 }
 
 void Statement::openCursor(ITransaction* tra, const std::vector<Value>& inputs)

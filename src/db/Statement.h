@@ -35,7 +35,9 @@ public:
     bool fetch(Firebird::ITransaction* tra, std::vector<Value>& row);
     void closeCursor() noexcept;
     bool hasCursor() const { return m_cursor != nullptr; }
-    qint64 affectedRows() const { return m_affected; }
+    // Rows the last execution changed. Asked of the server only when wanted: over the
+    // network the question costs a round trip of its own.
+    qint64 affectedRows();
 
 private:
     void release() noexcept;
@@ -73,6 +75,7 @@ private:
     unsigned m_inCount = 0;
     unsigned m_type = 0;
     qint64 m_affected = 0;
+    bool m_affectedKnown = true;
 };
 
 } // namespace db
