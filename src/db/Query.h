@@ -73,6 +73,10 @@ public:
     // Rows the last execSql changed (asked of the server on the first call after it).
     qint64 rowsAffected();
 
+protected:
+    // Runs before every open, e.g. to build the executed text from a template.
+    virtual void beforeOpen() {}
+
 private:
     void parse();
     void dropStatement();

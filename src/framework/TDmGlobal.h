@@ -11,6 +11,7 @@ namespace db {
 class ClientDataSet;
 class Query;
 class StoredProc;
+class TWQClientDataSet;
 class Value;
 } // namespace db
 
@@ -44,6 +45,11 @@ public:
     void ChavePrimaria(const QString& tabela, QStringList& lista);
 
     db::StoredProc* stpGravarLog() const { return m_stpGravarLog; }
+    // The report store's row of a report file and form (params "arquivo", "formulario"),
+    // and the sort orders of a report (param "REPORT").
+    // Both come bound to the current main connection.
+    db::TWQClientDataSet* cdsRelatorio();
+    db::TWQClientDataSet* cdsRelatorioOrdenacoes();
     db::Query* sqlChavePrimaria() const { return m_sqlChavePrimaria; }
 
 private:
@@ -57,6 +63,8 @@ private:
 
     db::StoredProc* m_stpGravarLog;
     db::Query* m_sqlChavePrimaria;
+    db::TWQClientDataSet* m_cdsRelatorio;
+    db::TWQClientDataSet* m_cdsRelatorioOrdenacoes;
     TListaCamposLog m_camposLog;
     QString m_erroCriacao;
 };
