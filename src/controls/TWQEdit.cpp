@@ -98,7 +98,9 @@ void TWQEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    if (m_somenteNumeros) {
+    // Shortcuts (Ctrl+V, Ctrl+A...) are not typed characters; a paste is checked by the validator.
+    const bool atalho = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (m_somenteNumeros && !atalho) {
         const QString texto = event->text();
         if (!texto.isEmpty() && texto.at(0).isPrint() && !texto.at(0).isDigit()) {
             event->accept();

@@ -18,7 +18,7 @@ TWQPanelForm::TWQPanelForm(QWidget* owner) : QObject(owner), m_owner(owner)
     auto* layout = new QVBoxLayout(m_form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_form->installEventFilter(this);
+    // One filter on the application sees the window's own events and every key on its way.
     qApp->installEventFilter(this);
     connect(this, &QObject::objectNameChanged, this, &TWQPanelForm::renomearPainel);
     connect(m_form, &QObject::destroyed, this, [this](QObject* form) {
@@ -32,10 +32,8 @@ TWQPanelForm::~TWQPanelForm()
     qApp->removeEventFilter(this);
     if (m_panel)
         disconnect(m_panel, nullptr, this, nullptr);
-    if (m_form) {
-        m_form->removeEventFilter(this);
+    if (m_form)
         delete m_form.data();
-    }
 }
 
 void TWQPanelForm::renomearPainel()
@@ -86,11 +84,12 @@ bool TWQPanelForm::teclaDaJanela(QObject* watched, QKeyEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !m_form || !(w == m_form || m_form->isAncestorOf(w)))
         return false;
-    // Each key is handled once: before the controls with KeyPreview, otherwise when it
-    // reaches the window itself.
-    QWidget* foco = QApplication::focusWidget();
-    const bool primeiro = m_keyPreview ? (w == foco || (!foco && w == m_form)) : w == m_form;
-    if (!primeiro)
+    // A key no control takes travels up the parents, passing here again: it is handled once,
+    // at its first stop with KeyPreview, otherwise when it reaches the window itself.
+    const bool subindo = event == m_ultimaTecla && m_ultimoAlvo && w != m_ultimoAlvo && w->isAncestorOf(m_ultimoAlvo);
+    m_ultimaTecla = event;
+    m_ultimoAlvo = w;
+    if (subindo || (!m_keyPreview && w != m_form))
         return false;
     int key = event->key();
     if (event->type() == QEvent::KeyPress) {

@@ -82,6 +82,9 @@ private:
     QPointer<TWQDesignPanel> m_panel;
     TFormConfig* m_config = nullptr;
     Eventos m_eventos;
+    // The key on its way and where it was last seen, to tell a new key from one going up.
+    const QEvent* m_ultimaTecla = nullptr;
+    QPointer<QWidget> m_ultimoAlvo;
     bool m_criado = false;
     bool m_keyPreview = false;
     int m_formWidth = 0;

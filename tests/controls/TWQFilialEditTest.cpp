@@ -139,6 +139,7 @@ TEST_F(FilialEditTest, TheDataAwareEditShowsAndWritesItsField)
 
     auto* ed = new TWQDBFilialEdit(&janela);
     janela.layout()->addWidget(ed);
+    ed->show();
     ed->setDataField(QStringLiteral("FILIAL_PV"));
     ed->setDataSet(&cds);
     ed->setFilial_Autorizada({QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("5")});
@@ -148,13 +149,15 @@ TEST_F(FilialEditTest, TheDataAwareEditShowsAndWritesItsField)
 
     // An unknown code never reaches the row.
     ed->setFocus();
+    QTest::keyClick(ed, Qt::Key_End);
     QTest::keyClick(ed, Qt::Key_Backspace);
-    QTest::keyClick(ed, Qt::Key_Backspace);
+    EXPECT_EQ(ed->text(), QStringLiteral("10"));
     EXPECT_EQ(cds.state(), db::ClientDataSet::State::Edit) << "typing edits the row";
     QTest::keyClick(ed, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), ed);
     EXPECT_EQ(cds.fieldByName(QStringLiteral("FILIAL_PV")).asInteger(), 100);
 
+    QTest::keyClick(ed, Qt::Key_Backspace);
     QTest::keyClick(ed, Qt::Key_Backspace);
     QTest::keyClicks(ed, QStringLiteral("5"));
     QTest::keyClick(ed, Qt::Key_Tab);
