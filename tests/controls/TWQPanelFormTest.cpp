@@ -157,6 +157,26 @@ TEST_F(PanelFormTest, KeyEventsReachTheWindowBeforeItsControlsWithKeyPreview)
     EXPECT_EQ(edNome->text(), QStringLiteral("axb")) << "x was swallowed by the window";
 }
 
+TEST_F(PanelFormTest, TheTransparentColourLetsTheScreenThrough)
+{
+    painel->setAutoFillBackground(true);
+    QPalette p = painel->palette();
+    p.setColor(QPalette::Window, QColor(255, 0, 255));
+    painel->setPalette(p);
+    pf->setPanel(painel);
+    pf->FormConfig()->TransparentColor = true;
+    pf->FormConfig()->TransparentColorValue = QColor(255, 0, 255);
+    QRegion mascara;
+    exibir([&] { mascara = pf->Form()->mask(); });
+    EXPECT_FALSE(mascara.isEmpty());
+    EXPECT_FALSE(mascara.contains(QPoint(300, 300))) << "bare panel, in the transparent colour";
+    EXPECT_TRUE(mascara.contains(btFechar->geometry().center())) << "the button stays";
+
+    pf->FormConfig()->TransparentColor = false;
+    exibir([&] { mascara = pf->Form()->mask(); });
+    EXPECT_TRUE(mascara.isEmpty());
+}
+
 TEST_F(PanelFormTest, WithoutItsPanelTheComponentGoes)
 {
     QPointer<TWQPanelForm> vivo(pf);
