@@ -43,6 +43,9 @@ void TWQEdit::setLeitorCodBarras(bool ativo)
     m_ultimaTecla = -1;
     // A reader neither pastes nor drops text.
     setAcceptDrops(!ativo);
+    // The edit handles its own Enter: a child window's Enter-as-next-field leaves it alone,
+    // so the edit is emptied and keeps the focus for the next scan.
+    setProperty("temTratadorTecla", ativo);
 }
 
 int TWQEdit::EstadoLeitura()

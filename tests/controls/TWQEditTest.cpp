@@ -1,11 +1,13 @@
 #include "controls/FonteTempoTecla.h"
 #include "controls/TWQEdit.h"
 #include "core/RecordingMessageBoxes.h"
+#include "framework/TfMdiChild.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +155,36 @@ TEST_F(TWQEditTest, ReaderModeRefusesPasteCtrlF10AndTheRightButton)
     ed->setLeitorCodBarras(false);
     QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(ed->text(), QStringLiteral("12345"));
+}
+
+TEST_F(TWQEditTest, InAChildWindowTheReaderKeepsTheFocusForTheNextScan)
+{
+    TfMdiChild j(nullptr, QStringLiteral("Estoque > Saída"));
+    auto* l = new QVBoxLayout(&j);
+    auto* leitor = new TWQEdit(&j);
+    leitor->setLeitorCodBarras(true);
+    auto* outro = new QLineEdit(&j);
+    l->addWidget(leitor);
+    l->addWidget(outro);
+    QString lido;
+    QObject::connect(leitor, &TWQEdit::OnKeyDown, leitor, [&](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return)
+            lido = leitor->text();
+    });
+    j.show();
+    QApplication::setActiveWindow(&j);
+    leitor->setFocus();
+    for (QChar c : QStringLiteral("4711")) {
+        relogio.avancar(3);
+        QTest::keyClick(leitor, c.toLatin1());
+    }
+    // With the focus on the reader the child window's key handling sees it first.
+    relogio.avancar(3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(lido, QStringLiteral("4711"));
+    EXPECT_EQ(leitor->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), leitor);
+    QApplication::restoreOverrideCursor();
 }
 
 TEST_F(TWQEditTest, AKeyDownHandlerCanSwallowAKey)
