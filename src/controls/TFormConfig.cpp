@@ -3,7 +3,6 @@
 #include "core/TSistema.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>

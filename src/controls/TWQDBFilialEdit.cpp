@@ -41,12 +41,14 @@ int TWQDBFilialEdit::indiceCampo() const
 void TWQDBFilialEdit::LerRegistro()
 {
     const int campo = indiceCampo();
-    m_lendo = true;
-    if (campo < 0 || (m_dataSet->isEmpty() && m_dataSet->state() == db::ClientDataSet::State::Browse))
-        setText(QString());
-    else
-        setText(m_dataSet->field(campo).asString().trimmed());
-    m_lendo = false;
+    const bool semLinha =
+        campo < 0 || (m_dataSet->isEmpty() && m_dataSet->state() == db::ClientDataSet::State::Browse);
+    const QString valor = semLinha ? QString() : m_dataSet->field(campo).asString().trimmed();
+    if (valor == text())
+        return;
+    setText(valor);
+    // Another row's code was neither accepted nor refused yet.
+    LimparSituacao();
 }
 
 void TWQDBFilialEdit::AtualizarRegistro()

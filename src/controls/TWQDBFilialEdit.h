@@ -35,5 +35,4 @@ private:
 
     QPointer<db::ClientDataSet> m_dataSet;
     QString m_campo;
-    bool m_lendo = false;
 };

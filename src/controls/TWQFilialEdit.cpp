@@ -95,6 +95,9 @@ void TWQFilialEdit::focusOutEvent(QFocusEvent* event)
     // Switching to another window or opening a menu is not leaving the field.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason || m_saindoPorTab)
         return;
+    // A window that closes or hides is not leaving the field either.
+    if (!isVisible() || !window()->isVisible())
+        return;
     const QString erro = verificarSaida();
     if (erro.isEmpty())
         return;
@@ -102,10 +105,9 @@ void TWQFilialEdit::focusOutEvent(QFocusEvent* event)
     // over, then say why; no box is opened from inside a focus change.
     QPointer<TWQFilialEdit> eu(this);
     QTimer::singleShot(0, this, [eu, erro] {
-        if (!eu)
+        if (!eu || !eu->isVisible())
             return;
-        if (eu->isVisible())
-            eu->setFocus(Qt::OtherFocusReason);
+        eu->setFocus(Qt::OtherFocusReason);
         Erro(erro);
     });
 }

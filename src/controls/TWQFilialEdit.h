@@ -39,6 +39,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
     // Runs once the code was accepted on leaving; the data-aware edit writes its field here.
     virtual void SaidaAceita() {}
+    // Back to the standard colours, for a value that was not typed here.
+    void LimparSituacao() { pintar(Situacao::Normal); }
 
 private:
     void pintar(Situacao situacao);

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QtMath>
 
 namespace {
 

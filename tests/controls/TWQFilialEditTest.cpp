@@ -110,6 +110,15 @@ TEST_F(FilialEditTest, AClickElsewhereWithAnUnknownCodeBringsTheFocusBack)
     EXPECT_EQ(caixas.count(), 1);
 }
 
+TEST_F(FilialEditTest, ClosingTheWindowIsNotLeavingTheField)
+{
+    filial->setFilial_Autorizada({QStringLiteral("1")});
+    QTest::keyClicks(filial, QStringLiteral("3"));
+    janela.close();
+    QTest::qWait(10);
+    EXPECT_EQ(caixas.count(), 0);
+}
+
 TEST_F(FilialEditTest, ValueReadsAndWritesTheText)
 {
     EXPECT_EQ(filial->Value(), 0);
@@ -165,8 +174,10 @@ TEST_F(FilialEditTest, TheDataAwareEditShowsAndWritesItsField)
     EXPECT_EQ(cds.fieldByName(QStringLiteral("FILIAL_PV")).asInteger(), 5);
     cds.post();
     EXPECT_EQ(cds.changeCount(), 1);
+    EXPECT_EQ(ed->palette().color(QPalette::Base), kVerde);
     cds.first();
     EXPECT_EQ(ed->text(), QStringLiteral("1"));
+    EXPECT_EQ(ed->situacao(), TWQFilialEdit::Situacao::Normal);
     cds.close();
     EXPECT_EQ(ed->text(), QString());
 }
