@@ -8,6 +8,7 @@
 #include "db/Query.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
@@ -161,6 +162,18 @@ void TWQCheckList::Alternar()
     db::Field selecao = m_dataSet->fieldByName(QStringLiteral("SELECT"));
     selecao.setAsBoolean(!selecao.asBoolean());
     m_dataSet->post();
+}
+
+void TWQCheckList::keyPressEvent(QKeyEvent* event)
+{
+    // The space bar toggles the current row, as a click does.
+    if (event->key() == Qt::Key_Space && currentIndex().isValid() && !m_dataSet->isEmpty()) {
+        m_dataSet->setRecNo(currentIndex().row() + 1);
+        Alternar();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TWQCheckList::marcar(bool marcado)

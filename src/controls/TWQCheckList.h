@@ -57,6 +57,9 @@ public:
     // Toggles the current row's check.
     void Alternar();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void esvaziar();
     void marcar(bool marcado);

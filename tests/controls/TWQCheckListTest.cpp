@@ -101,6 +101,13 @@ TEST_F(CheckListTest, ClicksToggleARowAndTheMenuChecksThemAll)
     EXPECT_EQ(linhas(), (QStringList{"01:MASCULINA:N", "02:FEMININA:N", "03:INFANTIL:N"}));
     EXPECT_EQ(lista->DataSet()->recNo(), 3);
     EXPECT_EQ(lista->currentIndex().row(), 2);
+
+    // From the keyboard: up one row, space toggles it.
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_Up);
+    QTest::keyClick(lista, Qt::Key_Space);
+    EXPECT_EQ(linhas(), (QStringList{"01:MASCULINA:N", "02:FEMININA:S", "03:INFANTIL:N"}));
+    EXPECT_EQ(lista->currentIndex().row(), 1);
 }
 
 TEST_F(CheckListTest, AnIncompleteSetUpNamesTheFirstGapAndSwitchesOff)
