@@ -2,7 +2,9 @@
 #include "controls/TWQDesignPanel.h"
 #include "controls/TWQPanelForm.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -155,6 +157,42 @@ TEST_F(PanelFormTest, KeyEventsReachTheWindowBeforeItsControlsWithKeyPreview)
     });
     EXPECT_EQ(teclas, (QStringList{QString::number(Qt::Key_B), QString::number(Qt::Key_X)}));
     EXPECT_EQ(edNome->text(), QStringLiteral("axb")) << "x was swallowed by the window";
+}
+
+TEST(TFormConfigTest, BorderStylesAndPositionsBecomeWindowSettings)
+{
+    const struct
+    {
+        TFormConfig::TFormBorderStyle estilo;
+        Qt::WindowFlags com;
+        Qt::WindowFlags sem;
+        bool redimensiona;
+    } casos[] = {
+        {TFormConfig::bsSizeable, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint, Qt::FramelessWindowHint,
+         true},
+        {TFormConfig::bsSingle, Qt::WindowMinimizeButtonHint, Qt::FramelessWindowHint, false},
+        {TFormConfig::bsDialog, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
+         false},
+        {TFormConfig::bsNone, Qt::FramelessWindowHint, Qt::WindowCloseButtonHint, true},
+        {TFormConfig::bsToolWindow, Qt::Tool, Qt::WindowMinimizeButtonHint, false},
+        {TFormConfig::bsSizeToolWin, Qt::Tool, Qt::WindowMaximizeButtonHint, true},
+    };
+    for (const auto& c : casos) {
+        QDialog janela;
+        janela.resize(300, 200);
+        TFormConfig cfg;
+        cfg.BorderStyle = c.estilo;
+        cfg.FormStyle = TFormConfig::fsStayOnTop;
+        cfg.Position = TFormConfig::poScreenCenter;
+        cfg.Aplicar(&janela, nullptr);
+        const Qt::WindowFlags f = janela.windowFlags();
+        EXPECT_EQ(f & c.com, c.com) << c.estilo;
+        EXPECT_EQ(f & c.sem, Qt::WindowFlags()) << c.estilo;
+        EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint)) << c.estilo;
+        EXPECT_EQ(janela.minimumSize() != janela.maximumSize(), c.redimensiona) << c.estilo;
+        const QRect tela = QApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE((janela.geometry().center() - tela.center()).manhattanLength(), 2) << c.estilo;
+    }
 }
 
 TEST_F(PanelFormTest, TheTransparentColourLetsTheScreenThrough)
