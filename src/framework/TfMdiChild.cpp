@@ -1,6 +1,7 @@
 #include "TfMdiChild.h"
 
 #include "TfrmFormJanelaMinimizada.h"
+#include "controls/TWQFilialEdit.h"
 #include "db/Connection.h"
 #include "core/TSistema.h"
 
@@ -33,14 +34,10 @@ int tagDe(const QObject* o)
     return o ? o->property("tag").toInt() : 0;
 }
 
-// Branch fields are the edits that carry the branch-edit marker.
-QList<QLineEdit*> camposFilial(QWidget* janela)
+// The branch fields: every branch edit, the data-aware ones included (they derive from it).
+QList<TWQFilialEdit*> camposFilial(QWidget* janela)
 {
-    QList<QLineEdit*> out;
-    for (QLineEdit* e : janela->findChildren<QLineEdit*>())
-        if (e->property("filialEdit").toBool())
-            out.append(e);
-    return out;
+    return janela->findChildren<TWQFilialEdit*>();
 }
 
 // The system services when they could be created; windows keep working without them.
@@ -340,13 +337,13 @@ void TfMdiChild::Consultar1Click()
 
 void TfMdiChild::AplicarFiliaisAutorizadas()
 {
-    const QList<QLineEdit*> campos = camposFilial(this);
+    const QList<TWQFilialEdit*> campos = camposFilial(this);
     if (campos.isEmpty())
         return;
     TSistema* s = sistema();
     const QStringList filiais = s ? s->FiliaisUsuario() : QStringList();
-    for (QLineEdit* e : campos)
-        e->setProperty("Filial_Autorizada", filiais);
+    for (TWQFilialEdit* e : campos)
+        e->setFilial_Autorizada(filiais);
 }
 
 bool TfMdiChild::FilialPreenchida()
@@ -354,7 +351,7 @@ bool TfMdiChild::FilialPreenchida()
     TSistema* s = sistema();
     if (!s || s->FiliaisUsuario().isEmpty())
         return true;
-    for (QLineEdit* e : camposFilial(this)) {
+    for (TWQFilialEdit* e : camposFilial(this)) {
         const QString t = e->text().trimmed();
         if (!t.isEmpty() && t != QLatin1String("0"))
             return true;

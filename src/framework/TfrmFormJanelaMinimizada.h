@@ -6,6 +6,8 @@
 
 class QLabel;
 class TfMdiChild;
+class TWQImage;
+class TWQImageList;
 
 // The small tile a minimised child window leaves at the left edge of the main window;
 // clicking it brings the window back where it was.
@@ -22,6 +24,13 @@ public:
     QRect geometriaOriginal() const { return m_geometria; }
     QString legenda() const;
     static QString legendaPara(const QString& titulo);
+    // The background and its two pictures (normal, highlighted), drawn at creation.
+    TWQImage* imgFundo() const { return m_imgFundo; }
+    TWQImage* imgTrigger() const { return m_imgTrigger; }
+    TWQImageList* imgLista() const { return m_imgLista; }
+    bool Destacada() const { return m_destacada; }
+    // How often the highlight changed; repeated enter or leave events change nothing.
+    int TrocasDestaque() const { return m_trocasDestaque; }
     void Restaurar();
 
 protected:
@@ -33,8 +42,15 @@ protected:
 
 private:
     void pintarLegenda(bool destacada);
+    void destacar(bool destacada);
 
     QPointer<TfMdiChild> m_janela;
     QRect m_geometria;
     QLabel* m_legenda = nullptr;
+    TWQImage* m_imgFundo = nullptr;
+    TWQImage* m_wqImage1 = nullptr;
+    TWQImage* m_imgTrigger = nullptr;
+    TWQImageList* m_imgLista = nullptr;
+    bool m_destacada = false;
+    int m_trocasDestaque = 0;
 };

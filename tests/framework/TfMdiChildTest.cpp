@@ -1,6 +1,8 @@
 #include "core/AcessoUsuarios.h"
 #include "core/RecordingMessageBoxes.h"
 #include "core/TSistema.h"
+#include "controls/TWQDBFilialEdit.h"
+#include "controls/TWQFilialEdit.h"
 #include "framework/TfMdiChild.h"
 #include "framework/TfrmFormJanelaMinimizada.h"
 #include "platform/PlatformInfo.h"
@@ -189,17 +191,18 @@ TEST_F(TfMdiChildTest, TileLegendsKeepFortyCharacters)
 TEST_F(TfMdiChildTest, ABranchFieldMustHoldABranchWhenTheUserHasBranches)
 {
     TfMdiChild* j = novaJanela();
-    auto* ed1 = j->findChild<QLineEdit*>(QStringLiteral("ed1"));
-    auto* ed3 = j->findChild<QLineEdit*>(QStringLiteral("ed3"));
-    ed1->setProperty("filialEdit", true);
-    ed3->setProperty("filialEdit", true);
+    auto* ed1 = new TWQFilialEdit(j);
+    auto* ed3 = new TWQDBFilialEdit(j);
+    auto* comum = j->findChild<QLineEdit*>(QStringLiteral("ed1"));
 
     EXPECT_TRUE(j->FilialPreenchida()) << "a user without branches needs none";
     acesso.filiais = {QStringLiteral("1"), QStringLiteral("5")};
     j->AplicarFiliaisAutorizadas();
-    EXPECT_EQ(ed1->property("Filial_Autorizada").toStringList(), acesso.filiais);
+    EXPECT_EQ(ed1->Filial_Autorizada(), acesso.filiais);
+    EXPECT_EQ(ed3->Filial_Autorizada(), acesso.filiais);
     ed1->setText(QStringLiteral("0"));
     ed3->setText(QStringLiteral("  "));
+    comum->setText(QStringLiteral("5")); // a plain edit is no branch field
     EXPECT_FALSE(j->FilialPreenchida());
     EXPECT_EQ(caixas.last().title, QStringLiteral("Alerta"));
     EXPECT_EQ(caixas.last().text, QStringLiteral("Obrigatório preenchimento do(s) campo(s) Filial."));
