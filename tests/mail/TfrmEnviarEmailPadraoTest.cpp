@@ -539,3 +539,49 @@ TEST_F(EnviarEmailTest, TheReportManagersRouteOpensTheWindowFilledIn)
 }
 
 } // namespace
+
+#include "framework/TParamItem.h"
+#include "framework/TParametro.h"
+#include "framework/TfrmParametrosFormulario.h"
+
+namespace {
+
+// The demo database's settings: a local server without login, only the port moved to a free one.
+TEST_F(EnviarEmailTest, DemoSettingsSendThroughALocalServerWithoutLogin)
+{
+    servidor = std::make_unique<Servidor>(Servidor::Opcoes{}); // no login asked
+    ASSERT_TRUE(servidor->iniciado()) << servidor->erro().toStdString();
+    EXPECT_EQ(valor(QStringLiteral(
+                        "select VALOR_PA from PARAM where GRUPO_PA = 'SMTP' and PARAM_PA = 'AUTENTICAR'"))
+                  .asString(),
+              QStringLiteral("0"));
+    parametro(QStringLiteral("SMTP"), QStringLiteral("PORTA"), QString::number(servidor->porta()));
+    TfrmEnviarEmailPadrao& j = abrir();
+    digitar({QStringLiteral("ana@cliente.example")});
+    j.edAssunto->setText(QStringLiteral("Demo"));
+    enviar();
+    const QList<QJsonObject> recebidas = servidor->mensagens();
+    ASSERT_EQ(recebidas.size(), 1) << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(recebidas[0][QStringLiteral("login")].isNull());
+    EXPECT_EQ(recebidas[0][QStringLiteral("mail_from")].toString(),
+              QStringLiteral("vendas@calcados.example"));
+}
+
+// The window's parameters panel lists the nine entries of the catalogue's SMTP group.
+TEST_F(EnviarEmailTest, ItsParametersPanelListsTheSmtpEntries)
+{
+    TfrmEnviarEmailPadrao& j = abrir();
+    TfrmParametrosFormulario painel(&j, j.objectName());
+    QStringList nomes;
+    for (TParamItem* i : painel.Itens()) {
+        EXPECT_EQ(i->Parametro()->Grupo, QStringLiteral("SMTP"));
+        nomes.append(i->Parametro()->Nome);
+    }
+    nomes.sort();
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("AUTENTICAR"), QStringLiteral("EMAIL_REMETENTE"),
+                                  QStringLiteral("HOST"), QStringLiteral("NOME_REMETENTE"),
+                                  QStringLiteral("PORTA"), QStringLiteral("SENHA"), QStringLiteral("SSL"),
+                                  QStringLiteral("USUARIO"), QStringLiteral("VERSAO_SSL")}));
+}
+
+} // namespace
