@@ -25,7 +25,10 @@ bool EnvioEmail::EnderecoValido(const QString& endereco)
 
 QString EnvioEmail::TextoSimples(const QString& html)
 {
-    return QTextDocumentFragment::fromHtml(html).toPlainText();
+    // Pictures stand in the text as object marks, which mean nothing to a plain-text reader.
+    QString texto = QTextDocumentFragment::fromHtml(html).toPlainText();
+    texto.remove(QChar::ObjectReplacementCharacter).replace(QChar::Nbsp, QLatin1Char(' '));
+    return texto;
 }
 
 QString EnvioEmail::CaminhoAnexo(const QString& texto)

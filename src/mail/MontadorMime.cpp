@@ -189,7 +189,8 @@ QByteArray MontadorMime::Montar(const MensagemEmail& m, const QDateTime& data)
     QByteArray corpo =
         multiparte("alternative", {}, {parteTexto("plain", m.TextoSimples), parteTexto("html", m.Html)});
     if (!m.Imagens.isEmpty()) {
-        const QByteArray idCorpo = "<corpo." + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + ">";
+        const QByteArray idCorpo =
+            "<corpo." + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + "@gavinet>";
         QList<QByteArray> partes;
         for (const TImagemAnexo& img : m.Imagens) {
             const QByteArray dados = lerArquivo(img.Caminho, QStringLiteral("a imagem"));

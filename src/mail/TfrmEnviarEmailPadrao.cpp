@@ -312,7 +312,7 @@ void TfrmEnviarEmailPadrao::btnEnviarClick()
 
 void TfrmEnviarEmailPadrao::enviarSmtp()
 {
-    const ConfiguracaoSmtp cfg = ConfiguracaoSmtp::Ler(m_grupo, m_painel->edSenha->text().trimmed());
+    const ConfiguracaoSmtp cfg = ConfiguracaoSmtp::Ler(m_grupo, m_painel->edSenha->text());
     const EnvioEmail::Resultado r =
         EnvioEmail::EnviarSmtp(cfg, m_cdsEmails->Enderecos(), edAssunto->text(), MensagemHtml(),
                                feArquivo->text(), [this](const QString& linha) { registrar(linha); });

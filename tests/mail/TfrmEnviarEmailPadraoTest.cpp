@@ -124,6 +124,8 @@ TEST_F(EnviarEmailTest, EachRecipientGetsTheWholeMessageAndARefusedOneIsLoggedBe
                   QStringLiteral("logo vermelho.png"));
         EXPECT_TRUE(parte(m, QStringLiteral("text/plain"))[QStringLiteral("text")].toString().contains(
             QStringLiteral("Segue o relatório")));
+        EXPECT_FALSE(parte(m, QStringLiteral("text/plain"))[QStringLiteral("text")].toString().contains(
+            QChar::ObjectReplacementCharacter));
         // The page is the root of the related group, named by its "start".
         const QString relacionado =
             parte(m, QStringLiteral("multipart/related"))[QStringLiteral("raw_content_type")].toString();
