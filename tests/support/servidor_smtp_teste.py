@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """SMTP server for the e-mail tests, on 127.0.0.1 and a free port it prints once listening.
+It stops on SIGTERM, or by itself when its standard input closes (the test process ended).
 
 Every message accepted is written to the folder as NNN.eml (the bytes received) and NNN.json
 (envelope and the MIME parts as Python's email package reads them). Options let it refuse a
@@ -106,6 +107,12 @@ def main():
     server = loop.run_until_complete(loop.create_server(
         factory, host="127.0.0.1", port=0, ssl=context if a.mode == "implicit" else None))
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
+
+    # The test holds our stdin open; when its process ends, even by a crash, so do we.
+    def stdin_closed():
+        if not os.read(sys.stdin.fileno(), 4096):
+            loop.stop()
+    loop.add_reader(sys.stdin.fileno(), stdin_closed)
     loop.run_forever()
 
 
