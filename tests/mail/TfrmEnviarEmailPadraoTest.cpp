@@ -288,6 +288,14 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Envio interrompido. Não enviados: carla@cliente.example")},
                   0,
                   true},
+        CasoFalha{"ImagemInexistente",
+                  [](EnviarEmailFixture&, TfrmEnviarEmailPadrao& j) {
+                      j.DefinirMensagem(QStringLiteral("<p>Logo:</p><img src=\"/nao/existe/logo.png\">"));
+                  },
+                  {QStringLiteral("   ERRO: A imagem da mensagem não existe: /nao/existe/logo.png"),
+                   QStringLiteral("Nenhum email foi enviado.")},
+                  0,
+                  true},
         CasoFalha{
             "PortaNaoNumerica",
             [](EnviarEmailFixture& f, TfrmEnviarEmailPadrao&) {
@@ -386,7 +394,7 @@ TEST_F(EnviarEmailTest, DesktopRouteHandsEachMessageToTheMailProgramAndListsFail
 {
     TfrmEnviarEmailPadrao& j = abrir();
     digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example"),
-             QStringLiteral("carla@cliente.example")});
+             QStringLiteral("carla@cliente.example"), QStringLiteral("semarroba")});
     programaEmail.refuse(QStringLiteral("bruno@cliente.example"));
     j.edAssunto->setText(QStringLiteral("Pedido"));
     j.DefinirMensagem(QStringLiteral("<p>Segue o <b>pedido</b>.</p>"));
@@ -407,7 +415,7 @@ TEST_F(EnviarEmailTest, DesktopRouteHandsEachMessageToTheMailProgramAndListsFail
     }
     QFile erros(m_dir.filePath(QStringLiteral("ErrosEmail.txt")));
     ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
-    EXPECT_EQ(erros.readAll(), QByteArray("bruno@cliente.example\r\n"));
+    EXPECT_EQ(erros.readAll(), QByteArray("bruno@cliente.example\r\nsemarroba\r\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("   Falha no envio para bruno@cliente.example")));
     ASSERT_EQ(caixas.count(), 2);
     EXPECT_EQ(caixas.shown()[0].text, QStringLiteral("2 E-mails enviados."));
