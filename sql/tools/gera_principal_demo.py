@@ -247,6 +247,16 @@ def main():
         ("PRODUTO", "QTDE_NUMEROS_GRADE", "15"),
         ("CONTA_CONTABIL", "FORMATO", "01010203"),
         ("CONFIG_RELATORIOS", "NOME_EMPRESA", "CALÇADOS EXEMPLO INDÚSTRIA E COMÉRCIO LTDA"),
+        # E-mail window: a local SMTP server without login (see the README's e-mail section).
+        ("SMTP", "HOST", "127.0.0.1"),
+        ("SMTP", "PORTA", "2525"),
+        ("SMTP", "USUARIO", ""),
+        ("SMTP", "SENHA", "demo"),
+        ("SMTP", "EMAIL_REMETENTE", "vendas@calcados.example"),
+        ("SMTP", "NOME_REMETENTE", "Calçados Exemplo"),
+        ("SMTP", "SSL", "N"),
+        ("SMTP", "AUTENTICAR", "0"),
+        ("SMTP", "VERSAO_SSL", ""),
     ]
     for g, p, v in params:
         w("INSERT INTO PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) VALUES (%s, %s, %s);" % (q(g), q(p), q(v)))

@@ -1,0 +1,135 @@
+#include "EnviadorSmtp.h"
+
+#include "ErroSmtp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void iniciarCurl()
+{
+    // Global set-up is not thread safe; done once, before the first handle.
+    static std::once_flag uma;
+    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Leitura
+{
+    const QByteArray* dados = nullptr;
+    qsizetype posicao = 0;
+};
+
+size_t ler(char* destino, size_t tamanho, size_t quantos, void* usuario)
+{
+    auto* l = static_cast<Leitura*>(usuario);
+    const qsizetype n =
+        std::min<qsizetype>(static_cast<qsizetype>(tamanho * quantos), l->dados->size() - l->posicao);
+    memcpy(destino, l->dados->constData() + l->posicao, static_cast<size_t>(n));
+    l->posicao += n;
+    return static_cast<size_t>(n);
+}
+
+// The server's last answer, so that an error carries its own words ("550 ... refused").
+int depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuario)
+{
+    if (tipo == CURLINFO_HEADER_IN) {
+        const QByteArray linha = QByteArray(dados, static_cast<qsizetype>(tamanho)).trimmed();
+        if (!linha.isEmpty()) *static_cast<QByteArray*>(usuario) = linha;
+    }
+    return 0;
+}
+
+// Errors after which no other message can go either.
+bool fatal(CURLcode codigo)
+{
+    switch (codigo) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_NOT_BUILT_IN:
+    case CURLE_OUT_OF_MEMORY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+EnviadorSmtp::EnviadorSmtp(ConfiguracaoSmtp configuracao) : m_cfg(std::move(configuracao))
+{
+    iniciarCurl();
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        throw ErroSmtp(QStringLiteral("Não foi possível iniciar a biblioteca de envio (libcurl)."), true);
+}
+
+EnviadorSmtp::~EnviadorSmtp()
+{
+    // Ends the SMTP session (QUIT) and closes the connection.
+    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+void EnviadorSmtp::Enviar(const QString& de, const QString& para, const QByteArray& mensagem)
+{
+    CURL* h = static_cast<CURL*>(m_curl);
+    curl_easy_reset(h);
+    const QByteArray url = m_cfg.Url().toUtf8();
+    const QByteArray remetente = '<' + de.toUtf8() + '>';
+    const QByteArray destino = '<' + para.toUtf8() + '>';
+    const QByteArray usuario = m_cfg.Usuario.toUtf8();
+    const QByteArray senha = m_cfg.Senha.toUtf8();
+    const QByteArray ca = m_cfg.CertificadoCA.toLocal8Bit();
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcpt(
+        curl_slist_append(nullptr, destino.constData()), &curl_slist_free_all);
+    Leitura leitura{&mensagem, 0};
+    QByteArray ultimaResposta;
+    char erro[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    // Implicit TLS for smtps; otherwise STARTTLS whenever the server offers it.
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(m_cfg.Ssl ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, m_cfg.VersaoTlsMinima());
+    if (!ca.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
+    if (m_cfg.Autenticar != 0) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, usuario.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, senha.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, remetente.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &ler);
+    curl_easy_setopt(h, CURLOPT_READDATA, &leitura);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mensagem.size()));
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &depurar);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &ultimaResposta);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConfiguracaoSmtp::kTempoConexaoMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(kTempoTotalMs));
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+
+    const CURLcode codigo = curl_easy_perform(h);
+    if (codigo == CURLE_OK) return;
+    QString texto = QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(codigo));
+    if (!ultimaResposta.isEmpty() && !ultimaResposta.startsWith("2") && !ultimaResposta.startsWith("3"))
+        texto += QStringLiteral(" (servidor: ") + QString::fromUtf8(ultimaResposta) + QLatin1Char(')');
+    throw ErroSmtp(texto, fatal(codigo));
+}
