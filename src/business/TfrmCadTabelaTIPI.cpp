@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -414,5 +415,9 @@ void TfrmCadTabelaTIPI::btGeraArqListaNCMClick()
 
 void TfrmCadTabelaTIPI::btFecharClick()
 {
-    close();
+    // Hosted, the frame closes with it and frees it (a running download stops then).
+    if (QMdiSubWindow* frame = subJanela())
+        frame->close();
+    else
+        close();
 }

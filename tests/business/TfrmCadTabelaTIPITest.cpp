@@ -72,8 +72,11 @@ protected:
     static bool esperarAte(const std::function<bool()>& condicao, int ms = 20000)
     {
         QDeadlineTimer prazo(ms);
-        while (!condicao() && !prazo.hasExpired())
+        while (!condicao() && !prazo.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // Outside an event loop, objects freed later are freed only when asked.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         return condicao();
     }
 
@@ -139,13 +142,13 @@ TEST_F(CadTabelaTipiTest, MaintenanceModeAddsThroughThePanelFormAndDeletes)
     EXPECT_EQ(j->pfNovo->edSecao->text(), QStringLiteral("6402"));
     QTest::keyClicks(j->pfNovo->edNCM, QStringLiteral("12ab345"));
     EXPECT_EQ(j->pfNovo->edNCM->text(), QStringLiteral("1234"));
-    QTest::keyClicks(j->pfNovo->edDescNCM, QStringLiteral("Calçados para esqui"));
+    QTest::keyClicks(j->pfNovo->edDescNCM, QStringLiteral("Botas para esqui"));
     QTest::keyClicks(j->pfNovo->edUNTrib, QStringLiteral("PAR"));
     QTest::mouseClick(j->pfNovo->btOK, Qt::LeftButton);
     EXPECT_FALSE(j->pfNovo->isVisible());
     EXPECT_EQ(m_boxes.count(), 0);
     EXPECT_EQ(linhas(QStringLiteral("64021234")),
-              std::vector<std::string>{"64021234|I|Calçados para esqui|Calçados para esqui|PAR|<null>|<null>"});
+              std::vector<std::string>{"64021234|I|Botas para esqui|Botas para esqui|PAR|<null>|<null>"});
     EXPECT_EQ(j->modeloItens()->Valor(j->dbgTabTipi->currentIndex().row(), QStringLiteral("CODIGO_TT")),
               QStringLiteral("64021234"));
 
@@ -183,6 +186,8 @@ TEST_F(CadTabelaTipiTest, RefreshFillsTheTableWithProgressShown)
     lista.esperaMs = 150;
     servidor.definir("/dw/LISTA_NCM.csv", lista);
     servidor.definir("/dw/ncm_un_trib.csv", ServidorHttpRotas::texto(cp1252({QStringLiteral("01012100;UN;Unidade")})));
+    servidor.definir("/dw/GRUPO_TIPI.CSV", ServidorHttpRotas::texto("grupo"));
+    servidor.definir("/dw/TIPI.CSV", ServidorHttpRotas::texto("tipi"));
     TfrmCadTabelaTIPI* j = abrir(true);
     QSignalSpy concluido(j->dm(), &TdmTabelaTIPI::AtualizacaoConcluida);
 
@@ -220,7 +225,6 @@ TEST_F(CadTabelaTipiTest, ClosingTheWindowDuringASlowDownloadStopsIt)
     lenta.esperaMs = 200;
     servidor.definir("/dw/ncm_un_trib.csv", lenta);
     TfrmCadTabelaTIPI* j = abrir(true);
-    j->setAttribute(Qt::WA_DeleteOnClose);
     QTest::mouseClick(j->btAtualizar, Qt::LeftButton);
     QPointer<ProgressoBarra> barra = j->Progresso();
     ASSERT_TRUE(esperarAte([&] { return barra && barra->value() > 0; }, 10000));
