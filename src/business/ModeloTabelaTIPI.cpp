@@ -120,7 +120,12 @@ bool ModeloTabelaTIPI::setData(const QModelIndex& index, const QVariant& value, 
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     const QString codigo = Valor(index.row(), QStringLiteral("CODIGO_TT"));
-    // The handler reopens the dataset, which resets this model.
-    AoAlterarAliquota(codigo, value.toString());
+    // The handler reopens the dataset, which resets this model: not while the view is
+    // still closing the editor that sent the value.
+    QMetaObject::invokeMethod(
+        this, [this, codigo, valor = value.toString()] {
+            if (AoAlterarAliquota) AoAlterarAliquota(codigo, valor);
+        },
+        Qt::QueuedConnection);
     return true;
 }

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 using testing_support::ServidorHttpRotas;
 
@@ -175,6 +177,47 @@ TEST_F(CadTabelaTipiTest, MaintenanceModeAddsThroughThePanelFormAndDeletes)
     j->pgPrinc->setCurrentIndex(0);
     EXPECT_FALSE(j->btInserir->isVisible());
     EXPECT_FALSE(j->btSelec->isEnabled());
+}
+
+TEST_F(CadTabelaTipiTest, TheSearchRegistryEntryReturnsThePickedCode)
+{
+    bool conduzido = false;
+    QTimer::singleShot(0, [&] {
+        TfrmCadTabelaTIPI* j = TfrmCadTabelaTIPI::frmCadTabelaTIPI();
+        ASSERT_TRUE(j && j->isModal());
+        EXPECT_TRUE(j->ModoSelecao());
+        QTest::keyClicks(j->edCod, QStringLiteral("6404"));
+        QTest::mouseClick(j->btAbrir, Qt::LeftButton);
+        QTest::mouseClick(j->btSelec, Qt::LeftButton);
+        conduzido = true;
+    });
+    EXPECT_EQ(TfrmCadTabelaTIPI::SelecionarNCM(&principal), QStringLiteral("64041900"));
+    EXPECT_TRUE(conduzido);
+    EXPECT_EQ(TfrmCadTabelaTIPI::frmCadTabelaTIPI(), nullptr);
+    EXPECT_EQ(TfrmCadTabelaTIPI::kTipoTabela, 36);
+}
+
+TEST_F(CadTabelaTipiTest, RatesAreTypedInTheItemGrid)
+{
+    TfrmCadTabelaTIPI* j = abrir(true);
+    QTest::keyClicks(j->edCod, QStringLiteral("6404"));
+    QTest::mouseClick(j->btAbrir, Qt::LeftButton);
+    const QModelIndex aliquota = j->modeloItens()->index(0, 3);
+    // Only the rate column takes typing.
+    EXPECT_FALSE(j->modeloItens()->flags(j->modeloItens()->index(0, 1)) & Qt::ItemIsEditable);
+    j->dbgTabTipi->setFocus();
+    j->dbgTabTipi->setCurrentIndex(aliquota);
+    QTest::keyClick(j->dbgTabTipi, Qt::Key_2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClicks(editor, QStringLiteral(",5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(esperarAte([&] { return !log().empty(); }, 2000));
+    EXPECT_EQ(linhas(QStringLiteral("64041900")).front().substr(linhas(QStringLiteral("64041900")).front().rfind('|')),
+              "|2.50");
+    EXPECT_EQ(log(), std::vector<std::string>{"64041900 ; TABELA_TIPI ; ALIQ_RET_TT ; MARIA ;  ; 2.50"});
+    EXPECT_EQ(j->modeloItens()->data(j->modeloItens()->index(0, 3)).toString(), QStringLiteral("2,50"));
+    EXPECT_EQ(m_boxes.count(), 0);
 }
 
 TEST_F(CadTabelaTipiTest, RefreshFillsTheTableWithProgressShown)
