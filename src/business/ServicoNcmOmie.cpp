@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,9 @@ int ServicoNcmOmie::LerResposta(const QByteArray& resposta, QStringList& linhas)
         const QJsonObject ncm = v.toObject();
         const QString codigo = ncm.value(QStringLiteral("cCodigo")).toString().remove(QLatin1Char('.'));
         if ((codigo.size() != 4 && codigo.size() != 8) || codigo == QLatin1String("00000000")) continue;
+        // Only digits make a code; anything else would stop the import of the list at that line.
+        if (std::any_of(codigo.cbegin(), codigo.cend(), [](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); }))
+            continue;
         linhas.append(codigo + QLatin1Char(';') + LimparDescricao(ncm.value(QStringLiteral("cDescricao")).toString()));
     }
     return obj.value(QStringLiteral("nTotPaginas")).toInt();

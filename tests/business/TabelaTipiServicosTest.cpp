@@ -54,6 +54,7 @@ protected:
         } else if (pagina == 2) {
             ncm("0000.00.00", QStringLiteral("Produto não classificado"));
             ncm("0101.21", QStringLiteral("Seis dígitos"));
+            ncm("01AB", QStringLiteral("Código com letras"));
             ncm("6402.99.90", QStringLiteral("Outros calçados; de borracha = plástico"));
         } else {
             ncm("9619.00.00", QStringLiteral("Absorventes e tampões higiênicos"));
