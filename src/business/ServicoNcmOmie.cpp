@@ -72,6 +72,9 @@ QByteArray ServicoNcmOmie::CorpoRequisicao(const QString& appKey, const QString&
 QString ServicoNcmOmie::LimparDescricao(const QString& descricao)
 {
     QString d = TextoRotinas::RemoverAcentosEspeciais(descricao);
+    // A line break or other control character would break the line, or the list's import.
+    for (QChar& c : d)
+        if (c.unicode() < 0x20) c = QLatin1Char(' ');
     for (const char* tirar : {"--", "-", "=", ";"})
         d.remove(QLatin1String(tirar));
     return d.toUpper();

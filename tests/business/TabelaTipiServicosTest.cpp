@@ -57,7 +57,7 @@ protected:
             ncm("01AB", QStringLiteral("Código com letras"));
             ncm("6402.99.90", QStringLiteral("Outros calçados; de borracha = plástico"));
         } else {
-            ncm("9619.00.00", QStringLiteral("Absorventes e tampões higiênicos"));
+            ncm("9619.00.00", QStringLiteral("Absorventes e tampões\nhigiênicos"));
         }
         QJsonObject resposta{{"nPagina", pagina}, {"nTotPaginas", semTotal ? QJsonValue() : QJsonValue(3)},
                              {"nRegistros", lista.size()}};
@@ -90,7 +90,7 @@ TEST_F(OmieTest, EveryPageGoesIntoTheListFile)
               "0101;CAVALOS, ASININOS E MUARES VIVOS\r\n"
               "01012100; REPRODUTORES DE RACA PURA\r\n"
               "64029990;OUTROS CALCADOS DE BORRACHA  PLASTICO\r\n"
-              "96190000;ABSORVENTES E TAMPOES HIGIENICOS\r\n");
+              "96190000;ABSORVENTES E TAMPOES HIGIENICOS\r\n"); // its line break became a blank
     const auto pedidos = servidor.requisicoes();
     ASSERT_EQ(pedidos.size(), 3);
     for (int i = 0; i < 3; ++i) {
