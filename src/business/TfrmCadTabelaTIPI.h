@@ -1,0 +1,99 @@
+#pragma once
+
+#include "framework/TfMdiChild.h"
+
+#include <QPointer>
+
+class ModeloTabelaTIPI;
+class ProgressoBarra;
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+class TWQButton;
+class TdmTabelaTIPI;
+class TpfNovoNCM;
+
+// "Tabela TIPI - NCM": browses the NCM sections and their items. Hosted in the main window
+// it maintains the table (add and delete items, rates, refresh from the download server or
+// the Omie service); shown as a plain window, as the search registry opens it, it picks an
+// item's code for a lookup field. The work is done by TdmTabelaTIPI.
+class TfrmCadTabelaTIPI : public TfMdiChild
+{
+    Q_OBJECT
+public:
+    static const QString kCaminhoTela;
+    // Its type in the search registry.
+    static constexpr int kTipoTabela = 36;
+
+    explicit TfrmCadTabelaTIPI(QWidget* owner);
+    ~TfrmCadTabelaTIPI() override;
+
+    // The window while it exists.
+    static TfrmCadTabelaTIPI* frmCadTabelaTIPI();
+    // Opens the window modally to pick an item; its code, or empty when none was picked.
+    static QString SelecionarNCM(QWidget* owner);
+
+    bool ModoSelecao() const { return m_modoSelecao; }
+    QString CodigoSelecionado() const { return m_codigoSelecionado; }
+    TdmTabelaTIPI* dm() const { return m_dm; }
+    ModeloTabelaTIPI* modeloSecao() const { return m_modeloSecao; }
+    ModeloTabelaTIPI* modeloItens() const { return m_modeloItens; }
+    ProgressoBarra* Progresso() const { return m_progresso; }
+
+    QTabWidget* pgPrinc = nullptr;
+    QTableView* dbgSecao = nullptr;
+    QPlainTextEdit* mmDescSecao = nullptr;
+    QLineEdit* edFiltro = nullptr;
+    QLineEdit* edCod = nullptr;
+    TWQButton* btAbrir = nullptr;
+    QLineEdit* edCodSecao = nullptr;
+    QLineEdit* edDescSecao = nullptr;
+    QLineEdit* edFiltroTabTipi = nullptr;
+    QTableView* dbgTabTipi = nullptr;
+    QPlainTextEdit* mmDescItem = nullptr;
+    QFrame* pnButton = nullptr;
+    TWQButton* btFechar = nullptr;
+    TWQButton* btSelec = nullptr;
+    TWQButton* btInserir = nullptr;
+    TWQButton* btExcluir = nullptr;
+    TWQButton* btAtualizar = nullptr;
+    TWQButton* btGeraArqListaNCM = nullptr;
+    TpfNovoNCM* pfNovo = nullptr;
+
+public slots:
+    void edFiltroChange();
+    void edCodChange();
+    void btAbrirClick();
+    void pgPrincChange(int pagina);
+    void btSelecClick();
+    void btInserirClick();
+    void pfNovoOKClick();
+    void btExcluirClick();
+    void btAtualizarClick();
+    void btGeraArqListaNCMClick();
+    void btFecharClick();
+    void edFiltroTabTipiChange();
+
+protected:
+    void FormShow() override;
+
+private:
+    void montarTela();
+    void abrirTabela();
+    void atualizarBotoesItens(bool paginaItens);
+    void secaoAtualMudou();
+    void itemAtualMudou();
+    QString secaoAtual() const;
+    void atualizacaoConcluida();
+    ProgressoBarra* novoProgresso();
+
+    TdmTabelaTIPI* m_dm = nullptr;
+    ModeloTabelaTIPI* m_modeloSecao = nullptr;
+    ModeloTabelaTIPI* m_modeloItens = nullptr;
+    QPointer<ProgressoBarra> m_progresso;
+    bool m_modoSelecao = false;
+    bool m_abrindo = false;
+    QString m_codigoSelecionado;
+};

@@ -1,0 +1,285 @@
+#include "TabelaTipiFixture.h"
+
+#include "business/ModeloTabelaTIPI.h"
+#include "business/ProgressoBarra.h"
+#include "business/TfrmCadTabelaTIPI.h"
+#include "business/TpfNovoNCM.h"
+#include "controls/TWQButton.h"
+#include "support/ServidorHttpRotas.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
+
+using testing_support::ServidorHttpRotas;
+
+namespace {
+
+class CadTabelaTipiTest : public TabelaTipiFixture
+{
+protected:
+    QString iniExtra() const override
+    {
+        return QStringLiteral("[Atualizacao]\nUrlServidor=%1/dw/\n").arg(servidor.endereco());
+    }
+    void SetUp() override
+    {
+        TabelaTipiFixture::SetUp();
+        principal.setCentralWidget(area = new QMdiArea(&principal));
+        principal.resize(1000, 700);
+        principal.show();
+        Sistema()->setFormPrincipal(&principal);
+    }
+    void TearDown() override
+    {
+        delete janela.data();
+        Sistema()->setFormPrincipal(nullptr);
+        TabelaTipiFixture::TearDown();
+    }
+
+    // Hosted in the main window: maintenance. Alone: picking a code.
+    TfrmCadTabelaTIPI* abrir(bool hospedada)
+    {
+        janela = new TfrmCadTabelaTIPI(nullptr);
+        if (hospedada)
+            janela->MostrarComoFilha();
+        else
+            janela->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(janela));
+        return janela;
+    }
+    static void duploClique(QTableView* grade, int linha)
+    {
+        const QRect r = grade->visualRect(grade->model()->index(linha, 0));
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    static QStringList codigos(const ModeloTabelaTIPI* m)
+    {
+        QStringList r;
+        for (int i = 0; i < m->rowCount(); ++i)
+            r.append(m->Valor(i, QStringLiteral("CODIGO_TT")));
+        return r;
+    }
+    static bool esperarAte(const std::function<bool()>& condicao, int ms = 20000)
+    {
+        QDeadlineTimer prazo(ms);
+        while (!condicao() && !prazo.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // Outside an event loop, objects freed later are freed only when asked.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return condicao();
+    }
+
+    ServidorHttpRotas servidor;
+    QMainWindow principal;
+    QMdiArea* area = nullptr;
+    QPointer<TfrmCadTabelaTIPI> janela;
+};
+
+TEST_F(CadTabelaTipiTest, SelectionModeFindsAnItemByCodeAndDescriptionAndPicksIt)
+{
+    TfrmCadTabelaTIPI* j = abrir(false);
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Tabela TIPI - NCM"));
+    EXPECT_TRUE(j->ModoSelecao());
+    EXPECT_TRUE(j->btSelec->isVisible());
+    EXPECT_FALSE(j->btSelec->isEnabled());
+    EXPECT_FALSE(j->btAtualizar->isVisible());
+    EXPECT_FALSE(j->btInserir->isVisible());
+    EXPECT_EQ(codigos(j->modeloSecao()), (QStringList{"6402", "6403", "6404"}));
+
+    QTest::keyClicks(j->edFiltro, QStringLiteral("outros"));
+    EXPECT_EQ(codigos(j->modeloSecao()), QStringList{"6402"});
+    // Typing a code drops the filter and goes to the first section it begins.
+    QTest::keyClicks(j->edCod, QStringLiteral("640"));
+    EXPECT_TRUE(j->edFiltro->text().isEmpty());
+    EXPECT_EQ(codigos(j->modeloSecao()).size(), 3);
+    QTest::keyClick(j->edCod, Qt::Key_3);
+    EXPECT_EQ(j->modeloSecao()->Valor(j->dbgSecao->currentIndex().row(), QStringLiteral("CODIGO_TT")),
+              QStringLiteral("6403"));
+    EXPECT_TRUE(j->mmDescSecao->toPlainText().endsWith(QStringLiteral("parte superior de couro natural")));
+
+    QTest::mouseClick(j->btAbrir, Qt::LeftButton);
+    EXPECT_EQ(j->pgPrinc->currentIndex(), 1);
+    EXPECT_EQ(j->edCodSecao->text(), QStringLiteral("6403"));
+    EXPECT_TRUE(j->btSelec->isEnabled());
+    EXPECT_FALSE(j->btInserir->isVisible());
+    EXPECT_TRUE(j->dbgTabTipi->isColumnHidden(3));
+    EXPECT_EQ(codigos(j->modeloItens()), (QStringList{"64035900", "64039190"}));
+    QTest::keyClicks(j->edFiltroTabTipi, QStringLiteral("TORNOZELO"));
+    ASSERT_EQ(codigos(j->modeloItens()), QStringList{"64039190"});
+
+    duploClique(j->dbgTabTipi, 0);
+    EXPECT_EQ(j->CodigoSelecionado(), QStringLiteral("64039190"));
+    EXPECT_EQ(j->result(), QDialog::Accepted);
+    EXPECT_FALSE(j->isVisible());
+}
+
+TEST_F(CadTabelaTipiTest, MaintenanceModeAddsThroughThePanelFormAndDeletes)
+{
+    TfrmCadTabelaTIPI* j = abrir(true);
+    EXPECT_FALSE(j->ModoSelecao());
+    EXPECT_TRUE(j->btAtualizar->isVisible());
+    EXPECT_FALSE(j->btSelec->isVisible());
+    QTest::mouseClick(j->btAbrir, Qt::LeftButton);
+    EXPECT_TRUE(j->btInserir->isVisible());
+    EXPECT_TRUE(j->btExcluir->isVisible());
+    EXPECT_FALSE(j->dbgTabTipi->isColumnHidden(3));
+    EXPECT_TRUE(j->modeloItens()->ModoEdicao());
+
+    QTest::mouseClick(j->btInserir, Qt::LeftButton);
+    ASSERT_TRUE(j->pfNovo->isVisible());
+    EXPECT_EQ(j->pfNovo->windowTitle(), QStringLiteral("Novo NCM"));
+    EXPECT_EQ(j->pfNovo->edSecao->text(), QStringLiteral("6402"));
+    QTest::keyClicks(j->pfNovo->edNCM, QStringLiteral("12ab345"));
+    EXPECT_EQ(j->pfNovo->edNCM->text(), QStringLiteral("1234"));
+    QTest::keyClicks(j->pfNovo->edDescNCM, QStringLiteral("Botas para esqui"));
+    QTest::keyClicks(j->pfNovo->edUNTrib, QStringLiteral("PAR"));
+    QTest::mouseClick(j->pfNovo->btOK, Qt::LeftButton);
+    EXPECT_FALSE(j->pfNovo->isVisible());
+    EXPECT_EQ(m_boxes.count(), 0);
+    EXPECT_EQ(linhas(QStringLiteral("64021234")),
+              std::vector<std::string>{"64021234|I|Botas para esqui|Botas para esqui|PAR|<null>|<null>"});
+    EXPECT_EQ(j->modeloItens()->Valor(j->dbgTabTipi->currentIndex().row(), QStringLiteral("CODIGO_TT")),
+              QStringLiteral("64021234"));
+
+    // The same code again: the panel stays with its warning.
+    QTest::mouseClick(j->btInserir, Qt::LeftButton);
+    QTest::keyClicks(j->pfNovo->edNCM, QStringLiteral("1234"));
+    QTest::keyClicks(j->pfNovo->edDescNCM, QStringLiteral("De novo"));
+    QTest::mouseClick(j->pfNovo->btOK, Qt::LeftButton);
+    EXPECT_TRUE(j->pfNovo->isVisible());
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("O NCM informado já está cadastrado."));
+    QTest::mouseClick(j->pfNovo->btFechar, Qt::LeftButton);
+    EXPECT_FALSE(j->pfNovo->isVisible());
+
+    // The new item has a unit but no unit description: it can go.
+    m_boxes.clear();
+    m_boxes.enqueueAnswer(true);
+    QTest::mouseClick(j->btExcluir, Qt::LeftButton);
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("Confirma a Exclusão do NCM Selecionado?"));
+    EXPECT_TRUE(linhas(QStringLiteral("64021234")).empty());
+    EXPECT_EQ(log(), (std::vector<std::string>{"64021234 ; TABELA_TIPI ; INSERIDO ; MARIA ;  ; ",
+                                               "64021234 ; TABELA_TIPI ; EXCLUIDO ; MARIA ;  ; "}));
+
+    // Back to the sections: no item buttons there.
+    j->pgPrinc->setCurrentIndex(0);
+    EXPECT_FALSE(j->btInserir->isVisible());
+    EXPECT_FALSE(j->btSelec->isEnabled());
+}
+
+TEST_F(CadTabelaTipiTest, TheSearchRegistryEntryReturnsThePickedCode)
+{
+    bool conduzido = false;
+    QTimer::singleShot(0, [&] {
+        TfrmCadTabelaTIPI* j = TfrmCadTabelaTIPI::frmCadTabelaTIPI();
+        ASSERT_TRUE(j && j->isModal());
+        EXPECT_TRUE(j->ModoSelecao());
+        QTest::keyClicks(j->edCod, QStringLiteral("6404"));
+        QTest::mouseClick(j->btAbrir, Qt::LeftButton);
+        QTest::mouseClick(j->btSelec, Qt::LeftButton);
+        conduzido = true;
+    });
+    EXPECT_EQ(TfrmCadTabelaTIPI::SelecionarNCM(&principal), QStringLiteral("64041900"));
+    EXPECT_TRUE(conduzido);
+    EXPECT_EQ(TfrmCadTabelaTIPI::frmCadTabelaTIPI(), nullptr);
+    EXPECT_EQ(TfrmCadTabelaTIPI::kTipoTabela, 36);
+}
+
+TEST_F(CadTabelaTipiTest, RatesAreTypedInTheItemGrid)
+{
+    TfrmCadTabelaTIPI* j = abrir(true);
+    QTest::keyClicks(j->edCod, QStringLiteral("6404"));
+    QTest::mouseClick(j->btAbrir, Qt::LeftButton);
+    const QModelIndex aliquota = j->modeloItens()->index(0, 3);
+    // Only the rate column takes typing.
+    EXPECT_FALSE(j->modeloItens()->flags(j->modeloItens()->index(0, 1)) & Qt::ItemIsEditable);
+    j->dbgTabTipi->setFocus();
+    j->dbgTabTipi->setCurrentIndex(aliquota);
+    QTest::keyClick(j->dbgTabTipi, Qt::Key_2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClicks(editor, QStringLiteral(",5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(esperarAte([&] { return !log().empty(); }, 2000));
+    EXPECT_EQ(linhas(QStringLiteral("64041900")).front().substr(linhas(QStringLiteral("64041900")).front().rfind('|')),
+              "|2.50");
+    EXPECT_EQ(log(), std::vector<std::string>{"64041900 ; TABELA_TIPI ; ALIQ_RET_TT ; MARIA ;  ; 2.50"});
+    EXPECT_EQ(j->modeloItens()->data(j->modeloItens()->index(0, 3)).toString(), QStringLiteral("2,50"));
+    EXPECT_EQ(m_boxes.count(), 0);
+}
+
+TEST_F(CadTabelaTipiTest, RefreshFillsTheTableWithProgressShown)
+{
+    ServidorHttpRotas::Resposta lista = ServidorHttpRotas::texto(
+        cp1252({QStringLiteral("NCM;DESCRICAO"), QStringLiteral("0101;Cavalos, asininos e muares vivos"),
+                QStringLiteral("0101.21.00;Reprodutores de raça pura"), QStringLiteral("9619;Absorventes higiênicos")}));
+    lista.pedacos = 4;
+    lista.esperaMs = 150;
+    servidor.definir("/dw/LISTA_NCM.csv", lista);
+    servidor.definir("/dw/ncm_un_trib.csv", ServidorHttpRotas::texto(cp1252({QStringLiteral("01012100;UN;Unidade")})));
+    servidor.definir("/dw/GRUPO_TIPI.CSV", ServidorHttpRotas::texto("grupo"));
+    servidor.definir("/dw/TIPI.CSV", ServidorHttpRotas::texto("tipi"));
+    TfrmCadTabelaTIPI* j = abrir(true);
+    QSignalSpy concluido(j->dm(), &TdmTabelaTIPI::AtualizacaoConcluida);
+
+    QTest::mouseClick(j->btAtualizar, Qt::LeftButton);
+    EXPECT_FALSE(j->btAtualizar->isEnabled());
+    QPointer<ProgressoBarra> barra = j->Progresso();
+    ASSERT_TRUE(barra);
+    EXPECT_TRUE(barra->isVisible());
+    EXPECT_EQ(barra->Texto(), QStringLiteral("Baixando Arquivos Tabela TIPI - NCM..."));
+    int maiorValor = 0;
+    ASSERT_TRUE(esperarAte([&] {
+        if (barra) maiorValor = std::max(maiorValor, barra->value());
+        return !concluido.isEmpty();
+    }));
+    EXPECT_GT(maiorValor, 0);
+    EXPECT_TRUE(concluido.first().at(0).toBool()) << concluido.first().at(1).toString().toStdString();
+    EXPECT_TRUE(esperarAte([&] { return barra.isNull(); }, 2000)) << "the display is closed and freed";
+    EXPECT_TRUE(j->btAtualizar->isEnabled());
+    EXPECT_EQ(m_boxes.count(), 0);
+
+    // The new sections are found by code and by description.
+    EXPECT_EQ(codigos(j->modeloSecao()), (QStringList{"0101", "6402", "6403", "6404", "9619"}));
+    QTest::keyClicks(j->edFiltro, QStringLiteral("absorventes"));
+    EXPECT_EQ(codigos(j->modeloSecao()), QStringList{"9619"});
+    QTest::keyClicks(j->edCod, QStringLiteral("0101"));
+    QTest::mouseClick(j->btAbrir, Qt::LeftButton);
+    EXPECT_EQ(codigos(j->modeloItens()), QStringList{"01012100"});
+    EXPECT_EQ(j->modeloItens()->Valor(0, QStringLiteral("UN_TRIB_TT")), QStringLiteral("UN"));
+}
+
+TEST_F(CadTabelaTipiTest, ClosingTheWindowDuringASlowDownloadStopsIt)
+{
+    ServidorHttpRotas::Resposta lenta = ServidorHttpRotas::texto(QByteArray(60000, 'x'));
+    lenta.pedacos = 60;
+    lenta.esperaMs = 200;
+    servidor.definir("/dw/ncm_un_trib.csv", lenta);
+    TfrmCadTabelaTIPI* j = abrir(true);
+    QTest::mouseClick(j->btAtualizar, Qt::LeftButton);
+    QPointer<ProgressoBarra> barra = j->Progresso();
+    ASSERT_TRUE(esperarAte([&] { return barra && barra->value() > 0; }, 10000));
+
+    QTest::mouseClick(j->btFechar, Qt::LeftButton);
+    EXPECT_TRUE(esperarAte([&] { return janela.isNull(); }, 5000)) << "the window is freed";
+    EXPECT_TRUE(esperarAte([&] { return servidor.abandonadas() > 0; }, 5000)) << "the download stopped";
+    QTest::qWait(300);
+    EXPECT_EQ(servidor.requisicoes().size(), 1) << "no later file was asked for";
+    EXPECT_EQ(lerArquivo(QStringLiteral("ncm_un_trib.csv")), "<ausente>");
+    EXPECT_TRUE(QDir(pasta()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
+}
+
+} // namespace
