@@ -383,4 +383,43 @@ TEST_F(TdmFastReportTest, ScriptFunctionsOfTheSuite)
     EXPECT_THROW(r.FuncaoUsuario(QStringLiteral("EXTENSO"), {-1.0}), ErroRelatorio);
 }
 
+TEST_F(TdmFastReportTest, BaseTemplateComesFromTheCompanysBaseReport)
+{
+    // The base report carries the page footer; the child names another base, which is ignored.
+    DefinicaoRelatorio base;
+    base.nome = QStringLiteral("Base");
+    PaginaRelatorio pb;
+    pb.nome = QStringLiteral("Page1");
+    pb.bandas.append({TipoBanda::RodapePagina, QStringLiteral("PageFooter1"), 6, {}, {}, false, false,
+                      {reports_test::texto(QStringLiteral("mmRodape"), 0, 190, QStringLiteral("[NOME_EMPRESA] - [TITULO_RELATORIO]"))}});
+    base.paginas.append(pb);
+    DefinicaoRelatorio filho = reports_test::definicaoMovimentos();
+    filho.base = QStringLiteral("C:\\Relatorios\\OutraBase.fr3");
+    filho.paginas[0].bandas.removeLast(); // its own page footer
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP) values (902, 'Base', :N, :A)"));
+    q.paramByName(QStringLiteral("N")).setAsString(QStringLiteral("RelatorioBase2.fr3"));
+    q.paramByName(QStringLiteral("A")).setValue(db::Value(base.salvar()));
+    q.execSql();
+
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 2);
+    TdmFastReport r;
+    EXPECT_EQ(r.RelatorioBase, QStringLiteral("RelatorioBase2.fr3"));
+    r.setDataSet(&cds);
+    r.Titulo = QStringLiteral("Título");
+    r.frxReport().setDefinicao(filho);
+    r.DefinirVariaveis();
+    EXPECT_TRUE(r.Preparar().textoPagina(0).endsWith(QStringLiteral("CALÇADOS EXEMPLO INDÚSTRIA E COMÉRCIO LTDA - Título")));
+
+    // Loading by a base name that has no row leaves the target as it was.
+    MotorRelatorio alvo;
+    alvo.setDefinicao(filho);
+    r.CarregarRelatorio(alvo, 0, QStringLiteral("NaoExiste.fr3"));
+    EXPECT_EQ(alvo.definicao().nome, QStringLiteral("Movimentos"));
+    r.CarregarRelatorio(alvo, 0, QStringLiteral("C:\\Pasta\\RelatorioBase2.fr3"));
+    EXPECT_EQ(alvo.definicao().nome, QStringLiteral("Base"));
+}
+
 } // namespace
