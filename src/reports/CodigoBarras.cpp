@@ -20,7 +20,8 @@ std::vector<QRectF> CodigoBarras::barras128(const QString& texto, QString* erro)
     s->show_hrt = 0;
     s->whitespace_width = 0;
     s->border_width = 0;
-    // Code 128 carries Latin-1; the library takes UTF-8 and converts.
+    // Code 128 carries Latin-1: the library converts our UTF-8 and refuses what Latin-1 lacks.
+    s->input_mode = UNICODE_MODE;
     const QByteArray bytes = texto.toUtf8();
     const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
     if (rc >= ZINT_ERROR || ZBarcode_Buffer_Vector(s.get(), 0) >= ZINT_ERROR || !s->vector) {

@@ -1,6 +1,8 @@
 #include "RelatorioTestSupport.h"
 
+#include "reports/CodigoBarras.h"
 #include "reports/ErroRelatorio.h"
+#include "reports/PintorRelatorio.h"
 #include "reports/ExpressaoRelatorio.h"
 #include "reports/FonteClientDataSet.h"
 #include "reports/FormatoRelatorio.h"
@@ -129,6 +131,69 @@ TEST_F(MotorRelatorioTest, RegisteredFunctionsReachTheHandlerWithUpperCaseNames)
     const RelatorioPreparado r = preparar(1, d);
     EXPECT_EQ(chamada, QStringLiteral("REMOVECARACTERSTRING"));
     EXPECT_TRUE(r.textoPagina(0).contains(QStringLiteral("1234567 1")));
+}
+
+TEST_F(MotorRelatorioTest, DetailRowsFollowTheirMasterRowWithTheirOwnTotals)
+{
+    // Masters: the kinds; details: the movements of each kind, linked by ENTSAI_MV.
+    db::ClientDataSet tipos;
+    tipos.createDataSet({reports_test::campo("TIPO", db::FieldType::String, 1), reports_test::campo("NOME", db::FieldType::String, 20)});
+    for (const auto& [t, n] : {std::pair{"E", "Entradas"}, {"S", "Saídas"}, {"X", "Sem movimento"}}) {
+        tipos.append();
+        tipos.fieldByName(QStringLiteral("TIPO")).setAsString(QLatin1String(t));
+        tipos.fieldByName(QStringLiteral("NOME")).setAsString(QString::fromUtf8(n));
+        tipos.post();
+    }
+    reports_test::preencherMovimentos(cds, 6);
+    FonteClientDataSet fonteTipos(QStringLiteral("Tipos"), &tipos);
+    DefinicaoRelatorio d;
+    d.nome = QStringLiteral("Mestre-detalhe");
+    d.datasets.append({QStringLiteral("Tipos"), {}, {}, {}});
+    d.datasets.append({QStringLiteral("frxDBDataset1"), {}, QStringLiteral("Tipos"), QStringLiteral("ENTSAI_MV=TIPO")});
+    PaginaRelatorio p;
+    p.bandas.append({TipoBanda::DadosMestre, QStringLiteral("MasterData1"), 6, QStringLiteral("Tipos"), {}, false, false,
+                     {reports_test::texto(QStringLiteral("mmNome"), 0, 60, QStringLiteral("[Tipos.\"NOME\"]"))}});
+    p.bandas.append({TipoBanda::DadosDetalhe, QStringLiteral("DetailData1"), 5, QStringLiteral("frxDBDataset1"), {}, false, false,
+                     {reports_test::texto(QStringLiteral("mmProd"), 10, 40, QStringLiteral("[frxDBDataset1.\"PROD_MV\"] [frxDBDataset1.\"QTDE_MV\"]"))}});
+    p.bandas.append({TipoBanda::Sumario, QStringLiteral("ReportSummary1"), 6, {}, {}, false, false,
+                     {reports_test::texto(QStringLiteral("mmTotal"), 0, 80, QStringLiteral("[SUM(frxDBDataset1.\"QTDE_MV\")] pares, [COUNT()] tipos"))}});
+    d.paginas.append(p);
+    motor.setDefinicao(d);
+    motor.registrarFonte(&fonte);
+    motor.registrarFonte(&fonteTipos);
+    EXPECT_EQ(motor.preparar().textoPagina(0),
+              QStringLiteral("Entradas\n1000 1\n1001 2\n1002 3\nSaídas\n1003 1\n1004 2\n1005 3\nSem movimento\n12 pares, 3 tipos"));
+}
+
+TEST(CodigoBarrasTest, Code128BarsArePaintedInsideTheirArea)
+{
+    const auto barras = CodigoBarras::barras128(QStringLiteral("7891234000033"));
+    ASSERT_GT(barras.size(), 10u);
+    for (const QRectF& b : barras)
+        EXPECT_TRUE(QRectF(0, 0, 1, 1).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(b));
+    QString erro;
+    EXPECT_TRUE(CodigoBarras::barras128(QString(), &erro).empty());
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_TRUE(CodigoBarras::barras128(QStringLiteral("日本"), &erro).empty());
+
+    RelatorioPreparado r;
+    r.paginas.push_back({QSizeF(50, 30), {}});
+    ItemPreparado it;
+    it.tipo = TipoObjeto::CodigoBarras;
+    it.area = QRectF(5, 5, 40, 15);
+    it.texto = QStringLiteral("123456");
+    it.estilo = r.estilo({});
+    r.paginas[0].itens.push_back(it);
+    const QImage img = PintorRelatorio(r).imagem(0, 1.0);
+    int pretos = 0, foraPretos = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const bool preto = qGray(img.pixel(x, y)) < 128;
+            const QPointF mm(x * 25.4 / 96, y * 25.4 / 96);
+            (it.area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(mm) ? pretos : foraPretos) += preto;
+        }
+    EXPECT_GT(pretos, 100);
+    EXPECT_EQ(foraPretos, 0);
 }
 
 TEST(DefinicaoRelatorioTest, SavedDefinitionLoadsBackTheSame)
