@@ -4,12 +4,12 @@
 #include "TfrmFastRepSalvar.h"
 #include "TfrmFastRepSaveAs.h"
 #include "TfrmFastRepSelec.h"
+#include "TfrmOrdenacaoRelatorio.h"
 #include "TfrmPreviewFastReport.h"
 #include "TfrmPreviewRelatorio.h"
 #include "TfrmProjetoRelatorio.h"
 
 #include <QDesktopServices>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QUrl>
@@ -50,15 +50,11 @@ void JanelasRelatorio::instalar()
         QPrintDialog d(&impressora);
         return d.exec() == QDialog::Accepted;
     };
-    j.dialogoOrdenacao = [](TdmFastReport& r, const QStringList& campos, const QString& atual) -> std::optional<QString> {
-        bool ok = false;
-        const QString t = QInputDialog::getText(r.dono(), QStringLiteral("Ordenação"),
-                                                QStringLiteral("Campos separados por \";\" (%1), \" @DESC\" para decrescente:")
-                                                    .arg(campos.join(QStringLiteral(", "))),
-                                                QLineEdit::Normal, atual, &ok);
-        if (!ok)
+    j.dialogoOrdenacao = [](TdmFastReport& r) -> std::optional<std::pair<QString, QString>> {
+        TfrmOrdenacaoRelatorio w(r, r.dono());
+        if (w.exec() != QDialog::Accepted)
             return std::nullopt;
-        return t;
+        return std::pair{w.Dataset(), w.Ordem()};
     };
     // The desktop mail program through a mailto link; it cannot carry the attachment,
     // so the body says where the exported file is.

@@ -603,36 +603,46 @@ bool TdmFastReport::PodeAlterar()
            s->UsuarioNoGrupo(QStringLiteral("FAST_REPORT"));
 }
 
+QStringList TdmFastReport::ControlesOrdenacaoAusentes() const
+{
+    QStringList r;
+    const relatorio::PaginaDialogo* d = m_report.definicao().dialogo(QStringLiteral("dpOrdenacao"));
+    for (const char* c : {"listDisp", "listSelec", "sbUp", "sbDown"})
+        if (!d || !d->controle(QLatin1String(c)))
+            r << QLatin1String(c);
+    return r;
+}
+
 void TdmFastReport::ObjetoClicado(const QString&)
 {
-    if (!Projetando || !PodeAlterar() || !janelas.dialogoOrdenacao)
+    if (!Projetando || ModoOrdenacao == QLatin1String("SO") || !PodeAlterar() || !janelas.dialogoOrdenacao)
+        return;
+    if (ModoOrdenacao == QLatin1String("OP") && !m_dataSet)
+        return;
+    // A dialog page without its lists and buttons cannot be used: say what is missing.
+    const QStringList ausentes = ControlesOrdenacaoAusentes();
+    if (!ausentes.isEmpty()) {
+        Alerta(QStringLiteral("Relatório \"%1\": a página \"dpOrdenacao\" não tem os controles %2.")
+                   .arg(m_report.definicao().nome, ausentes.join(QStringLiteral(", "))));
+        return;
+    }
+    const std::optional<std::pair<QString, QString>> escolha = janelas.dialogoOrdenacao(*this);
+    if (!escolha)
         return;
     try {
-        if (ModoOrdenacao == QLatin1String("TD") && !ordenacoes.empty()) {
-            LinhaOrdenacao& o = ordenacoes.front();
-            db::ClientDataSet* cds = DatasetPorNome(o.frxUserName);
-            if (!cds)
+        const auto& [dataset, ordem] = *escolha;
+        if (ModoOrdenacao == QLatin1String("TD")) {
+            db::ClientDataSet* cds = DatasetPorNome(dataset);
+            auto it = std::find_if(ordenacoes.begin(), ordenacoes.end(), [&](const LinhaOrdenacao& o) { return o.frxUserName == dataset; });
+            if (!cds || it == ordenacoes.end())
                 return;
-            QStringList campos;
-            for (const auto& f : cds->fieldDefs())
-                campos << f.name;
-            const std::optional<QString> nova = janelas.dialogoOrdenacao(*this, campos, o.ordenacao);
-            if (!nova)
-                return;
-            o.ordenacao = *nova;
-            AplicarOrdem(*cds, *nova);
-            PrepararEGuardar();
-        } else if (ModoOrdenacao == QLatin1String("OP") && m_dataSet) {
-            QStringList campos;
-            for (const auto& f : m_dataSet->fieldDefs())
-                campos << f.name;
-            const std::optional<QString> nova = janelas.dialogoOrdenacao(*this, campos, Ordenacao);
-            if (!nova)
-                return;
-            Ordenacao = *nova;
-            AplicarOrdem(*m_dataSet, *nova);
-            PrepararEGuardar();
+            it->ordenacao = ordem;
+            AplicarOrdem(*cds, ordem);
+        } else {
+            Ordenacao = ordem;
+            AplicarOrdem(*m_dataSet, ordem);
         }
+        PrepararEGuardar();
     } catch (const std::exception&) {
         // A failing re-sort leaves the report as it was.
     }

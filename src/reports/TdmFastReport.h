@@ -54,9 +54,9 @@ public:
         std::function<void(const QString& assunto, const QString& mensagem, const QString& anexo)> janelaEmail;
         // The desktop mail program: subject, HTML body, attachment path; shown, never sent.
         std::function<void(const QString& assunto, const QString& corpoHtml, const QString& anexo)> emailDesktop;
-        // The ordering dialog from a preview of the designer: fields offered, current
-        // ordering text; the new ordering text, or nothing when cancelled.
-        std::function<std::optional<QString>(TdmFastReport&, const QStringList& campos, const QString& atual)> dialogoOrdenacao;
+        // The report's ordering dialog, from a preview of the designer: the dataset (user
+        // name) and its new ordering text, or nothing when cancelled.
+        std::function<std::optional<std::pair<QString, QString>>(TdmFastReport&)> dialogoOrdenacao;
     };
     // Installed for every runner created afterwards.
     static Janelas& janelasPadrao();
@@ -131,6 +131,8 @@ public:
     bool SalvarRelatorio(const relatorio::DefinicaoRelatorio& definicao);
     // A double click on a prepared object in a preview.
     void ObjetoClicado(const QString& nomeObjeto);
+    // The ordering dialog's controls the definition lacks ("listDisp", "listSelec", "sbUp", "sbDown").
+    QStringList ControlesOrdenacaoAusentes() const;
     // Whether the current user may change reports (right of the FAST_REPORT group).
     bool PodeAlterar();
     // The datasets a report of mode "TD" lists, by user name.

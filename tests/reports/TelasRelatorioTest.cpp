@@ -10,6 +10,7 @@
 #include "reports/TfrmFastRepSalvar.h"
 #include "reports/TfrmFastRepSaveAs.h"
 #include "reports/TfrmFastRepSelec.h"
+#include "reports/TfrmOrdenacaoRelatorio.h"
 #include "reports/TfrmPreviewFastReport.h"
 #include "reports/TfrmPreviewRelatorio.h"
 #include "reports/TfrmProjetoRelatorio.h"
@@ -20,6 +21,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -197,7 +200,8 @@ TEST_F(TelasRelatorioTest, SelectionWindowChoosesByDoubleClickAndCloseChoosesNot
 {
     TdmFastReport r;
     r.Formulario = QStringLiteral("frmLancEstProdCxUnitEnt");
-    r.janelas.visualizar = [](TdmFastReport&) {};
+    int vistos = 0;
+    r.janelas.visualizar = [&](TdmFastReport&) { ++vistos; };
     int escolhido = -1;
     r.janelas.selecionar = [&](TdmFastReport& rr) {
         TfrmFastRepSelec w(rr);
@@ -207,7 +211,9 @@ TEST_F(TelasRelatorioTest, SelectionWindowChoosesByDoubleClickAndCloseChoosesNot
         if (escolhido < 0) {
             auto* grade = w.dbgRepForm();
             const QRect celula = grade->visualRect(grade->model()->index(0, 1));
+            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
             QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
+            EXPECT_GT(w.Codigo(), 0);
         } else {
             QTest::mouseClick(w.btDesistir(), Qt::LeftButton);
         }
@@ -219,6 +225,7 @@ TEST_F(TelasRelatorioTest, SelectionWindowChoosesByDoubleClickAndCloseChoosesNot
     r.setDataSet(&cds);
     r.Executar();
     EXPECT_EQ(escolhido, 0);
+    EXPECT_EQ(vistos, 1);
     EXPECT_EQ(r.CodigoRelatorio, 0);
 }
 
@@ -289,28 +296,67 @@ TEST_F(TelasRelatorioTest, DoubleClickChangesTheOrderOnlyWhileDesigningAndForAll
     TdmFastReport r;
     r.setDataSet(&cds);
     DefinicaoRelatorio d = reports_test::definicaoMovimentos();
-    d.dialogos.append({QStringLiteral("dpOrdenacao"), {}, {{QStringLiteral("ListBox"), QStringLiteral("listDisp"), {}}}});
+    d.dialogos.append({QStringLiteral("dpOrdenacao"), QStringLiteral("Ordem"), {{QStringLiteral("ListBox"), QStringLiteral("listDisp"), {}}}});
     r.frxReport().setDefinicao(d);
     r.DefinirVariaveis();
     r.PrepararOrdenacao();
     EXPECT_EQ(r.ModoOrdenacao, QStringLiteral("OP"));
-    int perguntas = 0;
-    r.janelas.dialogoOrdenacao = [&](TdmFastReport&, const QStringList& campos, const QString&) -> std::optional<QString> {
-        ++perguntas;
-        EXPECT_TRUE(campos.contains(QStringLiteral("QTDE_MV")));
-        return QStringLiteral("PROD_MV @DESC");
+    int dialogos = 0;
+    r.janelas.dialogoOrdenacao = [&](TdmFastReport& rr) -> std::optional<std::pair<QString, QString>> {
+        ++dialogos;
+        TfrmOrdenacaoRelatorio w(rr);
+        w.show();
+        EXPECT_EQ(w.listSelec()->count(), 0);
+        const int antes = w.listDisp()->count();
+        auto* lista = w.listDisp();
+        const auto duplo = [](QListWidget* l, const QString& texto) {
+            QListWidgetItem* i = l->findItems(texto, Qt::MatchExactly).value(0);
+            ASSERT_NE(i, nullptr) << texto.toStdString();
+            QApplication::processEvents();
+            l->scrollToItem(i);
+            // A double click on an item view starts with the press of its first click.
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(i).center());
+            QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(i).center());
+        };
+        duplo(lista, QStringLiteral("QTDE_MV"));
+        duplo(lista, QStringLiteral("PROD_MV"));
+        duplo(lista, QStringLiteral("DATA_MV"));
+        duplo(w.listSelec(), QStringLiteral("DATA_MV"));
+        EXPECT_EQ(w.listDisp()->count(), antes - 2);
+        w.listSelec()->setCurrentRow(1);
+        QTest::mouseClick(w.sbUp(), Qt::LeftButton);
+        QTest::mouseClick(w.sbUp(), Qt::LeftButton); // already at the top
+        w.cbOrdenarDecrescente()->setChecked(true);
+        EXPECT_EQ(w.Dataset(), QStringLiteral("frxDBDataset1"));
+        return std::pair{w.Dataset(), w.Ordem()};
     };
     r.ObjetoClicado(QStringLiteral("mmProduto"));
-    EXPECT_EQ(perguntas, 0); // not designing
+    EXPECT_EQ(dialogos, 0); // not designing
     r.Projetando = true;
+    r.ObjetoClicado(QStringLiteral("mmProduto"));
+    EXPECT_EQ(dialogos, 0);
     Sistema()->setUsuarioLogado(QStringLiteral("MARIA"));
     r.ObjetoClicado(QStringLiteral("mmProduto"));
-    EXPECT_EQ(perguntas, 0); // no right
+    EXPECT_EQ(dialogos, 0); // no right to change reports
+    EXPECT_EQ(caixas.count(), 0);
+
+    // The support user may, once the dialog page has its lists and buttons.
     Sistema()->setUsuarioLogado(QStringLiteral("ZELVAR"));
     r.ObjetoClicado(QStringLiteral("mmProduto"));
-    EXPECT_EQ(perguntas, 1);
-    EXPECT_EQ(r.Ordenacao, QStringLiteral("PROD_MV @DESC"));
-    EXPECT_TRUE(r.preparado().textoPagina(0).contains(QStringLiteral("Tipo: S\n1003")));
+    EXPECT_EQ(dialogos, 0);
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Relatório \"Movimentos\": a página \"dpOrdenacao\" não tem os controles listSelec, sbUp, sbDown."));
+    caixas.clear();
+    d.dialogos[0].controles = {{QStringLiteral("ListBox"), QStringLiteral("listDisp"), {}},
+                               {QStringLiteral("ListBox"), QStringLiteral("listSelec"), {}},
+                               {QStringLiteral("SpeedButton"), QStringLiteral("sbUp"), {}},
+                               {QStringLiteral("SpeedButton"), QStringLiteral("sbDown"), {}},
+                               {QStringLiteral("CheckBox"), QStringLiteral("cbOrdenarDecrescente"), {}}};
+    r.frxReport().definicao().dialogos = d.dialogos;
+    r.ObjetoClicado(QStringLiteral("mmProduto"));
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(r.Ordenacao, QStringLiteral("PROD_MV;QTDE_MV @DESC"));
+    EXPECT_TRUE(r.preparado().textoPagina(0).contains(QStringLiteral("Tipo: S\n1003 1"))) << r.preparado().textoPagina(0).toStdString();
 }
 
 } // namespace
