@@ -9,6 +9,7 @@
 #include "db/Query.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -420,6 +421,41 @@ TEST_F(TdmFastReportTest, BaseTemplateComesFromTheCompanysBaseReport)
     EXPECT_EQ(alvo.definicao().nome, QStringLiteral("Movimentos"));
     r.CarregarRelatorio(alvo, 0, QStringLiteral("C:\\Pasta\\RelatorioBase2.fr3"));
     EXPECT_EQ(alvo.definicao().nome, QStringLiteral("Base"));
+}
+
+TEST_F(TdmFastReportTest, EmailRoutesExportPdfAndHtmlBesideTheProgram)
+{
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 3);
+    parametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("EMAIL_PADRAO"), QStringLiteral("S"));
+    TdmFastReport r;
+    ASSERT_TRUE(r.EmailPadrao);
+    r.janelas = {};
+    QStringList janela, desktop;
+    r.janelas.janelaEmail = [&](const QString& assunto, const QString& mensagem, const QString& anexo) { janela << assunto << mensagem << anexo; };
+    r.janelas.emailDesktop = [&](const QString& assunto, const QString& corpo, const QString& anexo) {
+        desktop << assunto << corpo << anexo;
+        throw std::runtime_error("o programa de e-mail falhou");
+    };
+    r.setDataSet(&cds);
+    r.Titulo = QStringLiteral("Relatório por e-mail");
+    r.frxReport().setDefinicao(reports_test::definicaoMovimentos());
+    r.DefinirVariaveis();
+    r.PrepararEGuardar();
+    r.EnviarEmail();
+    const QString anexo = QDir(m_dir.path()).filePath(QStringLiteral("Email/export.pdf"));
+    EXPECT_EQ(janela, (QStringList{QStringLiteral("Enviar Relatório"), QStringLiteral("Relatório em Anexo..."), anexo}));
+    EXPECT_TRUE(executar(QStringLiteral("pdftotext"), {anexo, QStringLiteral("-")}).contains(QStringLiteral("Relatório por e-mail")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_dir.path()).filePath(QStringLiteral("Email/export.html"))));
+
+    // The desktop route: the HTML export becomes the body; its failure does not stop the report.
+    r.EmailPadrao = false;
+    r.AssuntoEmail = QStringLiteral("Assunto");
+    EXPECT_NO_THROW(r.EnviarEmail());
+    ASSERT_EQ(desktop.size(), 3);
+    EXPECT_EQ(desktop[0], QStringLiteral("Assunto"));
+    EXPECT_TRUE(desktop[1].contains(QStringLiteral("Relatorio por e-mail"))) << desktop[1].left(300).toStdString();
+    EXPECT_EQ(desktop[2], anexo);
 }
 
 } // namespace
