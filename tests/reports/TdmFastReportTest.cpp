@@ -458,4 +458,30 @@ TEST_F(TdmFastReportTest, EmailRoutesExportPdfAndHtmlBesideTheProgram)
     EXPECT_EQ(desktop[2], anexo);
 }
 
+TEST_F(TdmFastReportTest, DatasetsWithTheirOwnQueryReadTheDatabase)
+{
+    DefinicaoRelatorio d;
+    d.nome = QStringLiteral("Filiais");
+    d.datasets.append({QStringLiteral("Filiais"), QStringLiteral("select COD_FI, NOME_FI from FILIAL\norder by COD_FI"), {}, {}});
+    PaginaRelatorio p;
+    p.bandas.append({TipoBanda::DadosMestre, QStringLiteral("MasterData1"), 5, QStringLiteral("Filiais"), {}, false, false,
+                     {reports_test::texto(QStringLiteral("mmFilial"), 0, 100, QStringLiteral("[Filiais.\"COD_FI\"] - [Filiais.\"NOME_FI\"]"))}});
+    d.paginas.append(p);
+    TdmFastReport r;
+    r.frxReport().setDefinicao(d);
+    r.DefinirVariaveis();
+    const QString texto = r.Preparar().textoPagina(0);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("1 - MATRIZ\n2 - FILIAL NOVA SERRANA\n100 - LOJA DE F"))) << texto.toStdString();
+    EXPECT_EQ(texto.count(QLatin1Char('\n')), 2);
+
+    r.frxReport().definicao().datasets[0].sql = QStringLiteral("select NAO_EXISTE from FILIAL");
+    try {
+        r.Preparar();
+        FAIL() << "sem erro";
+    } catch (const ErroRelatorio& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Relatório \"Filiais\": dataset \"Filiais\": "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NAO_EXISTE")));
+    }
+}
+
 } // namespace
