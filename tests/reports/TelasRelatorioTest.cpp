@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -247,6 +248,22 @@ TEST_F(TelasRelatorioTest, OwnPreviewBatchSizeNeverBelowOne)
     QTest::keyClicks(w.ceNumPag(), QStringLiteral("-2"));
     emit w.ceNumPag()->editingFinished();
     EXPECT_EQ(w.ceNumPag()->value(), 1);
+
+    // "Imprimir" prints the records in batches of the edit's size and closes the window.
+    w.ceNumPag()->setValue(3);
+    QTemporaryDir pasta;
+    QStringList lotes;
+    r.janelas.dialogoImpressao = [](QPrinter&) { return true; };
+    r.janelas.aoImprimirLote = [&](QPrinter& p, int lote) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pasta.filePath(QStringLiteral("lote%1.pdf").arg(lote)));
+        lotes << p.outputFileName();
+    };
+    QTest::mouseClick(filho<QAbstractButton>(&w, "WQButton1"), Qt::LeftButton);
+    EXPECT_EQ(lotes.size(), 2);
+    EXPECT_FALSE(w.isVisible());
+    for (const QString& l : lotes)
+        EXPECT_TRUE(QFileInfo::exists(l)) << l.toStdString();
 }
 
 TEST_F(TelasRelatorioTest, PreviewNavigatesZoomsFindsAndPassesDoubleClicks)
