@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config g++ qt6-base-dev firebird-dev libfbclient2
           firebird3.0-server-core firebird3.0-utils libgtest-dev libgmock-dev libcurl4-openssl-dev
-          libasound2-dev binutils procps
+          libasound2-dev binutils procps libxlsxwriter-dev libzint-dev poppler-utils unzip
           python3-aiosmtpd openssl xdg-utils)
 for arg in "$@"; do
   case "$arg" in

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-targets=(fuzz_barcode fuzz_ini fuzz_sql_pruner fuzz_sql_params fuzz_ncm)
+targets=(fuzz_barcode fuzz_ini fuzz_sql_pruner fuzz_sql_params fuzz_ncm fuzz_report_definition)
 
 scripts/deps.sh
 # libFuzzer's runtime comes with clang's sanitizer runtimes.

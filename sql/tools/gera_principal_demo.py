@@ -163,6 +163,66 @@ def brand_code(desc):
     return "01"
 
 
+def demo_report_definition(name):
+    """The stored definition of a standard report: the day's movements grouped by
+    product, with group and report totals and page numbers. ASCII JSON (non-ASCII
+    escaped), free of ';' and '^' as the script format asks."""
+    import json
+
+    def memo(nome, x, y, largura, texto, alin=None, negrito=False, tamanho=None, formato=None):
+        o = {"tipo": "Memo", "nome": nome, "x": x, "y": y, "largura": largura, "altura": 5, "texto": texto}
+        if alin:
+            o["alinhamento"] = alin
+        if negrito or tamanho:
+            o["fonte"] = {"nome": "Arial", "tamanho": tamanho or 10, "negrito": negrito, "italico": False}
+        if formato:
+            o["formato"] = formato
+        return o
+
+    ds = 'frxDBDataset1."%s"'
+    f = lambda c: "[" + ds % c + "]"
+    line = {"tipo": "Line", "nome": "Line1", "x": 0, "y": 5.5, "largura": 190, "altura": 0, "espessura": 0.3}
+    bands = [
+        {"tipo": "ReportTitle", "nome": "ReportTitle1", "altura": 16, "objetos": [
+            memo("mmEmpresa", 0, 0, 190, "[NOME_EMPRESA]", "centro", True, 12),
+            memo("mmTitulo", 0, 7, 190, "[TITULO_RELATORIO]", "centro", True, 11)]},
+        {"tipo": "PageHeader", "nome": "PageHeader1", "altura": 7, "objetos": [
+            memo("mmCabHora", 0, 0, 20, "Hora", negrito=True),
+            memo("mmCabCaixa", 20, 0, 45, "Caixa", negrito=True),
+            memo("mmCabPadron", 65, 0, 20, "Padr\u00e3o", negrito=True),
+            memo("mmCabMarca", 85, 0, 20, "Marca", negrito=True),
+            memo("mmCabNumero", 105, 0, 20, "N\u00famero", negrito=True),
+            memo("mmCabFilial", 125, 0, 20, "Filial", negrito=True),
+            memo("mmCabQtde", 160, 0, 30, "Pares", "direita", True), line]},
+        {"tipo": "GroupHeader", "nome": "GroupHeader1", "altura": 6, "condicao": ds % "PROD_MV", "manterJunto": True,
+         "objetos": [memo("mmProduto", 0, 0, 190, "Produto: " + f("PROD_MV"), negrito=True)]},
+        {"tipo": "MasterData", "nome": "MasterData1", "altura": 5, "dataset": "frxDBDataset1", "objetos": [
+            memo("mmHora", 0, 0, 20, "[FormatDateTime('hh:nn', " + ds % "DATA_MV" + ")]"),
+            memo("mmCaixa", 20, 0, 45, f("CODIGO_CXUNIT_MV")),
+            memo("mmPadron", 65, 0, 20, f("PADRON_MV")),
+            memo("mmMarca", 85, 0, 20, f("MARCA_MV")),
+            memo("mmNumero", 105, 0, 20, f("NUMERACAO_MV")),
+            memo("mmFilial", 125, 0, 20, f("FILIAL_MV")),
+            memo("mmQtde", 160, 0, 30, f("QTDE_MV"), "direita")]},
+        {"tipo": "GroupFooter", "nome": "GroupFooter1", "altura": 7, "objetos": [
+            memo("mmTotalProduto", 60, 0, 130, "Total do produto " + f("PROD_MV") + ": [SUM(" + ds % "QTDE_MV" + ")] pares",
+                 "direita", True)]},
+        {"tipo": "ReportSummary", "nome": "ReportSummary1", "altura": 8, "objetos": [
+            memo("mmTotalGeral", 60, 1, 130, "Total do dia: [SUM(" + ds % "QTDE_MV" + ")] pares em [COUNT()] caixas",
+                 "direita", True)]},
+        {"tipo": "PageFooter", "nome": "PageFooter1", "altura": 6, "objetos": [
+            memo("mmData", 0, 0, 90, "[FormatDateTime('dd/mm/yyyy hh:nn', NOW())]"),
+            memo("mmPagina", 100, 0, 90, "P\u00e1gina [Page#] de [TotalPages#]", "direita")]},
+    ]
+    d = {"formato": "gavinet-relatorio", "versao": 1, "nome": name,
+         "datasets": [{"nome": "frxDBDataset1"}],
+         "paginas": [{"nome": "Page1", "largura": 210, "altura": 297, "margemEsquerda": 10, "margemDireita": 10,
+                      "margemSuperior": 10, "margemInferior": 10, "bandas": bands}]}
+    text = json.dumps(d, ensure_ascii=True, separators=(",", ":"))
+    assert ";" not in text and "^" not in text
+    return text
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "principal_demo.sql")
@@ -393,6 +453,16 @@ def main():
         w("INSERT INTO TABELA_TIPI (CODIGO_TT, DESC_TT, DESC_COMPLETA_TT, TIPO_TT, UN_TRIB_TT, "
           "DESC_UN_TRIB_TT) VALUES (%s, %s, %s, %s, %s, %s);"
           % (q(code), q(desc[:100]), q(desc), q(tipo), q(un), q("Pares" if un else None)))
+
+    # standard reports: the movements of the day of each scanning window
+    w("")
+    w("-- standard reports (PADRAO_RP 1): the movements of the day of each scanning window")
+    for form, desc in (("frmLancEstProdCxUnit", "Movimentos do dia - Saídas"),
+                       ("frmLancEstProdCxUnitEnt", "Movimentos do dia - Entradas")):
+        w("INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, "
+          "DTALTER_RP, ORDEM_RP, SISTEMA_RP, USUARIO_RP) VALUES (NULL, %s, NULL, %s, %s, 1, "
+          "'2025-01-02 08:00:00', NULL, 5, 'ADMIN');"
+          % (q(desc), q(demo_report_definition(desc)), q(form)))
 
     text = "\n".join(L) + "\n"
     assert ";" not in "".join(l for l in L if l.startswith("--"))

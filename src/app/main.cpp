@@ -1,4 +1,5 @@
 #include "GavinetApplication.h"
+#include "GerenciadorRelatorios.h"
 #include "TfrmPrinc.h"
 #include "WidgetMessageBoxes.h"
 #include "core/MessageBoxes.h"
@@ -6,6 +7,7 @@
 #include "framework/TdmIbAcesso.h"
 #include "framework/TfrmLogAtuAplic.h"
 #include "framework/TfrmParametrosFormulario.h"
+#include "reports/JanelasRelatorio.h"
 
 #include "platform/SinaisEncerramento.h"
 
@@ -29,6 +31,8 @@ int main(int argc, char** argv)
     TdmIbAcesso::RegistrarFabrica();
     TfrmParametrosFormulario::Registrar();
     TfrmLogAtuAplic::Registrar();
+    JanelasRelatorio::instalar();
+    GerenciadorRelatorios::Registrar();
 
     // The global data module comes first: its creation reads Parametros.ini. A failure is
     // shown and start-up goes on, as every later use fails with the same message.

@@ -323,6 +323,7 @@ void TfMdiChild::GerenciadordeRelatrios1Click()
 {
     if (m_formularioReport.isEmpty())
         m_formularioReport = objectName();
+    abrirJanela(QStringLiteral("TdmFastReport"));
 }
 
 void TfMdiChild::Criar1Click()

@@ -1,0 +1,281 @@
+#include "ExportadorRelatorio.h"
+
+#include "ErroRelatorio.h"
+#include "PintorRelatorio.h"
+
+#include "db/Win1252.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <limits>
+#include <cmath>
+#include <map>
+#include <xlsxwriter.h>
+
+namespace relatorio {
+
+namespace {
+
+void gravar(const QString& arquivo, const QByteArray& bytes)
+{
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, f.errorString()));
+}
+
+QString escaparHtml(const QString& s)
+{
+    return s.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+QString escaparRtf(const QString& s)
+{
+    QString r;
+    for (const QChar c : s) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            r += QLatin1Char('\\') + QString(c);
+        else if (c == QLatin1Char('\n'))
+            r += QStringLiteral("\\line ");
+        else if (c.unicode() > 127)
+            r += QStringLiteral("\\u%1?").arg(static_cast<short>(c.unicode()));
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString fmt(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+} // namespace
+
+ExportadorRelatorio::ExportadorRelatorio(const RelatorioPreparado& relatorio, QString titulo)
+    : m_relatorio(relatorio), m_titulo(std::move(titulo))
+{
+}
+
+std::vector<std::vector<const ItemPreparado*>> ExportadorRelatorio::linhas() const
+{
+    std::vector<std::vector<const ItemPreparado*>> r;
+    for (const auto& pagina : m_relatorio.paginas) {
+        std::vector<const ItemPreparado*> textos;
+        for (const auto& it : pagina.itens)
+            if (it.tipo == TipoObjeto::Texto && !it.texto.isEmpty())
+                textos.push_back(&it);
+        std::stable_sort(textos.begin(), textos.end(), [](const ItemPreparado* a, const ItemPreparado* b) {
+            if (std::abs(a->area.top() - b->area.top()) > 0.5)
+                return a->area.top() < b->area.top();
+            return a->area.left() < b->area.left();
+        });
+        double topo = -1;
+        for (const ItemPreparado* it : textos) {
+            if (r.empty() || topo < 0 || std::abs(it->area.top() - topo) > 0.5) {
+                r.emplace_back();
+                topo = it->area.top();
+            }
+            r.back().push_back(it);
+        }
+    }
+    return r;
+}
+
+void ExportadorRelatorio::pdf(const QString& arquivo) const
+{
+    if (m_relatorio.paginas.empty())
+        throw ErroRelatorio(QStringLiteral("O relatório não tem páginas"));
+    QPdfWriter w(arquivo);
+    w.setResolution(300);
+    w.setTitle(m_titulo);
+    w.setCreator(QStringLiteral("Gavinet"));
+    const auto tamanho = [](const PaginaPreparada& p) { return QPageSize(p.tamanho, QPageSize::Millimeter); };
+    w.setPageSize(tamanho(m_relatorio.paginas.front()));
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p;
+    if (!p.begin(&w))
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\"").arg(arquivo));
+    const PintorRelatorio pintor(m_relatorio);
+    for (size_t i = 0; i < m_relatorio.paginas.size(); ++i) {
+        if (i > 0) {
+            w.setPageSize(tamanho(m_relatorio.paginas[i]));
+            w.newPage();
+        }
+        pintor.desenhar(p, static_cast<int>(i));
+    }
+    if (!p.end())
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\"").arg(arquivo));
+    if (!QFile::exists(arquivo))
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\"").arg(arquivo));
+}
+
+void ExportadorRelatorio::texto(const QString& arquivo) const
+{
+    // Columns of about 2 mm per character keep the texts roughly where the page has them.
+    QString saida;
+    for (const auto& linha : linhas()) {
+        QString l;
+        for (const ItemPreparado* it : linha) {
+            const int coluna = static_cast<int>(it->area.left() / 2.0);
+            if (!l.isEmpty())
+                l += QLatin1Char(' ');
+            if (l.size() < coluna)
+                l += QString(coluna - l.size(), QLatin1Char(' '));
+            l += QString(it->texto).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+        saida += l.trimmed().isEmpty() ? QString() : l;
+        saida += QStringLiteral("\r\n");
+    }
+    // Rows start at the left margin: the widest common indent is removed.
+    QStringList ls = saida.split(QStringLiteral("\r\n"));
+    int recuo = std::numeric_limits<int>::max();
+    for (const QString& l : ls)
+        if (!l.trimmed().isEmpty()) {
+            int n = 0;
+            while (n < l.size() && l[n] == QLatin1Char(' '))
+                ++n;
+            recuo = std::min(recuo, n);
+        }
+    if (recuo == std::numeric_limits<int>::max())
+        recuo = 0;
+    for (QString& l : ls)
+        l = l.mid(recuo);
+    gravar(arquivo, db::Win1252::encode(ls.join(QStringLiteral("\r\n"))));
+}
+
+void ExportadorRelatorio::csv(const QString& arquivo) const
+{
+    QString saida;
+    for (const auto& linha : linhas()) {
+        QStringList campos;
+        for (const ItemPreparado* it : linha) {
+            QString t = QString(it->texto).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // Quotes only where the separator or a quote would break the row.
+            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')))
+                t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            campos << t;
+        }
+        saida += campos.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    gravar(arquivo, db::Win1252::encode(saida));
+}
+
+void ExportadorRelatorio::html(const QString& arquivo) const
+{
+    QString s = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
+                               "<style>.pg{position:relative;background:#fff;margin:0 0 8mm 0;border:1px solid #ccc}"
+                               ".t{position:absolute;overflow:hidden;white-space:pre}.q{white-space:pre-wrap}"
+                               ".f{position:absolute;border:0.2mm solid #000}</style></head><body>\n")
+                    .arg(escaparHtml(m_titulo));
+    for (const auto& pagina : m_relatorio.paginas) {
+        s += QStringLiteral("<div class=\"pg\" style=\"width:%1mm;height:%2mm\">\n").arg(fmt(pagina.tamanho.width()), fmt(pagina.tamanho.height()));
+        for (const auto& it : pagina.itens) {
+            const EstiloItem& e = m_relatorio.estilos[it.estilo];
+            const QString pos = QStringLiteral("left:%1mm;top:%2mm;width:%3mm;height:%4mm")
+                                    .arg(fmt(it.area.x()), fmt(it.area.y()), fmt(it.area.width()), fmt(it.area.height()));
+            if (it.tipo == TipoObjeto::Texto) {
+                const char* alin = e.alinhamento == Alinhamento::Centro ? "center" : e.alinhamento == Alinhamento::Direita ? "right" : "left";
+                s += QStringLiteral("<div class=\"t%1\" style=\"%2;font-family:'%3';font-size:%4pt;text-align:%5%6%7%8\">%9</div>\n")
+                         .arg(e.quebraLinha ? QStringLiteral(" q") : QString(), pos, e.fonte.nome.toHtmlEscaped(),
+                              QString::number(e.fonte.tamanho), QLatin1String(alin),
+                              e.fonte.negrito ? QStringLiteral(";font-weight:bold") : QString(),
+                              e.fonte.italico ? QStringLiteral(";font-style:italic") : QString(),
+                              e.moldura ? QStringLiteral(";border:0.2mm solid #000") : QString(), escaparHtml(it.texto));
+            } else if (it.tipo == TipoObjeto::Moldura || it.tipo == TipoObjeto::Linha) {
+                s += QStringLiteral("<div class=\"f\" style=\"%1\"></div>\n").arg(pos);
+            } else if (it.tipo == TipoObjeto::Imagem && it.imagem >= 0) {
+                s += QStringLiteral("<img style=\"position:absolute;%1\" src=\"data:image;base64,%2\">\n")
+                         .arg(pos, QString::fromLatin1(m_relatorio.imagens[it.imagem].toBase64()));
+            } else if (it.tipo == TipoObjeto::CodigoBarras) {
+                s += QStringLiteral("<div class=\"t\" style=\"%1;font-family:monospace\">%2</div>\n").arg(pos, escaparHtml(it.texto));
+            }
+        }
+        s += QStringLiteral("</div>\n");
+    }
+    s += QStringLiteral("</body></html>\n");
+    gravar(arquivo, s.toUtf8());
+}
+
+void ExportadorRelatorio::rtf(const QString& arquivo) const
+{
+    QString s = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\fs20\n");
+    size_t pagina = 0;
+    for (const auto& p : m_relatorio.paginas) {
+        if (pagina++ > 0)
+            s += QStringLiteral("\\page\n");
+        RelatorioPreparado uma;
+        uma.estilos = m_relatorio.estilos;
+        uma.paginas.push_back(p);
+        for (const auto& linha : ExportadorRelatorio(uma).linhas()) {
+            QStringList partes;
+            for (const ItemPreparado* it : linha) {
+                const EstiloItem& e = m_relatorio.estilos[it->estilo];
+                partes << QStringLiteral("{%1%2%3}").arg(e.fonte.negrito ? QStringLiteral("\\b ") : QString(),
+                                                          e.fonte.italico ? QStringLiteral("\\i ") : QString(), escaparRtf(it->texto));
+            }
+            s += QStringLiteral("\\pard ") + partes.join(QStringLiteral("\\tab ")) + QStringLiteral("\\par\n");
+        }
+    }
+    s += QStringLiteral("}\n");
+    gravar(arquivo, s.toLatin1());
+}
+
+void ExportadorRelatorio::xlsx(const QString& arquivo) const
+{
+    const auto ls = linhas();
+    // Columns: the distinct left edges of the texts, 1 mm apart at least.
+    std::vector<double> bordas;
+    for (const auto& l : ls)
+        for (const ItemPreparado* it : l)
+            bordas.push_back(it->area.left());
+    std::sort(bordas.begin(), bordas.end());
+    std::vector<double> colunas;
+    for (double b : bordas)
+        if (colunas.empty() || b - colunas.back() > 1.0)
+            colunas.push_back(b);
+    const auto coluna = [&](double x) {
+        auto it = std::upper_bound(colunas.begin(), colunas.end(), x + 1.0);
+        return static_cast<lxw_col_t>(std::max<std::ptrdiff_t>(0, (it - colunas.begin()) - 1));
+    };
+
+    const QByteArray caminho = arquivo.toUtf8();
+    lxw_workbook* wb = workbook_new(caminho.constData());
+    if (!wb)
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\"").arg(arquivo));
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* negrito = workbook_add_format(wb);
+    format_set_bold(negrito);
+    static const QRegularExpression numeroBr(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*(,\\d+)?$|^-?\\d+(,\\d+)?$"));
+    lxw_row_t linha = 0;
+    for (const auto& l : ls) {
+        lxw_col_t ultima = 0;
+        bool primeira = true;
+        for (const ItemPreparado* it : l) {
+            lxw_col_t c = coluna(it->area.left());
+            // Two texts falling into one column keep their order side by side.
+            if (!primeira && c <= ultima)
+                c = ultima + 1;
+            primeira = false;
+            ultima = c;
+            lxw_format* f = m_relatorio.estilos[it->estilo].fonte.negrito ? negrito : nullptr;
+            if (numeroBr.match(it->texto).hasMatch()) {
+                QString n = it->texto;
+                n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+                worksheet_write_number(ws, linha, c, n.toDouble(), f);
+            } else {
+                worksheet_write_string(ws, linha, c, it->texto.toUtf8().constData(), f);
+            }
+        }
+        ++linha;
+    }
+    const lxw_error erro = workbook_close(wb);
+    if (erro != LXW_NO_ERROR)
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, QString::fromLatin1(lxw_strerror(erro))));
+}
+
+} // namespace relatorio

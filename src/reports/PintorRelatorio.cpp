@@ -1,0 +1,129 @@
+#include "PintorRelatorio.h"
+
+#include "CodigoBarras.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace relatorio {
+
+namespace {
+
+// Texts keep a small gap from their frame, as report designers draw them.
+constexpr double kRecuoMm = 0.5;
+
+} // namespace
+
+PintorRelatorio::PintorRelatorio(const RelatorioPreparado& relatorio) : m_relatorio(relatorio)
+{
+    for (const EstiloItem& e : relatorio.estilos) {
+        QFont f(e.fonte.nome);
+        f.setPointSizeF(e.fonte.tamanho);
+        f.setBold(e.fonte.negrito);
+        f.setItalic(e.fonte.italico);
+        m_fontes.push_back(f);
+    }
+    m_figuras.resize(relatorio.imagens.size());
+}
+
+const QImage& PintorRelatorio::figura(int indice) const
+{
+    QImage& img = m_figuras[indice];
+    if (img.isNull())
+        img.loadFromData(m_relatorio.imagens[indice]);
+    return img;
+}
+
+void PintorRelatorio::desenhar(QPainter& p, int pagina) const
+{
+    if (pagina < 0 || pagina >= static_cast<int>(m_relatorio.paginas.size()))
+        return;
+    const double sx = p.device()->logicalDpiX() / 25.4, sy = p.device()->logicalDpiY() / 25.4;
+    const auto px = [&](const QRectF& mm) { return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy); };
+    p.save();
+    const QPen caneta(Qt::black);
+    p.setPen(caneta);
+    int fonteAtual = -1;
+    for (const ItemPreparado& it : m_relatorio.paginas[pagina].itens) {
+        const EstiloItem& e = m_relatorio.estilos[it.estilo];
+        const QRectF r = px(it.area);
+        switch (it.tipo) {
+        case TipoObjeto::Texto: {
+            if (e.moldura) {
+                p.setPen(QPen(Qt::black, std::max(1.0, e.espessura * sx)));
+                p.drawRect(r);
+                p.setPen(caneta);
+            }
+            if (it.texto.isEmpty())
+                break;
+            if (fonteAtual != it.estilo) {
+                p.setFont(m_fontes[it.estilo]);
+                fonteAtual = it.estilo;
+            }
+            int flags = Qt::AlignTop;
+            flags |= e.alinhamento == Alinhamento::Centro ? Qt::AlignHCenter
+                     : e.alinhamento == Alinhamento::Direita ? Qt::AlignRight
+                                                              : Qt::AlignLeft;
+            if (e.quebraLinha)
+                flags |= Qt::TextWordWrap;
+            p.drawText(r.adjusted(kRecuoMm * sx, 0, -kRecuoMm * sx, 0), flags, it.texto);
+            break;
+        }
+        case TipoObjeto::Linha:
+            p.setPen(QPen(Qt::black, std::max(1.0, e.espessura * sx)));
+            p.drawLine(r.topLeft(), r.bottomRight());
+            p.setPen(caneta);
+            break;
+        case TipoObjeto::Moldura:
+            p.setPen(QPen(Qt::black, std::max(1.0, e.espessura * sx)));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+            p.setPen(caneta);
+            break;
+        case TipoObjeto::Imagem:
+            if (it.imagem >= 0 && !figura(it.imagem).isNull())
+                p.drawImage(r, figura(it.imagem));
+            break;
+        case TipoObjeto::CodigoBarras: {
+            const std::vector<QRectF> barras = CodigoBarras::barras128(it.texto);
+            for (const QRectF& b : barras)
+                p.fillRect(QRectF(r.x() + b.x() * r.width(), r.y() + b.y() * r.height(), b.width() * r.width(),
+                                  b.height() * r.height()),
+                           Qt::black);
+            break;
+        }
+        }
+    }
+    p.restore();
+}
+
+QImage PintorRelatorio::imagem(int pagina, double zoom) const
+{
+    if (pagina < 0 || pagina >= static_cast<int>(m_relatorio.paginas.size()))
+        return {};
+    const double dpi = 96.0 * zoom;
+    const QSizeF mm = m_relatorio.paginas[pagina].tamanho;
+    QImage img(std::max(1, qRound(mm.width() * dpi / 25.4)), std::max(1, qRound(mm.height() * dpi / 25.4)), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    desenhar(p, pagina);
+    return img;
+}
+
+const ItemPreparado* PintorRelatorio::itemEm(int pagina, const QPointF& mm) const
+{
+    if (pagina < 0 || pagina >= static_cast<int>(m_relatorio.paginas.size()))
+        return nullptr;
+    const auto& itens = m_relatorio.paginas[pagina].itens;
+    // The last drawn item is on top.
+    for (auto it = itens.rbegin(); it != itens.rend(); ++it)
+        if (it->area.contains(mm) && it->objeto >= 0)
+            return &*it;
+    return nullptr;
+}
+
+} // namespace relatorio

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "RelatorioPreparado.h"
+
+#include <QFont>
+#include <QImage>
+#include <vector>
+
+class QPainter;
+
+namespace relatorio {
+
+// Draws prepared pages with QPainter on any device: screen images, PDF, printers.
+class PintorRelatorio
+{
+public:
+    explicit PintorRelatorio(const RelatorioPreparado& relatorio);
+
+    // Draws the page with its top left corner at the painter's origin, at the device's resolution.
+    void desenhar(QPainter& painter, int pagina) const;
+    // The page as a picture at 96 dpi times the zoom, on white.
+    QImage imagem(int pagina, double zoom) const;
+    // The item under a point given in millimetres, or nullptr.
+    const ItemPreparado* itemEm(int pagina, const QPointF& mm) const;
+
+private:
+    const QImage& figura(int indice) const;
+
+    const RelatorioPreparado& m_relatorio;
+    std::vector<QFont> m_fontes;
+    mutable std::vector<QImage> m_figuras;
+};
+
+} // namespace relatorio

@@ -1,0 +1,709 @@
+#include "TdmFastReport.h"
+
+#include "ErroRelatorio.h"
+#include "ExportadorRelatorio.h"
+#include "ExpressaoRelatorio.h"
+#include "FonteClientDataSet.h"
+#include "PintorRelatorio.h"
+
+#include "core/CpfCnpj.h"
+#include "core/DataRotinas.h"
+#include "core/TSistema.h"
+#include "core/TextoRotinas.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "platform/PlatformInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QWidget>
+
+namespace {
+
+const QString kDatasetPrincipal = QStringLiteral("frxDBDataset1");
+
+db::Connection* conexao()
+{
+    return Sistema()->connPrincipal();
+}
+
+std::unique_ptr<db::Query> consulta(const QStringList& sql)
+{
+    auto q = std::make_unique<db::Query>();
+    q->setConnection(conexao());
+    q->setSql(sql);
+    return q;
+}
+
+// Rows of a query into a client dataset.
+void preencher(db::ClientDataSet& cds, db::Query& q)
+{
+    q.open();
+    const QList<db::FieldDef> campos = q.fieldDefs();
+    std::vector<std::vector<db::Value>> linhas;
+    for (; !q.eof(); q.next())
+        linhas.push_back(q.currentRow());
+    q.close();
+    cds.setData(campos, std::move(linhas));
+}
+
+// The ordering text: fields separated by ";", descending when "@DESC" occurs anywhere.
+void lerOrdem(const QString& ordem, QString& campos, bool& decrescente)
+{
+    decrescente = ordem.contains(QLatin1String("@DESC"));
+    campos = QString(ordem).remove(QLatin1String("@DESC")).trimmed();
+}
+
+} // namespace
+
+TdmFastReport::Janelas& TdmFastReport::janelasPadrao()
+{
+    static Janelas j;
+    return j;
+}
+
+const QList<std::array<QString, 3>>& TdmFastReport::FuncoesQtx()
+{
+    static const QList<std::array<QString, 3>> f{
+        {QStringLiteral("EXTENSOMOEDA"), QStringLiteral("function ExtensoMoeda(xValor: Currency): string"), QStringLiteral("Valor por Extenso - Moeda")},
+        {QStringLiteral("EXTENSO"), QStringLiteral("function Extenso(xValor: Currency): string"), QStringLiteral("Valor por Extenso")},
+        {QStringLiteral("REMOVECARACTERSTRING"), QStringLiteral("function RemoveCaracterString(xValor, xCaracter: String): string"),
+         QStringLiteral("Remove caractere de String")},
+        {QStringLiteral("SUBSTITUICARACTERSTRING"),
+         QStringLiteral("function SubstituiCaracterString(xValor, xCaracter, xSubstituto: String): string"),
+         QStringLiteral("Substitui um caractere por outro caractere dentro da String")},
+        {QStringLiteral("PROXIMODIAUTIL"), QStringLiteral("function ProximoDiaUtil(xData: Date): Date"),
+         QStringLiteral("Retorna o próximo dia útil da data informada")},
+        {QStringLiteral("FORMATARCPFCNPJ"), QStringLiteral("function FormatarCpfCnpj(xCpfCnpj: String): string"), QStringLiteral("Formatar CPF/CNPJ")},
+    };
+    return f;
+}
+
+TdmFastReport::TdmFastReport(QWidget* dono) : QObject(dono), janelas(janelasPadrao()), m_dono(dono)
+{
+    TSistema* s = Sistema();
+    CodEmpresa = s->CodigoEmpresa();
+    const QString grupo = QStringLiteral("CONFIG_RELATORIOS");
+    NomeEmpresa = s->LerParametro(grupo, QStringLiteral("NOME_EMPRESA"));
+    RelatorioBase = s->LerParametro(grupo, QStringLiteral("RELATORIO_BASE"));
+    EmailPadrao = s->LerParametro(grupo, QStringLiteral("EMAIL_PADRAO")) == QLatin1String("S");
+    EmbutirFontesPdf = s->LerParametro(grupo, QStringLiteral("EMBUTIR_FONTES_PDF")) == QLatin1String("S");
+    if (RelatorioBase.isEmpty())
+        RelatorioBase = QStringLiteral("RelatorioBase2.fr3");
+    for (const auto& f : FuncoesQtx())
+        m_report.registrarFuncao(f[1], f[2], QStringLiteral("QTX - Funções"));
+    m_report.setTratadorFuncao([this](const QString& nome, const QVariantList& args) { return FuncaoUsuario(nome, args); });
+}
+
+TdmFastReport::~TdmFastReport() = default;
+
+void TdmFastReport::AdicionarDataset(const QString& nomeUsuario, db::ClientDataSet* dataSet)
+{
+    m_extras.append({nomeUsuario, dataSet});
+}
+
+QVariant TdmFastReport::FuncaoUsuario(const QString& nome, const QVariantList& a)
+{
+    const auto arg = [&](int i) { return i < a.size() ? a[i] : QVariant(); };
+    try {
+        if (nome == QLatin1String("EXTENSOMOEDA"))
+            return TSistema::Extenso(arg(0).toDouble(), QStringLiteral("M"));
+        if (nome == QLatin1String("EXTENSO"))
+            return TSistema::Extenso(arg(0).toDouble(), QString());
+    } catch (const std::exception& e) {
+        throw ErroRelatorio(QStringLiteral("%1: %2").arg(nome, QString::fromUtf8(e.what())));
+    }
+    if (nome == QLatin1String("REMOVECARACTERSTRING"))
+        return arg(1).toString().isEmpty() ? arg(0).toString() : arg(0).toString().remove(arg(1).toString(), Qt::CaseSensitive);
+    if (nome == QLatin1String("SUBSTITUICARACTERSTRING"))
+        return arg(1).toString().isEmpty() ? arg(0).toString()
+                                           : arg(0).toString().replace(arg(1).toString(), arg(2).toString(), Qt::CaseSensitive);
+    if (nome == QLatin1String("PROXIMODIAUTIL"))
+        return DataRotinas::ProximoDiaUtil(arg(0).toDateTime());
+    if (nome == QLatin1String("FORMATARCPFCNPJ"))
+        return CpfCnpj::formataCGCCPF(arg(0).toString());
+    return {};
+}
+
+void TdmFastReport::bloquearDono(bool bloquear)
+{
+    if (m_dono)
+        m_dono->setUpdatesEnabled(!bloquear);
+}
+
+// --- choosing and loading -------------------------------------------------------------
+
+void TdmFastReport::AbrirLista()
+{
+    // The key is bound as a parameter: a window name never becomes SQL text.
+    auto q = consulta({QStringLiteral("select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, ORDEM_RP, USUARIO_RP from REPORTS"),
+                       QStringLiteral("where FORMULARIO_RP = :FORMULARIO"), QStringLiteral("order by DESCRICAO_RP")});
+    q->paramByName(QStringLiteral("FORMULARIO")).setAsString(Formulario);
+    preencher(m_lista, *q);
+}
+
+bool TdmFastReport::EscolherRelatorio()
+{
+    CodigoRelatorio = 0;
+    if (m_dataSet)
+        OrdemOriginal = m_dataSet->indexFieldNames();
+    if (Formulario.isEmpty()) {
+        Alerta(QStringLiteral("DMFastReport: Formulário de origem não informado"));
+        return false;
+    }
+    AbrirLista();
+    if (m_lista.isEmpty()) {
+        Alerta(QStringLiteral("DMFastReport: Não existe nenhum relatório configurado para o formulário \"%1\".").arg(Formulario));
+        return false;
+    }
+    m_lista.first();
+    CodigoRelatorio = janelas.selecionar ? janelas.selecionar(*this) : 0;
+    if (CodigoRelatorio > 0 && linhaDaLista(CodigoRelatorio) >= 0)
+        m_lista.setRecNo(linhaDaLista(CodigoRelatorio) + 1);
+    return CodigoRelatorio > 0;
+}
+
+int TdmFastReport::linhaDaLista(int codigo) const
+{
+    const int campo = m_lista.fieldIndex(QStringLiteral("CODIGO_RP"));
+    for (int i = 0; campo >= 0 && i < m_lista.recordCount(); ++i)
+        if (m_lista.value(i, campo).asInteger() == codigo)
+            return i;
+    return -1;
+}
+
+QString TdmFastReport::Descricao(const db::ClientDataSet& lista, int codigo)
+{
+    const int c = lista.fieldIndex(QStringLiteral("CODIGO_RP")), d = lista.fieldIndex(QStringLiteral("DESCRICAO_RP"));
+    for (int i = 0; c >= 0 && d >= 0 && i < lista.recordCount(); ++i)
+        if (lista.value(i, c).asInteger() == codigo)
+            return lista.value(i, d).asString();
+    return {};
+}
+
+bool TdmFastReport::DescricaoExiste(const db::ClientDataSet& lista, const QString& descricao)
+{
+    const int d = lista.fieldIndex(QStringLiteral("DESCRICAO_RP"));
+    for (int i = 0; d >= 0 && i < lista.recordCount(); ++i)
+        if (lista.value(i, d).asString() == descricao)
+            return true;
+    return false;
+}
+
+void TdmFastReport::Executar()
+{
+    while (EscolherRelatorio()) {
+        bloquearDono(true);
+        Projetando = false;
+        try {
+            CarregarRelatorio(m_report, CodigoRelatorio, QString());
+            const int linha = linhaDaLista(CodigoRelatorio);
+            const QString ordem = linha < 0 ? QString() : m_lista.value(linha, m_lista.fieldIndex(QStringLiteral("ORDEM_RP"))).asString();
+            Ordenacao = ordem.isEmpty() ? OrdemOriginal : ordem;
+            DefinirVariaveis();
+            PrepararOrdenacao();
+            try {
+                if (PreviewProprio) {
+                    if (janelas.visualizarProprio)
+                        janelas.visualizarProprio(*this);
+                } else {
+                    PrepararEGuardar();
+                    if (janelas.visualizar)
+                        janelas.visualizar(*this);
+                }
+            } catch (...) {
+                RestaurarOrdenacao();
+                throw;
+            }
+            RestaurarOrdenacao();
+        } catch (const ErroRelatorio& e) {
+            // A broken report is reported and the list comes back, so another one can be chosen.
+            bloquearDono(false);
+            Erro(e.message());
+            continue;
+        } catch (...) {
+            bloquearDono(false);
+            throw;
+        }
+        bloquearDono(false);
+    }
+}
+
+void TdmFastReport::CarregarRelatorio(relatorio::MotorRelatorio& alvo, int codigo, const QString& nomeArquivo)
+{
+    QStringList sql{QStringLiteral("select ARQUIVO_RP, ORDEM_RP, DESCRICAO_RP, NOMEARQUIVO_RP from REPORTS")};
+    sql << (codigo > 0 ? QStringLiteral("where CODIGO_RP=:CODIGO") : QStringLiteral("where NOMEARQUIVO_RP=:NOME"));
+    auto q = consulta(sql);
+    if (codigo > 0)
+        q->paramByName(QStringLiteral("CODIGO")).setAsInteger(codigo);
+    else
+        q->paramByName(QStringLiteral("NOME")).setAsString(QFileInfo(QString(nomeArquivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
+    q->open();
+    if (q->eof())
+        return;
+    const QByteArray bytes = q->fieldByName(QStringLiteral("ARQUIVO_RP")).asBytes();
+    QString nome = q->fieldByName(QStringLiteral("DESCRICAO_RP")).asString();
+    if (nome.isEmpty())
+        nome = q->fieldByName(QStringLiteral("NOMEARQUIVO_RP")).asString();
+    if (nome.isEmpty())
+        nome = QString::number(codigo);
+    q->close();
+    relatorio::DefinicaoRelatorio d = relatorio::DefinicaoRelatorio::carregar(bytes, nome);
+    if (d.nome.isEmpty())
+        d.nome = nome;
+    alvo.limpar();
+    alvo.setDefinicao(d);
+}
+
+void TdmFastReport::DefinirVariaveis()
+{
+    using relatorio::ExpressaoRelatorio;
+    m_report.limparVariaveis();
+    m_report.setVariavel(QStringLiteral("TITULO_RELATORIO"), ExpressaoRelatorio::constanteTexto(Titulo));
+    m_report.setVariavel(QStringLiteral("NOME_EMPRESA"), ExpressaoRelatorio::constanteTexto(NomeEmpresa));
+    m_report.setVariavel(QStringLiteral("COD_EMPRESA"), ExpressaoRelatorio::constanteTexto(CodEmpresa));
+    m_report.setVariavel(QStringLiteral("CODIGO_RELATORIO"), QString::number(CodigoRelatorio));
+    for (const auto& [nome, valor] : Variaveis)
+        m_report.setVariavel(nome, ExpressaoRelatorio::constanteTexto(valor));
+}
+
+relatorio::RelatorioPreparado TdmFastReport::Preparar()
+{
+    relatorio::MotorRelatorio motor;
+    const relatorio::DefinicaoRelatorio& propria = m_report.definicao();
+    relatorio::DefinicaoRelatorio definicao = propria;
+    if (!propria.base.isEmpty()) {
+        // Whatever base the definition names, the company's base report is the one used.
+        relatorio::MotorRelatorio modelo;
+        CarregarRelatorio(modelo, 0, RelatorioBase.isEmpty() ? propria.base : RelatorioBase);
+        if (!modelo.definicao().vazia())
+            definicao = propria.sobreBase(modelo.definicao());
+    }
+    motor.setDefinicao(definicao);
+    motor.limparVariaveis();
+    for (const auto& [n, v] : m_report.variaveis())
+        motor.setVariavel(n, v);
+    for (const auto& f : m_report.funcoes())
+        motor.registrarFuncao(f.declaracao, f.descricao, f.categoria);
+    motor.setTratadorFuncao([this](const QString& nome, const QVariantList& args) { return FuncaoUsuario(nome, args); });
+
+    m_fontes.clear();
+    m_consultas.clear();
+    db::ClientDataSet* principal = m_vinculo ? m_vinculo.data() : m_dataSet.data();
+    if (principal) {
+        m_fontes.push_back(std::make_unique<relatorio::FonteClientDataSet>(kDatasetPrincipal, principal));
+        motor.registrarFonte(m_fontes.back().get());
+    }
+    for (const auto& [nome, cds] : m_extras)
+        if (cds) {
+            m_fontes.push_back(std::make_unique<relatorio::FonteClientDataSet>(nome, cds));
+            motor.registrarFonte(m_fontes.back().get());
+        }
+    // Datasets with a query of their own read it now, on the main connection.
+    for (const auto& ds : definicao.datasets)
+        if (!ds.sql.isEmpty() && !motor.fonte(ds.nome)) {
+            auto cds = std::make_unique<db::ClientDataSet>();
+            auto q = consulta(ds.sql.split(QLatin1Char('\n')));
+            try {
+                preencher(*cds, *q);
+            } catch (const db::DatabaseError& e) {
+                throw ErroRelatorio(QStringLiteral("Relatório \"%1\": dataset \"%2\": %3").arg(definicao.nome, ds.nome, e.message()));
+            }
+            m_fontes.push_back(std::make_unique<relatorio::FonteClientDataSet>(ds.nome, cds.get()));
+            motor.registrarFonte(m_fontes.back().get());
+            m_consultas.push_back(std::move(cds));
+        }
+    return motor.preparar();
+}
+
+relatorio::RelatorioPreparado& TdmFastReport::PrepararEGuardar()
+{
+    m_preparado = Preparar();
+    return m_preparado;
+}
+
+// --- printing and e-mail --------------------------------------------------------------
+
+bool TdmFastReport::Imprimir(QPrinter& impressora, const relatorio::RelatorioPreparado& r, bool comDialogo)
+{
+    if (r.paginas.empty())
+        return true;
+    if (comDialogo && janelas.dialogoImpressao && !janelas.dialogoImpressao(impressora))
+        return false;
+    impressora.setFullPage(true);
+    impressora.setPageSize(QPageSize(r.paginas.front().tamanho, QPageSize::Millimeter));
+    QPainter p;
+    if (!p.begin(&impressora))
+        throw ErroRelatorio(QStringLiteral("Não foi possível iniciar a impressão"));
+    const relatorio::PintorRelatorio pintor(r);
+    for (size_t i = 0; i < r.paginas.size(); ++i) {
+        if (i > 0) {
+            impressora.setPageSize(QPageSize(r.paginas[i].tamanho, QPageSize::Millimeter));
+            impressora.newPage();
+        }
+        pintor.desenhar(p, static_cast<int>(i));
+    }
+    p.end();
+    return true;
+}
+
+void TdmFastReport::ImprimirEmLotes(int registrosPorLote)
+{
+    const int n = std::max(1, registrosPorLote);
+    db::ClientDataSet* origem = m_dataSet;
+    if (!origem || !origem->active())
+        throw ErroRelatorio(QStringLiteral("DMFastReport: o relatório não tem um dataset principal para imprimir em lotes"));
+    // The rows are read by position, so the caller's dataset keeps its record.
+    db::ClientDataSet lote;
+    lote.createDataSet(origem->fieldDefs());
+    m_vinculo = &lote;
+    QPrinter impressora(QPrinter::HighResolution);
+    bool comDialogo = true;
+    int lotes = 0;
+    try {
+        const int total = origem->recordCount();
+        for (int inicio = 0; inicio < total; inicio += n) {
+            std::vector<std::vector<db::Value>> linhas;
+            for (int i = inicio; i < std::min(total, inicio + n); ++i) {
+                std::vector<db::Value> linha;
+                for (int c = 0; c < origem->fieldCount(); ++c)
+                    linha.push_back(origem->value(i, c));
+                linhas.push_back(std::move(linha));
+            }
+            lote.setData(origem->fieldDefs(), std::move(linhas));
+            lote.first();
+            const relatorio::RelatorioPreparado r = Preparar();
+            ++lotes;
+            if (janelas.aoImprimirLote)
+                janelas.aoImprimirLote(impressora, lotes);
+            if (!Imprimir(impressora, r, comDialogo))
+                break;
+            comDialogo = false;
+        }
+    } catch (...) {
+        m_vinculo = nullptr;
+        throw;
+    }
+    m_vinculo = nullptr;
+}
+
+void TdmFastReport::ExportarParaEmail(const QString& pasta, const QString& pdf, const QString& html)
+{
+    QDir().mkdir(pasta);
+    if (m_preparado.paginas.empty())
+        PrepararEGuardar();
+    const relatorio::ExportadorRelatorio exp(m_preparado, Titulo);
+    exp.pdf(QDir(pasta).filePath(pdf));
+    exp.html(QDir(pasta).filePath(html));
+}
+
+void TdmFastReport::EnviarEmail()
+{
+    const QString pasta = QDir(platform::PlatformInfo::executableDir()).filePath(QStringLiteral("Email"));
+    ExportarParaEmail(pasta, QStringLiteral("export.pdf"), QStringLiteral("export.html"));
+    const QString anexo = QDir(pasta).filePath(QStringLiteral("export.pdf"));
+    if (EmailPadrao) {
+        if (janelas.janelaEmail)
+            janelas.janelaEmail(QStringLiteral("Enviar Relatório"), QStringLiteral("Relatório em Anexo..."), anexo);
+        else
+            Alerta(QStringLiteral("A janela de e-mail não está disponível."));
+        return;
+    }
+    QFile f(QDir(pasta).filePath(QStringLiteral("export.html")));
+    QString corpo;
+    if (f.open(QIODevice::ReadOnly))
+        corpo = TextoRotinas::SubstituirSimbolos(QString::fromUtf8(f.readAll()));
+    try {
+        if (janelas.emailDesktop)
+            janelas.emailDesktop(AssuntoEmail, corpo, anexo);
+    } catch (const std::exception&) {
+        // The mail program failing to show the message is not the report's business.
+    }
+}
+
+// --- sort orders ----------------------------------------------------------------------
+
+QString TdmFastReport::AplicarOrdem(db::ClientDataSet& dataSet, const QString& ordem)
+{
+    m_indices.remove(&dataSet);
+    if (ordem.isEmpty())
+        return {};
+    QString campos;
+    bool desc = false;
+    lerOrdem(ordem, campos, desc);
+    for (const QString& c : campos.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (dataSet.fieldIndex(c.trimmed()) < 0)
+            throw db::DatabaseError(QStringLiteral("%1: campo '%2' não encontrado").arg(dataSet.objectName(), c.trimmed()));
+    if (!m_ordensAntes.contains(&dataSet))
+        m_ordensAntes.insert(&dataSet, dataSet.indexFieldNames());
+    dataSet.setIndexFieldNames(campos, desc ? campos : QString());
+    const QString nome = QStringLiteral("idxRelatorio_%1").arg(QRandomGenerator::global()->bounded(10000));
+    m_indices.insert(&dataSet, nome);
+    return nome;
+}
+
+QStringList TdmFastReport::ListaDatasets() const
+{
+    QStringList r;
+    if (m_dataSet)
+        r << kDatasetPrincipal;
+    for (const auto& [nome, cds] : m_extras)
+        if (cds && !r.contains(nome))
+            r << nome;
+    return r;
+}
+
+db::ClientDataSet* TdmFastReport::DatasetPorNome(const QString& nomeUsuario) const
+{
+    if (nomeUsuario == kDatasetPrincipal)
+        return m_dataSet;
+    for (const auto& [nome, cds] : m_extras)
+        if (nome == nomeUsuario)
+            return cds;
+    return nullptr;
+}
+
+void TdmFastReport::CarregarOrdenacoes(int codigo)
+{
+    ordenacoes.clear();
+    auto q = consulta({QStringLiteral("select *"), QStringLiteral("from REPORTS_ORDENACAO"), QStringLiteral("where COD_REPORTS_RO = :COD_REPORTS"),
+                       QStringLiteral("order by FRX_USER_NAME_RO")});
+    q->paramByName(QStringLiteral("COD_REPORTS")).setAsInteger(codigo);
+    for (q->open(); !q->eof(); q->next())
+        ordenacoes.push_back({q->fieldByName(QStringLiteral("ID_RO")).asInteger(), q->fieldByName(QStringLiteral("COD_REPORTS_RO")).asInteger(),
+                              q->fieldByName(QStringLiteral("FRX_USER_NAME_RO")).asString(),
+                              q->fieldByName(QStringLiteral("ORDENACAO_RO")).asString(), {}, {}});
+}
+
+void TdmFastReport::PrepararOrdenacao()
+{
+    m_ordensAntes.clear();
+    const relatorio::PaginaDialogo* dialogo = m_report.definicao().dialogo(QStringLiteral("dpOrdenacao"));
+    ModoOrdenacao = !dialogo ? QStringLiteral("SO") : dialogo->controle(QStringLiteral("cbListaDB")) ? QStringLiteral("TD") : QStringLiteral("OP");
+    if (ModoOrdenacao == QLatin1String("OP")) {
+        if (m_dataSet) {
+            m_ordensAntes.insert(m_dataSet, m_dataSet->indexFieldNames());
+            if (!Ordenacao.isEmpty())
+                AplicarOrdem(*m_dataSet, Ordenacao);
+        }
+        return;
+    }
+    if (ModoOrdenacao != QLatin1String("TD"))
+        return;
+    CarregarOrdenacoes(CodigoRelatorio);
+    MestresDetalhe.clear();
+    const int linha = linhaDaLista(CodigoRelatorio);
+    const QString ordemRp = linha < 0 ? QString() : m_lista.value(linha, m_lista.fieldIndex(QStringLiteral("ORDEM_RP"))).asString();
+    for (const QString& nome : ListaDatasets()) {
+        db::ClientDataSet* cds = DatasetPorNome(nome);
+        auto it = std::find_if(ordenacoes.begin(), ordenacoes.end(), [&](const LinhaOrdenacao& o) { return o.frxUserName == nome; });
+        if (it == ordenacoes.end()) {
+            ordenacoes.push_back({0, CodigoRelatorio, nome,
+                                  nome == kDatasetPrincipal && !ordemRp.isEmpty() ? ordemRp : cds->indexFieldNames(), {}, {}});
+            it = ordenacoes.end() - 1;
+        }
+        it->ordemOrig = cds->indexFieldNames();
+        it->indexNameOrig = m_indices.value(cds);
+        m_ordensAntes.insert(cds, cds->indexFieldNames());
+    }
+    for (auto& o : ordenacoes) {
+        db::ClientDataSet* cds = DatasetPorNome(o.frxUserName);
+        if (!cds || o.frxUserName.isEmpty())
+            continue;
+        try {
+            if (!o.ordenacao.isEmpty())
+                AplicarOrdem(*cds, o.ordenacao);
+        } catch (const std::exception&) {
+            Sistema()->MensagemErro(QStringLiteral("Erro ao ordernar os campos \"%1\" do \"%2\".").arg(o.ordenacao, o.frxUserName));
+            o.ordenacao.clear();
+            cds->setIndexFieldNames(QString());
+            break;
+        }
+    }
+}
+
+void TdmFastReport::RestaurarOrdenacao()
+{
+    // The caller's datasets are only borrowed: each goes back to the order it had.
+    for (auto it = m_ordensAntes.constBegin(); it != m_ordensAntes.constEnd(); ++it) {
+        auto* cds = const_cast<db::ClientDataSet*>(it.key());
+        const bool vivo = cds == m_dataSet.data() ||
+                          std::any_of(m_extras.begin(), m_extras.end(), [&](const auto& e) { return e.second.data() == cds; });
+        if (!vivo || !cds->active())
+            continue;
+        try {
+            cds->setIndexFieldNames(it.value());
+            m_indices.remove(cds);
+        } catch (const std::exception&) {
+        }
+    }
+    m_ordensAntes.clear();
+}
+
+void TdmFastReport::GravarOrdenacoes(int codigo, bool novas)
+{
+    for (auto& o : ordenacoes) {
+        if (novas || o.id == 0) {
+            auto q = consulta({QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO)"),
+                               QStringLiteral("values (0, :COD, :NOME, :ORDEM)")});
+            q->paramByName(QStringLiteral("COD")).setAsInteger(codigo);
+            q->paramByName(QStringLiteral("NOME")).setAsString(o.frxUserName);
+            q->paramByName(QStringLiteral("ORDEM")).setAsString(o.ordenacao);
+            q->execSql();
+        } else {
+            auto q = consulta({QStringLiteral("update REPORTS_ORDENACAO set ORDENACAO_RO = :ORDEM"), QStringLiteral("where ID_RO = :ID")});
+            q->paramByName(QStringLiteral("ORDEM")).setAsString(o.ordenacao);
+            q->paramByName(QStringLiteral("ID")).setAsInteger(o.id);
+            q->execSql();
+        }
+    }
+    CarregarOrdenacoes(codigo);
+}
+
+// --- designer -------------------------------------------------------------------------
+
+void TdmFastReport::Projetar(int codigo)
+{
+    bloquearDono(true);
+    Projetando = true;
+    try {
+        CodigoRelatorio = codigo;
+        if (m_lista.fieldCount() == 0 && !Formulario.isEmpty())
+            AbrirLista();
+        CarregarRelatorio(m_report, codigo, QString());
+        const int linha = linhaDaLista(codigo);
+        const QString ordem = linha < 0 ? QString() : m_lista.value(linha, m_lista.fieldIndex(QStringLiteral("ORDEM_RP"))).asString();
+        Ordenacao = ordem.isEmpty() ? OrdemOriginal : ordem;
+        DefinirVariaveis();
+        PrepararOrdenacao();
+        if (janelas.projetar)
+            janelas.projetar(*this);
+        RestaurarOrdenacao();
+    } catch (...) {
+        RestaurarOrdenacao();
+        Projetando = false;
+        bloquearDono(false);
+        throw;
+    }
+    Projetando = false;
+    bloquearDono(false);
+}
+
+bool TdmFastReport::PodeAlterar()
+{
+    TSistema* s = Sistema();
+    if (s->UsuarioLogado() == QLatin1String("ZELVAR"))
+        return true;
+    return s->LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("AUTORIZ_ALTERACAO_USUARIO")) == QLatin1String("S") &&
+           s->UsuarioNoGrupo(QStringLiteral("FAST_REPORT"));
+}
+
+QStringList TdmFastReport::ControlesOrdenacaoAusentes() const
+{
+    QStringList r;
+    const relatorio::PaginaDialogo* d = m_report.definicao().dialogo(QStringLiteral("dpOrdenacao"));
+    for (const char* c : {"listDisp", "listSelec", "sbUp", "sbDown"})
+        if (!d || !d->controle(QLatin1String(c)))
+            r << QLatin1String(c);
+    return r;
+}
+
+void TdmFastReport::ObjetoClicado(const QString&)
+{
+    if (!Projetando || ModoOrdenacao == QLatin1String("SO") || !PodeAlterar() || !janelas.dialogoOrdenacao)
+        return;
+    if (ModoOrdenacao == QLatin1String("OP") && !m_dataSet)
+        return;
+    // A dialog page without its lists and buttons cannot be used: say what is missing.
+    const QStringList ausentes = ControlesOrdenacaoAusentes();
+    if (!ausentes.isEmpty()) {
+        Alerta(QStringLiteral("Relatório \"%1\": a página \"dpOrdenacao\" não tem os controles %2.")
+                   .arg(m_report.definicao().nome, ausentes.join(QStringLiteral(", "))));
+        return;
+    }
+    const std::optional<std::pair<QString, QString>> escolha = janelas.dialogoOrdenacao(*this);
+    if (!escolha)
+        return;
+    try {
+        const auto& [dataset, ordem] = *escolha;
+        if (ModoOrdenacao == QLatin1String("TD")) {
+            db::ClientDataSet* cds = DatasetPorNome(dataset);
+            auto it = std::find_if(ordenacoes.begin(), ordenacoes.end(), [&](const LinhaOrdenacao& o) { return o.frxUserName == dataset; });
+            if (!cds || it == ordenacoes.end())
+                return;
+            it->ordenacao = ordem;
+            AplicarOrdem(*cds, ordem);
+        } else {
+            Ordenacao = ordem;
+            AplicarOrdem(*m_dataSet, ordem);
+        }
+        PrepararEGuardar();
+    } catch (const std::exception&) {
+        // A failing re-sort leaves the report as it was.
+    }
+}
+
+bool TdmFastReport::SalvarRelatorio(const relatorio::DefinicaoRelatorio& definicao)
+{
+    const int opcao = janelas.opcoesSalvar ? janelas.opcoesSalvar(*this) : 2;
+    if (opcao == 2 || opcao < 0)
+        return false;
+    const int linha = linhaDaLista(CodigoRelatorio);
+    const int padrao = linha < 0 ? 0 : m_lista.value(linha, m_lista.fieldIndex(QStringLiteral("PADRAO_RP"))).asInteger();
+    // A standard report is never overwritten: saving it makes a new one.
+    const bool sobrescrever = opcao == 0 && linha >= 0 && padrao == 0;
+    int codigo = CodigoRelatorio;
+    if (!sobrescrever) {
+        const std::optional<QString> descricao =
+            janelas.descricao ? janelas.descricao(*this, Descricao(m_lista, CodigoRelatorio)) : std::optional<QString>();
+        if (!descricao || descricao->trimmed().isEmpty())
+            return false;
+        auto g = consulta({QStringLiteral("select gen_id(COD_REPORTS, 1) as COD from RDB$DATABASE")});
+        g->open();
+        codigo = g->field(0).asInteger();
+        g->close();
+        auto q = consulta({QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, PADRAO_RP, FORMULARIO_RP, DTALTER_RP, SISTEMA_RP, USUARIO_RP,"),
+                           QStringLiteral("ARQUIVO_RP, ORDEM_RP)"),
+                           QStringLiteral("values (:COD, :DESCRICAO, 0, :FORMULARIO, :DATA, 5, :USUARIO, :ARQUIVO, :ORDEM)")});
+        q->paramByName(QStringLiteral("COD")).setAsInteger(codigo);
+        q->paramByName(QStringLiteral("DESCRICAO")).setAsString(*descricao);
+        q->paramByName(QStringLiteral("FORMULARIO")).setAsString(Formulario);
+        q->paramByName(QStringLiteral("DATA")).setAsDateTime(QDateTime::currentDateTime());
+        q->paramByName(QStringLiteral("USUARIO")).setAsString(Sistema()->UsuarioLogado());
+        q->paramByName(QStringLiteral("ARQUIVO")).setValue(db::Value(definicao.salvar()));
+        q->paramByName(QStringLiteral("ORDEM")).setAsString(Ordenacao);
+        q->execSql();
+        if (m_lista.fieldCount() > 0) {
+            m_lista.append();
+            m_lista.fieldByName(QStringLiteral("CODIGO_RP")).setAsInteger(codigo);
+            m_lista.fieldByName(QStringLiteral("DESCRICAO_RP")).setAsString(*descricao);
+            m_lista.fieldByName(QStringLiteral("PADRAO_RP")).setAsInteger(0);
+            m_lista.fieldByName(QStringLiteral("ORDEM_RP")).setAsString(Ordenacao);
+            m_lista.post();
+            m_lista.mergeChangeLog();
+        }
+        if (ModoOrdenacao == QLatin1String("TD"))
+            GravarOrdenacoes(codigo, true);
+        CodigoRelatorio = codigo;
+    } else {
+        auto q = consulta({QStringLiteral("update REPORTS set ARQUIVO_RP = :ARQUIVO, ORDEM_RP = :ORDEM"), QStringLiteral("where CODIGO_RP = :COD")});
+        q->paramByName(QStringLiteral("ARQUIVO")).setValue(db::Value(definicao.salvar()));
+        q->paramByName(QStringLiteral("ORDEM")).setAsString(Ordenacao);
+        q->paramByName(QStringLiteral("COD")).setAsInteger(codigo);
+        q->execSql();
+        if (ModoOrdenacao == QLatin1String("TD"))
+            GravarOrdenacoes(codigo, false);
+        m_lista.setRecNo(linha + 1);
+        m_lista.edit();
+        m_lista.fieldByName(QStringLiteral("ORDEM_RP")).setAsString(Ordenacao);
+        m_lista.post();
+        m_lista.mergeChangeLog();
+    }
+    m_report.setDefinicao(definicao);
+    return true;
+}

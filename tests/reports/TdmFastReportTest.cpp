@@ -1,0 +1,487 @@
+#include "RelatorioTestSupport.h"
+
+#include "app/EstacaoFixture.h"
+#include "app/GerenciadorRelatorios.h"
+#include "reports/ErroRelatorio.h"
+#include "reports/ExportadorRelatorio.h"
+#include "reports/TdmFastReport.h"
+
+#include "db/Query.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace relatorio;
+
+namespace {
+
+QString executar(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("<falhou %1>").arg(programa);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The runner over a fresh demo database, its windows scripted.
+class TdmFastReportTest : public EstacaoFixture
+{
+protected:
+    void SetUp() override
+    {
+        EstacaoFixture::SetUp();
+        ASSERT_TRUE(m_tmp.isValid());
+    }
+
+    // Saída movements posted today for three products: 40, 25 and 10 boxes.
+    void postarMovimentosDeHoje()
+    {
+        db::Query q;
+        q.setConnection(consulta.get());
+        q.setSql(QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV, MARCA_MV,"
+                                " FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, CODIGO_CXUNIT_MV)"
+                                " values (0, 'BIPSAIDA', current_timestamp, 'S', :PROD, '001', '01', 1, '39', '', 1, 0, :CX)"));
+        int caixa = 500000;
+        for (const auto& [prod, n] : {std::pair{"1001", 40}, {"1002", 25}, {"1003", 10}})
+            for (int i = 0; i < n; ++i) {
+                q.paramByName(QStringLiteral("PROD")).setAsString(QLatin1String(prod));
+                q.paramByName(QStringLiteral("CX")).setAsLargeInt(caixa++);
+                q.execSql();
+            }
+    }
+
+    int codigoDemo(const QString& formulario)
+    {
+        return valor(QStringLiteral("select CODIGO_RP from REPORTS where FORMULARIO_RP = '%1' and PADRAO_RP = 1").arg(formulario)).asInteger();
+    }
+
+    // Chooses the given codes in turn, then closes the list; keeps the text of every preview.
+    void roteirizar(TdmFastReport& r, QList<int> escolhas)
+    {
+        r.janelas = TdmFastReport::Janelas{};
+        r.janelas.selecionar = [this, escolhas](TdmFastReport&) mutable {
+            ++selecoes;
+            return escolhas.isEmpty() ? 0 : escolhas.takeFirst();
+        };
+        r.janelas.visualizar = [this](TdmFastReport& rr) {
+            QStringList paginas;
+            for (int i = 0; i < static_cast<int>(rr.preparado().paginas.size()); ++i)
+                paginas << rr.preparado().textoPagina(i);
+            previews << paginas;
+        };
+    }
+
+    QString arquivo(const QString& nome) const { return m_tmp.filePath(nome); }
+
+    int selecoes = 0;
+    QList<QStringList> previews;
+    QTemporaryDir m_tmp;
+};
+
+TEST_F(TdmFastReportTest, StoredDemoReportRunsOverTodaysMovementsIntoCheckedPages)
+{
+    postarMovimentosDeHoje();
+    auto movimentos = GerenciadorRelatorios::MovimentosDoDia(QStringLiteral("S"));
+    ASSERT_EQ(movimentos->recordCount(), 75);
+    TdmFastReport r;
+    roteirizar(r, {codigoDemo(QStringLiteral("frmLancEstProdCxUnit"))});
+    r.setDataSet(movimentos.get());
+    r.Titulo = QStringLiteral("SAÍDAS DO DIA");
+    r.Formulario = QStringLiteral("frmLancEstProdCxUnit");
+    r.Executar();
+    EXPECT_EQ(selecoes, 2); // the list comes back after the report
+    ASSERT_EQ(previews.size(), 1);
+    const QStringList& p = previews.front();
+    ASSERT_EQ(p.size(), 2) << p.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(p[0].startsWith(QStringLiteral("CALÇADOS EXEMPLO INDÚSTRIA E COMÉRCIO LTDA\nSAÍDAS DO DIA\nHora Caixa Padrão"))) << p[0].toStdString();
+    EXPECT_TRUE(p[0].contains(QStringLiteral("Total do produto 1001: 40 pares"))) << p[0].toStdString();
+    EXPECT_TRUE(p[0].endsWith(QStringLiteral("Página 1 de 2")));
+    // The second product's group does not fit below the first and keeps together.
+    EXPECT_TRUE(p[1].contains(QStringLiteral("Produto: 1002"))) << p[1].toStdString();
+    EXPECT_FALSE(p[0].contains(QStringLiteral("Produto: 1002")));
+    EXPECT_TRUE(p[1].contains(QStringLiteral("Total do produto 1002: 25 pares")));
+    EXPECT_TRUE(p[1].contains(QStringLiteral("Total do produto 1003: 10 pares")));
+    EXPECT_TRUE(p[1].contains(QStringLiteral("Total do dia: 75 pares em 75 caixas")));
+    EXPECT_TRUE(p[1].endsWith(QStringLiteral("Página 2 de 2")));
+    EXPECT_EQ(caixas.count(), 0);
+}
+
+TEST_F(TdmFastReportTest, PdfAndSpreadsheetExportsReadBack)
+{
+    postarMovimentosDeHoje();
+    auto movimentos = GerenciadorRelatorios::MovimentosDoDia(QStringLiteral("S"));
+    TdmFastReport r;
+    r.setDataSet(movimentos.get());
+    r.Titulo = QStringLiteral("SAÍDAS DO DIA");
+    r.CarregarRelatorio(r.frxReport(), codigoDemo(QStringLiteral("frmLancEstProdCxUnit")), QString());
+    r.DefinirVariaveis();
+    const RelatorioPreparado& prep = r.PrepararEGuardar();
+    const ExportadorRelatorio exp(prep, r.Titulo);
+
+    exp.pdf(arquivo(QStringLiteral("r.pdf")));
+    const QString pdf = executar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo(QStringLiteral("r.pdf")), QStringLiteral("-")});
+    EXPECT_EQ(pdf.count(QLatin1Char('\f')), 2) << pdf.toStdString();
+    for (const char* t : {"SAÍDAS DO DIA", "Produto: 1001", "Total do produto 1001: 40 pares", "Página 1 de 2", "Página 2 de 2",
+                          "Total do dia: 75 pares em 75 caixas", "500000"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(t))) << t;
+
+    exp.xlsx(arquivo(QStringLiteral("r.xlsx")));
+    const QString folha = executar(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo(QStringLiteral("r.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")});
+    const QString textos = executar(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo(QStringLiteral("r.xlsx")), QStringLiteral("xl/sharedStrings.xml")});
+    EXPECT_TRUE(textos.contains(QStringLiteral("Total do produto 1001: 40 pares"))) << textos.left(500).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("SAÍDAS DO DIA")));
+    // The box codes are numbers in their own column.
+    EXPECT_TRUE(folha.contains(QStringLiteral("<v>500000</v>"))) << folha.left(800).toStdString();
+
+    exp.csv(arquivo(QStringLiteral("r.csv")));
+    QFile csv(arquivo(QStringLiteral("r.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString linhas = db::Win1252::decode(csv.readAll());
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Hora;Caixa;Padrão;Marca;Número;Filial;Pares\r\n"))) << linhas.left(300).toStdString();
+
+    exp.texto(arquivo(QStringLiteral("r.txt")));
+    exp.html(arquivo(QStringLiteral("r.html")));
+    exp.rtf(arquivo(QStringLiteral("r.rtf")));
+    for (const char* n : {"r.txt", "r.html", "r.rtf"})
+        EXPECT_GT(QFileInfo(arquivo(QLatin1String(n))).size(), 1000) << n;
+    EXPECT_THROW(exp.pdf(QStringLiteral("/nao/existe/r.pdf")), ErroRelatorio);
+    EXPECT_THROW(exp.xlsx(QStringLiteral("/nao/existe/r.xlsx")), ErroRelatorio);
+}
+
+TEST_F(TdmFastReportTest, BatchPrintToPdfPrinterShowsTheDialogOnlyForTheFirstJob)
+{
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 5);
+    cds.setRecNo(4);
+    TdmFastReport r;
+    r.janelas = {};
+    int dialogos = 0;
+    QStringList arquivos;
+    r.janelas.dialogoImpressao = [&](QPrinter&) { return ++dialogos > 0; };
+    r.janelas.aoImprimirLote = [&](QPrinter& p, int lote) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(arquivo(QStringLiteral("lote%1.pdf").arg(lote)));
+        arquivos << p.outputFileName();
+    };
+    r.setDataSet(&cds);
+    r.frxReport().setDefinicao(reports_test::definicaoMovimentos());
+    r.DefinirVariaveis();
+    r.ImprimirEmLotes(2);
+    EXPECT_EQ(dialogos, 1);
+    ASSERT_EQ(arquivos.size(), 3);
+    const QString l1 = executar(QStringLiteral("pdftotext"), {arquivos[0], QStringLiteral("-")});
+    const QString l3 = executar(QStringLiteral("pdftotext"), {arquivos[2], QStringLiteral("-")});
+    EXPECT_TRUE(l1.contains(QStringLiteral("1000")) && l1.contains(QStringLiteral("1001"))) << l1.toStdString();
+    EXPECT_FALSE(l1.contains(QStringLiteral("1002")));
+    EXPECT_TRUE(l3.contains(QStringLiteral("1004"))) << l3.toStdString();
+    EXPECT_TRUE(l3.contains(QStringLiteral("Total geral: 2")));
+    // The caller's dataset keeps its rows and its record.
+    EXPECT_EQ(cds.recordCount(), 5);
+    EXPECT_EQ(cds.recNo(), 4);
+}
+
+TEST_F(TdmFastReportTest, UnparsableStoredDefinitionIsReportedByNameAndTheListComesBack)
+{
+    sql(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP)"
+                       " values (900, 'Relatório quebrado', '<TfrxReport Version=\"6\">', 'frmTeste', 0)"));
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 3);
+    TdmFastReport r;
+    roteirizar(r, {900});
+    r.setDataSet(&cds);
+    r.Formulario = QStringLiteral("frmTeste");
+    r.Executar();
+    EXPECT_EQ(selecoes, 2);
+    EXPECT_TRUE(previews.isEmpty());
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral("Relatório \"Relatório quebrado\": definição inválida")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+}
+
+TEST_F(TdmFastReportTest, MissingKeyOrReportsWarnAndEndTheRun)
+{
+    TdmFastReport r;
+    roteirizar(r, {});
+    r.Executar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("DMFastReport: Formulário de origem não informado"));
+    r.Formulario = QStringLiteral("frm'Nada");
+    r.Executar();
+    ASSERT_EQ(caixas.count(), 2);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("DMFastReport: Não existe nenhum relatório configurado para o formulário \"frm'Nada\"."));
+    EXPECT_EQ(selecoes, 0);
+    caixas.clear();
+}
+
+TEST_F(TdmFastReportTest, OnlyTheFixedVariablesAndTheCallersSurvive)
+{
+    TdmFastReport r;
+    DefinicaoRelatorio d = reports_test::definicaoMovimentos();
+    d.variaveis.append({QStringLiteral("PROPRIA"), QStringLiteral("'da definição'")});
+    r.frxReport().setDefinicao(d);
+    r.Titulo = QStringLiteral("Pedidos d'Ávila");
+    r.CodigoRelatorio = 7;
+    r.Variaveis.append({QStringLiteral("FILTRO"), QStringLiteral("de 'a' a 'z'")});
+    r.DefinirVariaveis();
+    QStringList nomes;
+    for (const auto& v : r.frxReport().variaveis())
+        nomes << v.first;
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("TITULO_RELATORIO"), QStringLiteral("NOME_EMPRESA"), QStringLiteral("COD_EMPRESA"),
+                                  QStringLiteral("CODIGO_RELATORIO"), QStringLiteral("FILTRO")}));
+    EXPECT_EQ(r.frxReport().variavel(QStringLiteral("TITULO_RELATORIO")), QStringLiteral("'Pedidos d''Ávila'"));
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 1);
+    r.setDataSet(&cds);
+    EXPECT_TRUE(r.Preparar().textoPagina(0).startsWith(QStringLiteral("Pedidos d'Ávila\n")));
+}
+
+TEST_F(TdmFastReportTest, SaveAsNewOverwriteAndStandardReportsNeverOverwritten)
+{
+    const int padrao = codigoDemo(QStringLiteral("frmLancEstProdCxUnit"));
+    const QByteArray original = valor(QStringLiteral("select ARQUIVO_RP from REPORTS where CODIGO_RP = %1").arg(padrao)).asBytes();
+    Sistema()->setUsuarioLogado(QStringLiteral("MARIA"));
+    TdmFastReport r;
+    r.janelas = {};
+    QList<int> opcoes{0, 0, 2};
+    QString descricaoOferecida;
+    r.janelas.opcoesSalvar = [&](TdmFastReport&) { return opcoes.takeFirst(); };
+    r.janelas.descricao = [&](TdmFastReport&, const QString& atual) -> std::optional<QString> {
+        descricaoOferecida = atual;
+        return QStringLiteral("Minhas saídas");
+    };
+    QString titulo = QStringLiteral("Título mudado");
+    QList<bool> resultados;
+    r.janelas.projetar = [&](TdmFastReport& rr) {
+        DefinicaoRelatorio d = rr.frxReport().definicao();
+        d.objeto(QStringLiteral("mmTitulo"))->texto = titulo;
+        EXPECT_TRUE(rr.Projetando);
+        resultados << rr.SalvarRelatorio(d);
+    };
+    r.Formulario = QStringLiteral("frmLancEstProdCxUnit");
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 1);
+    r.setDataSet(&cds);
+
+    // "Salvar Relatório" on a standard report makes a new one.
+    r.Projetar(padrao);
+    EXPECT_FALSE(r.Projetando);
+    ASSERT_EQ(resultados, QList<bool>{true});
+    EXPECT_EQ(descricaoOferecida, QStringLiteral("Movimentos do dia - Saídas"));
+    EXPECT_EQ(valor(QStringLiteral("select ARQUIVO_RP from REPORTS where CODIGO_RP = %1").arg(padrao)).asBytes(), original);
+    const int novo = r.CodigoRelatorio;
+    EXPECT_NE(novo, padrao);
+    EXPECT_EQ(valor(QStringLiteral("select DESCRICAO_RP || '|' || PADRAO_RP || '|' || FORMULARIO_RP || '|' || SISTEMA_RP || '|' || USUARIO_RP"
+                                   " from REPORTS where CODIGO_RP = %1").arg(novo)).asString(),
+              QStringLiteral("Minhas saídas|0|frmLancEstProdCxUnit|5|MARIA"));
+
+    // Saving the new (ordinary) report overwrites it in place.
+    titulo = QStringLiteral("Segunda versão");
+    const int linhasAntes = valor(QStringLiteral("select count(*) from REPORTS")).asInteger();
+    r.Projetar(novo);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from REPORTS")).asInteger(), linhasAntes);
+    const DefinicaoRelatorio lida = DefinicaoRelatorio::carregar(
+        valor(QStringLiteral("select ARQUIVO_RP from REPORTS where CODIGO_RP = %1").arg(novo)).asBytes(), QStringLiteral("x"));
+    EXPECT_EQ(lida.paginas[0].bandas[0].objetos[1].texto, QStringLiteral("Segunda versão"));
+
+    // "Cancelar" stores nothing.
+    r.Projetar(novo);
+    EXPECT_EQ(resultados, (QList<bool>{true, true, false}));
+}
+
+TEST_F(TdmFastReportTest, OrderingRowsAreWrittenAppliedAndRestored)
+{
+    DefinicaoRelatorio d = reports_test::definicaoMovimentos();
+    d.dialogos.append({QStringLiteral("dpOrdenacao"), QStringLiteral("Ordenação"),
+                       {{QStringLiteral("ListBox"), QStringLiteral("listDisp"), {}}, {QStringLiteral("ListBox"), QStringLiteral("listSelec"), {}},
+                        {QStringLiteral("SpeedButton"), QStringLiteral("sbUp"), {}}, {QStringLiteral("SpeedButton"), QStringLiteral("sbDown"), {}},
+                        {QStringLiteral("ComboBox"), QStringLiteral("cbListaDB"), {}}}});
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, ORDEM_RP)"
+                            " values (901, 'Ordenado', :A, 'frmOrdem', 0, 'PROD_MV @DESC')"));
+    q.paramByName(QStringLiteral("A")).setValue(db::Value(d.salvar()));
+    q.execSql();
+
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 6);
+    cds.setIndexFieldNames(QStringLiteral("ENTSAI_MV"));
+    TdmFastReport r;
+    roteirizar(r, {901});
+    QString indice;
+    r.janelas.visualizar = [&](TdmFastReport& rr) {
+        indice = rr.NomeIndice(&cds);
+        previews << QStringList{rr.preparado().textoPagina(0)};
+    };
+    r.setDataSet(&cds);
+    r.Formulario = QStringLiteral("frmOrdem");
+    r.Executar();
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_EQ(r.ModoOrdenacao, QStringLiteral("TD"));
+    EXPECT_TRUE(indice.startsWith(QStringLiteral("idxRelatorio_"))) << indice.toStdString();
+    // Sorted by product, descending, while the report ran; put back afterwards.
+    EXPECT_TRUE(previews[0][0].contains(QStringLiteral("Tipo: S\n1005"))) << previews[0][0].toStdString();
+    EXPECT_EQ(cds.indexFieldNames(), QStringLiteral("ENTSAI_MV"));
+    ASSERT_EQ(r.ordenacoes.size(), 1u);
+    EXPECT_EQ(r.ordenacoes[0].frxUserName, QStringLiteral("frxDBDataset1"));
+    EXPECT_EQ(r.ordenacoes[0].ordenacao, QStringLiteral("PROD_MV @DESC"));
+
+    // Saving as a new report copies the ordering rows to it; overwriting updates them.
+    r.janelas.opcoesSalvar = [](TdmFastReport&) { return 1; };
+    r.janelas.descricao = [](TdmFastReport&, const QString&) -> std::optional<QString> { return QStringLiteral("Ordenado 2"); };
+    r.janelas.projetar = [&](TdmFastReport& rr) { rr.SalvarRelatorio(rr.frxReport().definicao()); };
+    r.Projetar(901);
+    const int novo = r.CodigoRelatorio;
+    EXPECT_EQ(valor(QStringLiteral("select ORDENACAO_RO from REPORTS_ORDENACAO where COD_REPORTS_RO = %1").arg(novo)).asString(),
+              QStringLiteral("PROD_MV @DESC"));
+    r.janelas.opcoesSalvar = [](TdmFastReport&) { return 0; };
+    r.janelas.projetar = [&](TdmFastReport& rr) {
+        rr.ordenacoes[0].ordenacao = QStringLiteral("QTDE_MV;PROD_MV");
+        rr.SalvarRelatorio(rr.frxReport().definicao());
+    };
+    r.Projetar(novo);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) || '|' || max(ORDENACAO_RO) from REPORTS_ORDENACAO where COD_REPORTS_RO = %1").arg(novo)).asString(),
+              QStringLiteral("1|QTDE_MV;PROD_MV"));
+
+    // A stored order naming a missing field is reported and dropped; the report still runs.
+    sql(QStringLiteral("update REPORTS_ORDENACAO set ORDENACAO_RO = 'NAO_EXISTE' where COD_REPORTS_RO = %1").arg(novo));
+    roteirizar(r, {novo});
+    r.Executar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Erro ao ordernar os campos \"NAO_EXISTE\" do \"frxDBDataset1\"."));
+    EXPECT_EQ(previews.size(), 2);
+    caixas.clear();
+}
+
+TEST_F(TdmFastReportTest, ApplyOrderSortsByEveryFieldDescending)
+{
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 6);
+    TdmFastReport r;
+    EXPECT_TRUE(r.AplicarOrdem(cds, QStringLiteral("QTDE_MV;PROD_MV @DESC")).startsWith(QStringLiteral("idxRelatorio_")));
+    QStringList ordem;
+    for (cds.first(); !cds.eof(); cds.next())
+        ordem << cds.fieldByName(QStringLiteral("QTDE_MV")).asString() + QLatin1Char('/') + cds.fieldByName(QStringLiteral("PROD_MV")).asString();
+    EXPECT_EQ(ordem.join(QLatin1Char(' ')), QStringLiteral("3/1005 3/1002 2/1004 2/1001 1/1003 1/1000"));
+    EXPECT_TRUE(r.AplicarOrdem(cds, QString()).isEmpty());
+    EXPECT_THROW(r.AplicarOrdem(cds, QStringLiteral("NAO_EXISTE")), std::exception);
+}
+
+TEST_F(TdmFastReportTest, ScriptFunctionsOfTheSuite)
+{
+    TdmFastReport r;
+    ASSERT_EQ(r.frxReport().funcoes().size(), 6);
+    EXPECT_EQ(r.frxReport().funcoes()[0].categoria, QStringLiteral("QTX - Funções"));
+    EXPECT_EQ(r.FuncaoUsuario(QStringLiteral("SUBSTITUICARACTERSTRING"), {QStringLiteral("a.b.c"), QStringLiteral("."), QStringLiteral("-")}),
+              QVariant(QStringLiteral("a-b-c")));
+    EXPECT_EQ(r.FuncaoUsuario(QStringLiteral("REMOVECARACTERSTRING"), {QStringLiteral("aAa"), QStringLiteral("a")}), QVariant(QStringLiteral("A")));
+    EXPECT_EQ(r.FuncaoUsuario(QStringLiteral("FORMATARCPFCNPJ"), {QStringLiteral("11222333000181")}).toString(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_TRUE(r.FuncaoUsuario(QStringLiteral("EXTENSOMOEDA"), {1.0}).toString().contains(QStringLiteral("Real")));
+    EXPECT_THROW(r.FuncaoUsuario(QStringLiteral("EXTENSO"), {-1.0}), ErroRelatorio);
+}
+
+TEST_F(TdmFastReportTest, BaseTemplateComesFromTheCompanysBaseReport)
+{
+    // The base report carries the page footer; the child names another base, which is ignored.
+    DefinicaoRelatorio base;
+    base.nome = QStringLiteral("Base");
+    PaginaRelatorio pb;
+    pb.nome = QStringLiteral("Page1");
+    pb.bandas.append({TipoBanda::RodapePagina, QStringLiteral("PageFooter1"), 6, {}, {}, false, false,
+                      {reports_test::texto(QStringLiteral("mmRodape"), 0, 190, QStringLiteral("[NOME_EMPRESA] - [TITULO_RELATORIO]"))}});
+    base.paginas.append(pb);
+    DefinicaoRelatorio filho = reports_test::definicaoMovimentos();
+    filho.base = QStringLiteral("C:\\Relatorios\\OutraBase.fr3");
+    filho.paginas[0].bandas.removeLast(); // its own page footer
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP) values (902, 'Base', :N, :A)"));
+    q.paramByName(QStringLiteral("N")).setAsString(QStringLiteral("RelatorioBase2.fr3"));
+    q.paramByName(QStringLiteral("A")).setValue(db::Value(base.salvar()));
+    q.execSql();
+
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 2);
+    TdmFastReport r;
+    EXPECT_EQ(r.RelatorioBase, QStringLiteral("RelatorioBase2.fr3"));
+    r.setDataSet(&cds);
+    r.Titulo = QStringLiteral("Título");
+    r.frxReport().setDefinicao(filho);
+    r.DefinirVariaveis();
+    EXPECT_TRUE(r.Preparar().textoPagina(0).endsWith(QStringLiteral("CALÇADOS EXEMPLO INDÚSTRIA E COMÉRCIO LTDA - Título")));
+
+    // Loading by a base name that has no row leaves the target as it was.
+    MotorRelatorio alvo;
+    alvo.setDefinicao(filho);
+    r.CarregarRelatorio(alvo, 0, QStringLiteral("NaoExiste.fr3"));
+    EXPECT_EQ(alvo.definicao().nome, QStringLiteral("Movimentos"));
+    r.CarregarRelatorio(alvo, 0, QStringLiteral("C:\\Pasta\\RelatorioBase2.fr3"));
+    EXPECT_EQ(alvo.definicao().nome, QStringLiteral("Base"));
+}
+
+TEST_F(TdmFastReportTest, EmailRoutesExportPdfAndHtmlBesideTheProgram)
+{
+    db::ClientDataSet cds;
+    reports_test::preencherMovimentos(cds, 3);
+    parametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("EMAIL_PADRAO"), QStringLiteral("S"));
+    TdmFastReport r;
+    ASSERT_TRUE(r.EmailPadrao);
+    r.janelas = {};
+    QStringList janela, desktop;
+    r.janelas.janelaEmail = [&](const QString& assunto, const QString& mensagem, const QString& anexo) { janela << assunto << mensagem << anexo; };
+    r.janelas.emailDesktop = [&](const QString& assunto, const QString& corpo, const QString& anexo) {
+        desktop << assunto << corpo << anexo;
+        throw std::runtime_error("o programa de e-mail falhou");
+    };
+    r.setDataSet(&cds);
+    r.Titulo = QStringLiteral("Relatório por e-mail");
+    r.frxReport().setDefinicao(reports_test::definicaoMovimentos());
+    r.DefinirVariaveis();
+    r.PrepararEGuardar();
+    r.EnviarEmail();
+    const QString anexo = QDir(m_dir.path()).filePath(QStringLiteral("Email/export.pdf"));
+    EXPECT_EQ(janela, (QStringList{QStringLiteral("Enviar Relatório"), QStringLiteral("Relatório em Anexo..."), anexo}));
+    EXPECT_TRUE(executar(QStringLiteral("pdftotext"), {anexo, QStringLiteral("-")}).contains(QStringLiteral("Relatório por e-mail")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_dir.path()).filePath(QStringLiteral("Email/export.html"))));
+
+    // The desktop route: the HTML export becomes the body; its failure does not stop the report.
+    r.EmailPadrao = false;
+    r.AssuntoEmail = QStringLiteral("Assunto");
+    EXPECT_NO_THROW(r.EnviarEmail());
+    ASSERT_EQ(desktop.size(), 3);
+    EXPECT_EQ(desktop[0], QStringLiteral("Assunto"));
+    EXPECT_TRUE(desktop[1].contains(QStringLiteral("Relatorio por e-mail"))) << desktop[1].left(300).toStdString();
+    EXPECT_EQ(desktop[2], anexo);
+}
+
+TEST_F(TdmFastReportTest, DatasetsWithTheirOwnQueryReadTheDatabase)
+{
+    DefinicaoRelatorio d;
+    d.nome = QStringLiteral("Filiais");
+    d.datasets.append({QStringLiteral("Filiais"), QStringLiteral("select COD_FI, NOME_FI from FILIAL\norder by COD_FI"), {}, {}});
+    PaginaRelatorio p;
+    p.bandas.append({TipoBanda::DadosMestre, QStringLiteral("MasterData1"), 5, QStringLiteral("Filiais"), {}, false, false,
+                     {reports_test::texto(QStringLiteral("mmFilial"), 0, 100, QStringLiteral("[Filiais.\"COD_FI\"] - [Filiais.\"NOME_FI\"]"))}});
+    d.paginas.append(p);
+    TdmFastReport r;
+    r.frxReport().setDefinicao(d);
+    r.DefinirVariaveis();
+    const QString texto = r.Preparar().textoPagina(0);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("1 - MATRIZ\n2 - FILIAL NOVA SERRANA\n100 - LOJA DE F"))) << texto.toStdString();
+    EXPECT_EQ(texto.count(QLatin1Char('\n')), 2);
+
+    r.frxReport().definicao().datasets[0].sql = QStringLiteral("select NAO_EXISTE from FILIAL");
+    try {
+        r.Preparar();
+        FAIL() << "sem erro";
+    } catch (const ErroRelatorio& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Relatório \"Filiais\": dataset \"Filiais\": "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NAO_EXISTE")));
+    }
+}
+
+} // namespace
