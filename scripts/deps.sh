@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those missing.
-#   scripts/deps.sh [--server] [--bench]
+#   scripts/deps.sh [--server] [--bench] [--redmine]
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config g++ qt6-base-dev firebird-dev libfbclient2
@@ -10,6 +10,8 @@ for arg in "$@"; do
   case "$arg" in
     --server) packages+=(firebird3.0-server) ;;
     --bench) packages+=(libbenchmark-dev) ;;
+    # The ticket tests' tracker (scripts/test-redmine.sh).
+    --redmine) packages+=(redmine redmine-sqlite ruby-webrick curl) ;;
   esac
 done
 
