@@ -6,6 +6,9 @@
 #include "framework/TdmIbAcesso.h"
 #include "framework/TfrmLogAtuAplic.h"
 #include "framework/TfrmParametrosFormulario.h"
+#include "tickets/TfrmCadRedmine.h"
+#include "tickets/TfrmPesqRedmine.h"
+#include "tickets/TfrmRedmineInterno.h"
 
 #include <QLocale>
 
@@ -21,6 +24,9 @@ int main(int argc, char** argv)
     TdmIbAcesso::RegistrarFabrica();
     TfrmParametrosFormulario::Registrar();
     TfrmLogAtuAplic::Registrar();
+    TfrmCadRedmine::Registrar();
+    TfrmPesqRedmine::Registrar();
+    TfrmRedmineInterno::Registrar();
 
     // The global data module comes first: its creation reads Parametros.ini. A failure is
     // shown and start-up goes on, as every later use fails with the same message.
