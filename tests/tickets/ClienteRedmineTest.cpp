@@ -172,6 +172,7 @@ TEST_F(ClienteApiTest, RefusedGrantGivesTheServicesWordsAndEmptiesTheToken)
 
 TEST_F(ClienteApiTest, UserListCarriesTheBearerTokenAndEveryFailureSaysErroNaRequisicao)
 {
+    configurar(QStringLiteral("http://127.0.0.1:9"));
     ClienteRedmine c = cliente();
     const QJsonObject r = c.ConsultarApi(c.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar?name=")) +
                                              RotinasTicket::CodificarValor(QStringLiteral("ana@example.com")),

@@ -1,5 +1,7 @@
 #include "TicketsFixture.h"
 
+#include "db/Connection.h"
+#include "db/Query.h"
 #include "framework/ErroHttp.h"
 #include "framework/HttpClient.h"
 #include "framework/TfMdiChild.h"
@@ -123,8 +125,8 @@ TEST_F(RedmineTest, TicketCreatedThroughTheWindowIsWhatRedmineHolds)
         [&](TfrmCadRedmine* j) {
             EXPECT_EQ(j->edNomeCompleto->text(), QStringLiteral("Maria Antônia Gonçalves"));
             EXPECT_EQ(j->edEmailUsuario->text(), QStringLiteral("maria.goncalves@exemplo.com.br"));
-            QTest::keyClicks(j->dbTitulo, QStringLiteral("Etiqueta não lida na saída"));
-            QTest::keyClicks(j->dbDescricao, QStringLiteral("O leitor não reconhece a caixa 123."));
+            digitar(j->dbTitulo, QStringLiteral("Etiqueta não lida na saída"));
+            digitar(j->dbDescricao, QStringLiteral("O leitor não reconhece a caixa 123."));
             clicar(j->btAddAnexo);
             EXPECT_EQ(j->dbgAnexo->rowCount(), 1);
             EXPECT_EQ(j->dbgAnexo->item(0, 1)->text(), QStringLiteral("RelatoriodeErro.txt"));
@@ -141,8 +143,11 @@ TEST_F(RedmineTest, TicketCreatedThroughTheWindowIsWhatRedmineHolds)
     EXPECT_EQ(caixas.last().title, QStringLiteral("Informação"));
     EXPECT_EQ(caixas.last().text, QStringLiteral("Atendimento #%1 criado com Sucesso.").arg(criado));
     // The picture is of the calling window, scaled to 900 wide.
+    // (with the frame the window system draws around it).
     ASSERT_FALSE(captura.areas().isEmpty());
-    EXPECT_EQ(captura.areas().first().size(), QSize(1200, 600));
+    const QRect moldura = janela.frameGeometry();
+    EXPECT_EQ(captura.areas().first(), moldura);
+    const QSize esperado(900, moldura.height() * 900 / moldura.width());
 
     const QJsonObject issue =
         lerRedmine(QStringLiteral("/issues/%1.json?include=attachments,watchers").arg(criado)).value("issue").toObject();
@@ -173,7 +178,7 @@ TEST_F(RedmineTest, TicketCreatedThroughTheWindowIsWhatRedmineHolds)
     ASSERT_EQ(anexos.size(), 2) << QStringList(anexos.keys()).join(", ").toStdString();
     ASSERT_TRUE(anexos.contains(QStringLiteral("ImgForm.jpg")));
     const QImage imagem = QImage::fromData(baixarRedmine(anexos[QStringLiteral("ImgForm.jpg")].value("content_url").toString()));
-    EXPECT_EQ(imagem.size(), QSize(900, 450));
+    EXPECT_EQ(imagem.size(), esperado);
     const QString outro = anexos.firstKey() == QLatin1String("ImgForm.jpg") ? anexos.lastKey() : anexos.firstKey();
     EXPECT_EQ(baixarRedmine(anexos[outro].value("content_url").toString()), QByteArray("linha 1\nlinha 2\n"));
 }
@@ -188,14 +193,14 @@ TEST_F(RedmineTest, RequesterWithoutEmailProvesTheCodeAndIsStoredBeforeTheTicket
         EXPECT_EQ(p->edSobrenomeSolicitante->text(), QStringLiteral("de Bipagem"));
         clicar(p->btGravarDadosSolicitante);
         EXPECT_EQ(caixas.last().text, QStringLiteral("Informe o Email do Solicitante."));
-        QTest::keyClicks(p->edEmailSolicitante, QStringLiteral("expedicao@cliente.com.br"));
+        digitar(p->edEmailSolicitante, QStringLiteral("expedicao@cliente.com.br"));
         quandoModal<TfrmValidarEmail>([&](TfrmValidarEmail* v) {
-            QTest::keyClicks(v->edCodValidacaoEmail, QStringLiteral("000000"));
+            digitar(v->edCodValidacaoEmail, QStringLiteral("000000"));
             QTest::keyClick(v->edCodValidacaoEmail, Qt::Key_Return);
             EXPECT_EQ(caixas.last().text, QStringLiteral("Código de validação inválido."));
             EXPECT_TRUE(v->isVisible());
             v->edCodValidacaoEmail->clear();
-            QTest::keyClicks(v->edCodValidacaoEmail, fabricante.codigoValido);
+            digitar(v->edCodValidacaoEmail, fabricante.codigoValido);
             QTest::keyClick(v->edCodValidacaoEmail, Qt::Key_Return);
             validou = true;
         });
@@ -225,10 +230,12 @@ TEST_F(RedmineTest, RequesterWithoutEmailProvesTheCodeAndIsStoredBeforeTheTicket
 TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
 {
     ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    // The tracker outlives a test run: the subject is this run's own.
+    const QString marca = QString::number(QDateTime::currentMSecsSinceEpoch());
     const QJsonObject criado = cliente.EnviarTracker(
         cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + redmine_teste::kChaveCliente,
         QJsonObject{{"issue", QJsonObject{{"project_id", 124}, {"tracker_id", 40}, {"status_id", 1}, {"priority_id", 2},
-                                          {"subject", "Balança com erro & travada"},
+                                          {"subject", QStringLiteral("Balança %1 com erro & travada").arg(marca)},
                                           {"description", "Trava ao pesar.\r\n\r\nImagem da Tela:\r\n![](ImgForm.jpg)"},
                                           {"custom_fields", QJsonArray{QJsonObject{{"id", 4}, {"value", "0042"}},
                                                                        QJsonObject{{"id", 5}, {"value", "MARIA"}},
@@ -242,7 +249,7 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
     JanelaChamadora janela;
     quandoModal<TfrmPesqRedmine>([&](TfrmPesqRedmine* p) {
         EXPECT_EQ(p->cbSituacao->currentText(), QStringLiteral("Todas"));
-        QTest::keyClicks(p->edTexto, QStringLiteral("erro & travada"));
+        digitar(p->edTexto, marca + QStringLiteral(" com erro & travada"));
         clicar(p->btPesquisar);
         ASSERT_EQ(p->dbgTickets->rowCount(), 1);
         EXPECT_EQ(p->dbgTickets->item(0, 0)->text(), QString::number(id));
@@ -254,7 +261,7 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
             quandoModal<TfrmAdicionarNotas>([&](TfrmAdicionarNotas* n) {
                 clicar(n->btGravarNota);
                 EXPECT_EQ(caixas.last().text, QStringLiteral("Informe a Descrição da Nota."));
-                QTest::keyClicks(n->mmNota, QStringLiteral("Trocamos o cabo, voltou a funcionar."));
+                digitar(n->mmNota, QStringLiteral("Trocamos o cabo, voltou a funcionar."));
                 clicar(n->btGravarNota);
             });
             clicar(d->btAdicionarNota);
@@ -327,8 +334,8 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
     quandoModal<TfrmLoginRedmine>([&](TfrmLoginRedmine* l) {
         clicar(l->btLogar);
         EXPECT_EQ(caixas.last().text, QStringLiteral("Informe o Usuário."));
-        QTest::keyClicks(l->edUsuario, redmine_teste::kUsuarioAnalista);
-        QTest::keyClicks(l->edSenha, QStringLiteral("senha-errada"));
+        digitar(l->edUsuario, redmine_teste::kUsuarioAnalista);
+        digitar(l->edSenha, QStringLiteral("senha-errada"));
         QTest::keyClick(l->edSenha, Qt::Key_Return);
         ++tentativas;
         EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
@@ -336,7 +343,7 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
             << caixas.last().text.toStdString();
         EXPECT_TRUE(l->isVisible());
         l->edSenha->clear();
-        QTest::keyClicks(l->edSenha, redmine_teste::kSenhaAnalista);
+        digitar(l->edSenha, redmine_teste::kSenhaAnalista);
         QTest::keyClick(l->edSenha, Qt::Key_Return);
         ++tentativas;
     });
@@ -355,8 +362,8 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
             clicar(j->btEnviar);
             EXPECT_EQ(caixas.last().text, QStringLiteral("Informe o Atribuído para da Tarefa"));
             j->cbAtribuido->setCurrentIndex(j->cbAtribuido->findText(QStringLiteral("Bruno Membro")));
-            QTest::keyClicks(j->edTitulo, QStringLiteral("Revisar tela de saída"));
-            QTest::keyClicks(j->mmDescricao, QStringLiteral("Botão some na resolução menor."));
+            digitar(j->edTitulo, QStringLiteral("Revisar tela de saída"));
+            digitar(j->mmDescricao, QStringLiteral("Botão some na resolução menor."));
             clicar(j->btEnviar);
             criada = QApplication::clipboard()->text();
             EXPECT_FALSE(j->btEnviar->isEnabled());
@@ -400,8 +407,8 @@ TEST_F(RedmineTest, FailuresShowTheirMessagesAndNothingIsReportedCreated)
     quandoModal<TfrmCadRedmine>(
         [&](TfrmCadRedmine* j) {
             j->cbEnviarImgTela->setChecked(false);
-            QTest::keyClicks(j->dbTitulo, QStringLiteral("Arquivo grande"));
-            QTest::keyClicks(j->dbDescricao, QStringLiteral("Segue o arquivo."));
+            digitar(j->dbTitulo, QStringLiteral("Arquivo grande"));
+            digitar(j->dbDescricao, QStringLiteral("Segue o arquivo."));
             clicar(j->btAddAnexo);
             clicar(j->btAddTarefaRedmine);
             EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
@@ -424,8 +431,8 @@ TEST_F(RedmineTest, TrackerDownIsAnErrorAndNoTicket)
     JanelaChamadora janela;
     quandoModal<TfrmCadRedmine>(
         [&](TfrmCadRedmine* j) {
-            QTest::keyClicks(j->dbTitulo, QStringLiteral("Sem tracker"));
-            QTest::keyClicks(j->dbDescricao, QStringLiteral("Teste."));
+            digitar(j->dbTitulo, QStringLiteral("Sem tracker"));
+            digitar(j->dbDescricao, QStringLiteral("Teste."));
             clicar(j->btAddTarefaRedmine);
             j->close();
         },

@@ -17,7 +17,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -185,6 +188,13 @@ protected:
         return caminho;
     }
 
+    // Types the text key by key, accented letters included.
+    static void digitar(QWidget* w, const QString& texto)
+    {
+        for (const QChar c : texto)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
     // Runs `acao` on the modal window of type T once `pronta` says so; gives up after 60 s.
     template <typename T>
     static void quandoModal(std::function<void(T*)> acao, std::function<bool(T*)> pronta = {})
@@ -203,7 +213,10 @@ protected:
             if (!j || (pronta && !pronta(j))) return;
             timer->stop();
             timer->deleteLater();
+            QPointer<T> janela(j);
             acao(j);
+            // A failed expectation inside must not leave the test waiting on the window.
+            if (janela && janela->isVisible()) janela->close();
         });
         timer->start(10);
     }
