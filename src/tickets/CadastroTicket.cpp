@@ -46,19 +46,21 @@ bool CadastroTicket::SolicitanteCompleto() const
 int CadastroTicket::BuscarUsuarioTracker(const QString& email)
 {
     if (email.isEmpty()) return 0;
-    const QJsonObject resposta =
-        m_cliente.ConsultarApi(m_cliente.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar?name=")) +
-                                   V::CodificarValor(email),
-                               QStringLiteral("Pesquisa Usuário"));
+    const QJsonObject resposta = m_cliente.ConsultarApi(
+        m_cliente.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar?name=")) +
+            V::CodificarValor(email),
+        QStringLiteral("Pesquisa Usuário"));
     const QJsonArray users = resposta.value(QStringLiteral("users")).toArray();
     if (users.size() != 1) return 0;
     const QJsonObject u = users.first().toObject();
-    if (email == u.value(QStringLiteral("login")).toString() || email == u.value(QStringLiteral("mail")).toString())
+    if (email == u.value(QStringLiteral("login")).toString() ||
+        email == u.value(QStringLiteral("mail")).toString())
         return u.value(QStringLiteral("id")).toInt();
     return 0;
 }
 
-QString CadastroTicket::VerificarSolicitante(const QString& nome, const QString& sobrenome, const QString& email)
+QString CadastroTicket::VerificarSolicitante(const QString& nome, const QString& sobrenome,
+                                             const QString& email)
 {
     if (nome.trimmed().isEmpty()) return QStringLiteral("Informe o Nome do Solicitante.");
     if (sobrenome.trimmed().isEmpty()) return QStringLiteral("Informe o Sobrenome do Solicitante.");
@@ -71,14 +73,15 @@ bool CadastroTicket::PrecisaValidar(const QString& email) const
     return !(m_solicitante.emailValidado && email.trimmed() == m_solicitante.email);
 }
 
-CadastroTicket::RespostaServico CadastroTicket::SolicitarCodigo(const QString& email, const QString& nomeCompleto)
+CadastroTicket::RespostaServico CadastroTicket::SolicitarCodigo(const QString& email,
+                                                                const QString& nomeCompleto)
 {
     m_solicitante.emailValidado = false;
     const QString e = email.trimmed();
     const QJsonObject r = m_cliente.ConsultarServicos(
-        m_cliente.UrlServicos(QStringLiteral("/mail/index.php/email/solicitar/codigo?email=")) + V::CodificarValor(e) +
-            QStringLiteral("&nome=") + V::CodificarValor(nomeCompleto) + QStringLiteral("&token=") +
-            V::CodificarValor(m_cliente.TokenDiario(e)),
+        m_cliente.UrlServicos(QStringLiteral("/mail/index.php/email/solicitar/codigo?email=")) +
+            V::CodificarValor(e) + QStringLiteral("&nome=") + V::CodificarValor(nomeCompleto) +
+            QStringLiteral("&token=") + V::CodificarValor(m_cliente.TokenDiario(e)),
         QStringLiteral("Validação Email"));
     return {r.value(QStringLiteral("success")).toBool(), r.value(QStringLiteral("message")).toString()};
 }
@@ -87,7 +90,8 @@ CadastroTicket::RespostaServico CadastroTicket::ValidarCodigo(const QString& ema
 {
     const QJsonObject r = m_cliente.ConsultarServicos(
         m_cliente.UrlServicos(QStringLiteral("/mail/index.php/email/validar/codigo?email=")) +
-            V::CodificarValor(email.trimmed()) + QStringLiteral("&codigo=") + V::CodificarValor(codigo.trimmed()),
+            V::CodificarValor(email.trimmed()) + QStringLiteral("&codigo=") +
+            V::CodificarValor(codigo.trimmed()),
         QStringLiteral("Validar Código Ativação"));
     const RespostaServico resposta{r.value(QStringLiteral("success")).toBool(),
                                    r.value(QStringLiteral("message")).toString()};
@@ -101,8 +105,7 @@ void CadastroTicket::GravarSolicitante(const QString& nome, const QString& sobre
     const QString e = email.trimmed();
     m_acesso.LocalizarUsuario(m_usuario);
     db::ClientDataSet& cds = *m_acesso.cdsUsu();
-    if (cds.isEmpty())
-        throw ESistemaError(QStringLiteral("Usuário %1 não encontrado.").arg(m_usuario));
+    if (cds.isEmpty()) throw ESistemaError(QStringLiteral("Usuário %1 não encontrado.").arg(m_usuario));
     const bool mudou = cds.fieldByName(QStringLiteral("NOME_COMPLETO_US")).asString() != nomeCompleto ||
                        cds.fieldByName(QStringLiteral("EMAIL_US")).asString() != e;
     if (mudou) {
@@ -146,17 +149,19 @@ QString CadastroTicket::Descricao(const QString& digitada, bool enviarImagem) co
     if (!m_caminhoTela.trimmed().isEmpty()) {
         const QString programa = LogAtualizacao::ArquivoExecutavel();
         const QDateTime data = QFileInfo(programa).lastModified();
-        texto += QStringLiteral("Caminho da Tela: ") + m_caminhoTela + kQuebra + QStringLiteral("Formulário: ") +
-                 m_formulario + kQuebra + QStringLiteral("Versão Sistema: ") +
-                 data.toString(QStringLiteral("dd/MM/yyyy - HH:mm")) + QStringLiteral(" - ") +
-                 ArquivoRotinas::VersaoArquivo(programa, false) + kQuebra + kQuebra;
+        texto += QStringLiteral("Caminho da Tela: ") + m_caminhoTela + kQuebra +
+                 QStringLiteral("Formulário: ") + m_formulario + kQuebra +
+                 QStringLiteral("Versão Sistema: ") + data.toString(QStringLiteral("dd/MM/yyyy - HH:mm")) +
+                 QStringLiteral(" - ") + ArquivoRotinas::VersaoArquivo(programa, false) + kQuebra + kQuebra;
     }
     texto += digitada + kQuebra + kQuebra;
-    if (enviarImagem) texto += QStringLiteral("Imagem da Tela:") + kQuebra + QStringLiteral("![](ImgForm.jpg)");
+    if (enviarImagem)
+        texto += QStringLiteral("Imagem da Tela:") + kQuebra + QStringLiteral("![](ImgForm.jpg)");
     return texto;
 }
 
-QJsonObject CadastroTicket::CorpoCriacao(const QString& titulo, const QString& descricao, bool enviarImagem) const
+QJsonObject CadastroTicket::CorpoCriacao(const QString& titulo, const QString& descricao,
+                                         bool enviarImagem) const
 {
     QJsonObject issue;
     issue.insert(QStringLiteral("project_id"), kProjeto);
@@ -176,8 +181,9 @@ QJsonObject CadastroTicket::CorpoCriacao(const QString& titulo, const QString& d
     auto cf = [](int id, const QString& valor) {
         return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("value"), valor}};
     };
-    issue.insert(QStringLiteral("custom_fields"), QJsonArray{cf(4, m_empresa), cf(5, m_usuario),
-                                                             cf(6, m_solicitante.email), cf(7, QStringLiteral("QTX"))});
+    issue.insert(QStringLiteral("custom_fields"),
+                 QJsonArray{cf(4, m_empresa), cf(5, m_usuario), cf(6, m_solicitante.email),
+                            cf(7, QStringLiteral("QTX"))});
     return QJsonObject{{QStringLiteral("issue"), issue}};
 }
 
@@ -212,7 +218,8 @@ bool CadastroTicket::Enviar(const QString& titulo, const QString& descricao, boo
     const QJsonObject issue = resposta.value(QStringLiteral("issue")).toObject();
     const int id = issue.value(QStringLiteral("id")).toInt();
     if (id <= 0)
-        throw ESistemaError(QStringLiteral("Erro na Requisição.\rO tracker não informou o número do ticket criado."));
+        throw ESistemaError(
+            QStringLiteral("Erro na Requisição.\rO tracker não informou o número do ticket criado."));
     m_idCriado = id;
     m_enviado = true;
     Informacao(issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString() +

@@ -26,7 +26,8 @@ QString motivoResposta(const HttpClient::Resposta& r)
     QStringList erros;
     for (const QJsonValue& e : json.value(QStringLiteral("errors")).toArray())
         erros.append(e.toString());
-    if (json.value(QStringLiteral("error")).isString()) erros.append(json.value(QStringLiteral("error")).toString());
+    if (json.value(QStringLiteral("error")).isString())
+        erros.append(json.value(QStringLiteral("error")).toString());
     if (json.value(QStringLiteral("message")).isString())
         erros.append(json.value(QStringLiteral("message")).toString());
     if (!erros.isEmpty()) motivo += QLatin1Char('\r') + erros.join(QLatin1Char('\r'));
@@ -39,8 +40,8 @@ QJsonObject lerJson(const HttpClient::Resposta& r, const QString& prefixo)
     QJsonParseError erro{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.corpo, &erro);
     if (erro.error != QJsonParseError::NoError || !doc.isObject())
-        throw ErroHttp(prefixo + QStringLiteral("Resposta inválida: ") + erro.errorString(), erro.errorString(),
-                       int(r.status));
+        throw ErroHttp(prefixo + QStringLiteral("Resposta inválida: ") + erro.errorString(),
+                       erro.errorString(), int(r.status));
     return doc.object();
 }
 
@@ -64,8 +65,8 @@ QList<QByteArray> ClienteRedmine::cabecalhosTracker() const
             "Content-Type: application/json;charset=utf-8"};
 }
 
-QJsonObject ClienteRedmine::get(const QByteArray& url, const QList<QByteArray>& cabecalhos, const QString& rotulo,
-                                int tempoTotalMs)
+QJsonObject ClienteRedmine::get(const QByteArray& url, const QList<QByteArray>& cabecalhos,
+                                const QString& rotulo, int tempoTotalMs)
 {
     const QString prefixo = kErroGet + rotulo + QLatin1Char('\r');
     HttpClient http;
@@ -133,9 +134,11 @@ void ClienteRedmine::AtualizarTracker(const QString& url, const QJsonObject& cor
     }
 }
 
-QString ClienteRedmine::EnviarArquivoTracker(const QString& chave, const QString& caminho, const QString& nomeArquivo)
+QString ClienteRedmine::EnviarArquivoTracker(const QString& chave, const QString& caminho,
+                                             const QString& nomeArquivo)
 {
-    const QString prefixo = QStringLiteral("Erro ao gerar Token do arquivo ") + nomeArquivo + QLatin1Char('\r');
+    const QString prefixo =
+        QStringLiteral("Erro ao gerar Token do arquivo ") + nomeArquivo + QLatin1Char('\r');
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw ErroHttp(prefixo + arquivo.errorString(), arquivo.errorString());
@@ -171,7 +174,8 @@ QString ClienteRedmine::EnviarArquivoTracker(const QString& chave, const QString
 
 ClienteRedmine::UsuarioLogado ClienteRedmine::LogarTracker(const QString& usuario, const QString& senha)
 {
-    const QString basico = QStringLiteral("Basic ") + TextoRotinas::CodificarBase64(usuario + QLatin1Char(':') + senha);
+    const QString basico =
+        QStringLiteral("Basic ") + TextoRotinas::CodificarBase64(usuario + QLatin1Char(':') + senha);
     QJsonObject json;
     try {
         json = get(RotinasTicket::CodificarUrl(UrlTracker(QStringLiteral("/users/current.json"))),
@@ -180,7 +184,8 @@ ClienteRedmine::UsuarioLogado ClienteRedmine::LogarTracker(const QString& usuari
                    QStringLiteral("Login"));
     } catch (const ErroHttp& e) {
         if (e.status() == 0) throw;
-        throw ErroHttp(QStringLiteral("Usuário e/ou Senha Inválidos.\r") + e.motivo(), e.motivo(), e.status());
+        throw ErroHttp(QStringLiteral("Usuário e/ou Senha Inválidos.\r") + e.motivo(), e.motivo(),
+                       e.status());
     }
     const QJsonObject user = json.value(QStringLiteral("user")).toObject();
     return {user.value(QStringLiteral("id")).toInt(), user.value(QStringLiteral("api_key")).toString()};
@@ -220,6 +225,6 @@ void ClienteRedmine::CriarUsuarioApi(const QString& nome, const QString& sobreno
 
 QJsonObject ClienteRedmine::ConsultarServicos(const QString& url, const QString& rotulo)
 {
-    return get(RotinasTicket::CodificarUrl(url), {"Accept: text/html, */*", "User-Agent: " + kAgente.toLatin1()},
-               rotulo);
+    return get(RotinasTicket::CodificarUrl(url),
+               {"Accept: text/html, */*", "User-Agent: " + kAgente.toLatin1()}, rotulo);
 }

@@ -19,8 +19,9 @@ QString ConfiguracaoTickets::LerObrigatorio(const QString& chave)
 {
     const QString valor = lerOpcional(chave);
     if (valor.isEmpty())
-        throw ESistemaError(QStringLiteral("Configuração dos tickets incompleta: informe [%1] %2 em Parametros.ini.")
-                                .arg(kSecao, chave));
+        throw ESistemaError(
+            QStringLiteral("Configuração dos tickets incompleta: informe [%1] %2 em Parametros.ini.")
+                .arg(kSecao, chave));
     return valor;
 }
 
@@ -29,7 +30,8 @@ QString ConfiguracaoTickets::NormalizarServidor(QString servidor)
     servidor = servidor.trimmed();
     while (servidor.endsWith(QLatin1Char('/')))
         servidor.chop(1);
-    if (!servidor.isEmpty() && !servidor.contains(QStringLiteral("://"))) servidor.prepend(QStringLiteral("http://"));
+    if (!servidor.isEmpty() && !servidor.contains(QStringLiteral("://")))
+        servidor.prepend(QStringLiteral("http://"));
     return servidor;
 }
 

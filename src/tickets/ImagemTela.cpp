@@ -20,7 +20,8 @@ QString ImagemTela::Caminho()
 QImage ImagemTela::Reduzir(const QImage& imagem)
 {
     if (imagem.width() <= kLarguraMaxima) return imagem;
-    const int altura = static_cast<int>(static_cast<qint64>(imagem.height()) * kLarguraMaxima / imagem.width());
+    const int altura =
+        static_cast<int>(static_cast<qint64>(imagem.height()) * kLarguraMaxima / imagem.width());
     return imagem.scaled(kLarguraMaxima, altura, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -21,10 +21,14 @@ TicketRedmine::Campo campo(const QJsonObject& o, const QString& nome)
 const QList<QPair<QString, QString>>& PesquisaTickets::Situacoes()
 {
     static const QList<QPair<QString, QString>> lista = {
-        {QStringLiteral("Todas"), QString()},        {QStringLiteral("Nova"), QStringLiteral("1")},
-        {QStringLiteral("Em andamento"), QStringLiteral("2")}, {QStringLiteral("Pendente"), QStringLiteral("7")},
-        {QStringLiteral("Resolvida"), QStringLiteral("3")},    {QStringLiteral("Fechada"), QStringLiteral("5")},
-        {QStringLiteral("Rejeitada"), QStringLiteral("6")},    {QStringLiteral("Pausada"), QStringLiteral("8")}};
+        {QStringLiteral("Todas"), QString()},
+        {QStringLiteral("Nova"), QStringLiteral("1")},
+        {QStringLiteral("Em andamento"), QStringLiteral("2")},
+        {QStringLiteral("Pendente"), QStringLiteral("7")},
+        {QStringLiteral("Resolvida"), QStringLiteral("3")},
+        {QStringLiteral("Fechada"), QStringLiteral("5")},
+        {QStringLiteral("Rejeitada"), QStringLiteral("6")},
+        {QStringLiteral("Pausada"), QStringLiteral("8")}};
     return lista;
 }
 
@@ -48,7 +52,8 @@ QString PesquisaTickets::UrlPesquisa(const Filtros& f) const
         url += QStringLiteral("&created_on=") +
                V::CodificarValor(QStringLiteral("><") + f.dataInicial.toString(QStringLiteral("yyyy-MM-dd")) +
                                  QLatin1Char('|') + f.dataFinal.toString(QStringLiteral("yyyy-MM-dd")));
-    url += QStringLiteral("&status_id=") + (f.status.isEmpty() ? QStringLiteral("*") : V::CodificarValor(f.status));
+    url += QStringLiteral("&status_id=") +
+           (f.status.isEmpty() ? QStringLiteral("*") : V::CodificarValor(f.status));
     // Redmine pages its lists (25 by default); a customer's tickets fit in its largest page.
     url += QStringLiteral("&limit=100");
     return url;
@@ -57,13 +62,15 @@ QString PesquisaTickets::UrlPesquisa(const Filtros& f) const
 QString PesquisaTickets::urlTicket(int id) const
 {
     return m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
-           V::CodificarValor(m_cliente.Configuracao().chaveCliente) + QStringLiteral("&include=journals,attachments");
+           V::CodificarValor(m_cliente.Configuracao().chaveCliente) +
+           QStringLiteral("&include=journals,attachments");
 }
 
 void PesquisaTickets::Pesquisar(const Filtros& filtros)
 {
     m_tickets.clear();
-    const QJsonObject resposta = m_cliente.ConsultarTracker(UrlPesquisa(filtros), QStringLiteral("Pesquisa Tickets"));
+    const QJsonObject resposta =
+        m_cliente.ConsultarTracker(UrlPesquisa(filtros), QStringLiteral("Pesquisa Tickets"));
     for (const QJsonValue& issue : resposta.value(QStringLiteral("issues")).toArray())
         LerTicket(issue.toObject().value(QStringLiteral("id")).toInt());
     OrdenarPorAtualizacao();
@@ -102,17 +109,22 @@ void PesquisaTickets::Armazenar(const QJsonObject& issue)
     t.tipo = campo(issue, QStringLiteral("tracker"));
     t.status = campo(issue, QStringLiteral("status"));
     t.prioridade = campo(issue, QStringLiteral("priority"));
-    t.autor = issue.contains(QStringLiteral("author")) ? campo(issue, QStringLiteral("author")) : TicketRedmine::Campo{};
+    t.autor = issue.contains(QStringLiteral("author")) ? campo(issue, QStringLiteral("author"))
+                                                       : TicketRedmine::Campo{};
     t.atribuido = issue.contains(QStringLiteral("assigned_to")) ? campo(issue, QStringLiteral("assigned_to"))
                                                                 : TicketRedmine::Campo{};
     for (const QJsonValue& v : issue.value(QStringLiteral("custom_fields")).toArray()) {
         const QJsonObject cf = v.toObject();
         const int cfId = cf.value(QStringLiteral("id")).toInt();
         const TicketRedmine::Campo c{cfId, cf.value(QStringLiteral("value")).toString()};
-        if (cfId == 4) t.cfChave = c;
-        else if (cfId == 5) t.cfUsuario = c;
-        else if (cfId == 6) t.cfEmail = c;
-        else if (cfId == 7) t.cfSistema = c;
+        if (cfId == 4)
+            t.cfChave = c;
+        else if (cfId == 5)
+            t.cfUsuario = c;
+        else if (cfId == 6)
+            t.cfEmail = c;
+        else if (cfId == 7)
+            t.cfSistema = c;
     }
     for (const QJsonValue& v : issue.value(QStringLiteral("journals")).toArray()) {
         const QJsonObject j = v.toObject();
@@ -122,8 +134,9 @@ void PesquisaTickets::Armazenar(const QJsonObject& issue)
             std::any_of(t.notas.cbegin(), t.notas.cend(), [&](const auto& n) { return n.id == notaId; }))
             continue;
         const QJsonObject user = j.value(QStringLiteral("user")).toObject();
-        t.notas.append({notaId, user.value(QStringLiteral("id")).toInt(), user.value(QStringLiteral("name")).toString(),
-                        texto, V::LerDataTracker(j.value(QStringLiteral("created_on")).toString())});
+        t.notas.append({notaId, user.value(QStringLiteral("id")).toInt(),
+                        user.value(QStringLiteral("name")).toString(), texto,
+                        V::LerDataTracker(j.value(QStringLiteral("created_on")).toString())});
     }
     for (const QJsonValue& v : issue.value(QStringLiteral("attachments")).toArray()) {
         const QJsonObject a = v.toObject();
@@ -140,8 +153,9 @@ void PesquisaTickets::Armazenar(const QJsonObject& issue)
 
 void PesquisaTickets::OrdenarPorAtualizacao()
 {
-    std::stable_sort(m_tickets.begin(), m_tickets.end(),
-                     [](const TicketRedmine& a, const TicketRedmine& b) { return a.dataAtualizacao < b.dataAtualizacao; });
+    std::stable_sort(m_tickets.begin(), m_tickets.end(), [](const TicketRedmine& a, const TicketRedmine& b) {
+        return a.dataAtualizacao < b.dataAtualizacao;
+    });
 }
 
 void PesquisaTickets::AdicionarNota(int id, const QString& nota)

@@ -25,7 +25,8 @@ QByteArray RotinasTicket::CodificarUrl(const QString& url)
 
 QString RotinasTicket::NomeArquivoLimpo(const QString& caminho)
 {
-    QString nome = TextoRotinas::RemoverEspacosDuplos(TextoRotinas::LimparTexto(QFileInfo(caminho).fileName()));
+    QString nome =
+        TextoRotinas::RemoverEspacosDuplos(TextoRotinas::LimparTexto(QFileInfo(caminho).fileName()));
     nome.remove(QLatin1Char(' '));
     return nome;
 }
@@ -35,7 +36,8 @@ QDateTime RotinasTicket::LerDataTracker(const QString& texto)
     if (texto.size() < 10) return {};
     const QDate dia(texto.mid(0, 4).toInt(), texto.mid(5, 2).toInt(), texto.mid(8, 2).toInt());
     QTime hora(0, 0);
-    if (texto.size() > 10) hora = QTime(texto.mid(11, 2).toInt(), texto.mid(14, 2).toInt(), texto.mid(17, 2).toInt());
+    if (texto.size() > 10)
+        hora = QTime(texto.mid(11, 2).toInt(), texto.mid(14, 2).toInt(), texto.mid(17, 2).toInt());
     return QDateTime(dia, hora);
 }
 

@@ -29,9 +29,10 @@ QString THttpQtx::ObterToken()
     r.metodo = "POST";
     r.url = m_servidor + kCaminhoToken;
     r.cabecalhos = {"Accept: application/json", "Content-Type: application/x-www-form-urlencoded"};
-    r.corpo = HttpClient::CodificarFormulario({{QStringLiteral("grant_type"), QStringLiteral("client_credentials")},
-                                               {QStringLiteral("client_id"), m_clienteId},
-                                               {QStringLiteral("client_secret"), m_clienteSegredo}});
+    r.corpo =
+        HttpClient::CodificarFormulario({{QStringLiteral("grant_type"), QStringLiteral("client_credentials")},
+                                         {QStringLiteral("client_id"), m_clienteId},
+                                         {QStringLiteral("client_secret"), m_clienteSegredo}});
     const HttpClient::Resposta resposta = m_http->Executar(r);
     const QJsonObject json = QJsonDocument::fromJson(resposta.corpo).object();
     // A refusal comes as JSON, often with a 4xx status: its words say more than the status.
@@ -39,14 +40,14 @@ QString THttpQtx::ObterToken()
         throw ESistemaError(kPrefixoErro + QStringLiteral("\r\r") +
                             json.value(QStringLiteral("error_description")).toString());
     if (json.contains(QStringLiteral("message")))
-        throw ESistemaError(kPrefixoErro + QStringLiteral("\r\r") + json.value(QStringLiteral("message")).toString());
+        throw ESistemaError(kPrefixoErro + QStringLiteral("\r\r") +
+                            json.value(QStringLiteral("message")).toString());
     if (!resposta.sucesso()) {
         const QString linha = QString::fromLatin1(resposta.linhaStatus);
         throw ErroHttp(QStringLiteral("Erro na Requisição - Token\r") + linha, linha, int(resposta.status));
     }
     const QString token = json.value(QStringLiteral("access_token")).toString();
-    if (token.isEmpty())
-        throw ESistemaError(kPrefixoErro + QStringLiteral("\r\rResposta sem access_token."));
+    if (token.isEmpty()) throw ESistemaError(kPrefixoErro + QStringLiteral("\r\rResposta sem access_token."));
     m_expiracao = m_relogio().addSecs(json.value(QStringLiteral("expires_in")).toVariant().toLongLong());
     m_token = token;
     return m_token;

@@ -20,14 +20,15 @@ const QString kQuebra = QStringLiteral("\r\n");
 
 void ordenarPorNome(QList<TarefaInterna::Item>& lista)
 {
-    std::stable_sort(lista.begin(), lista.end(),
-                     [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.desc, b.desc) < 0; });
+    std::stable_sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.desc, b.desc) < 0;
+    });
 }
 } // namespace
 
 TarefaInterna::TarefaInterna(ClienteRedmine& cliente, const QString& caminhoTela, const QString& formulario)
-    : m_cliente(cliente), m_caminhoTela(QString(caminhoTela).remove(QLatin1Char('&'))), m_formulario(formulario),
-      m_chave(cliente.Configuracao().chavePessoal)
+    : m_cliente(cliente), m_caminhoTela(QString(caminhoTela).remove(QLatin1Char('&'))),
+      m_formulario(formulario), m_chave(cliente.Configuracao().chavePessoal)
 {
 }
 
@@ -39,15 +40,17 @@ QString TarefaInterna::chave() const
 void TarefaInterna::CarregarUsuariosApi()
 {
     m_usuarios.clear();
-    const QJsonObject r = m_cliente.ConsultarApi(m_cliente.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar")),
-                                                 QStringLiteral("Usuários Redmine"));
+    const QJsonObject r =
+        m_cliente.ConsultarApi(m_cliente.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar")),
+                               QStringLiteral("Usuários Redmine"));
     for (const QJsonValue& v : r.value(QStringLiteral("users")).toArray()) {
         const QJsonObject u = v.toObject();
-        m_usuarios.append({u.value(QStringLiteral("id")).toInt(), u.value(QStringLiteral("firstname")).toString() +
-                                                                     QLatin1Char(' ') +
-                                                                     u.value(QStringLiteral("lastname")).toString()});
+        m_usuarios.append({u.value(QStringLiteral("id")).toInt(),
+                           u.value(QStringLiteral("firstname")).toString() + QLatin1Char(' ') +
+                               u.value(QStringLiteral("lastname")).toString()});
     }
-    if (m_usuarios.isEmpty()) throw ESistemaError(QStringLiteral("Erro na consulta da listagem dos usuários do Redmine."));
+    if (m_usuarios.isEmpty())
+        throw ESistemaError(QStringLiteral("Erro na consulta da listagem dos usuários do Redmine."));
     ordenarPorNome(m_usuarios);
 }
 
@@ -61,11 +64,13 @@ void TarefaInterna::CarregarListas()
     m_prioridades.clear();
 
     const QJsonObject projetos = m_cliente.ConsultarTracker(
-        m_cliente.UrlTracker(QStringLiteral("/projects.json?limit=100&key=")) + chave(), QStringLiteral("Projetos"));
+        m_cliente.UrlTracker(QStringLiteral("/projects.json?limit=100&key=")) + chave(),
+        QStringLiteral("Projetos"));
     for (const QJsonValue& v : projetos.value(QStringLiteral("projects")).toArray()) {
         const QJsonObject p = v.toObject();
-        m_todosProjetos.append({p.value(QStringLiteral("id")).toInt(), p.value(QStringLiteral("name")).toString(),
-                                p.value(QStringLiteral("parent")).toObject().value(QStringLiteral("id")).toInt(), 0});
+        m_todosProjetos.append(
+            {p.value(QStringLiteral("id")).toInt(), p.value(QStringLiteral("name")).toString(),
+             p.value(QStringLiteral("parent")).toObject().value(QStringLiteral("id")).toInt(), 0});
     }
     for (Projeto& p : m_todosProjetos) {
         // Ancestors by the parent ids; a cycle or a missing parent ends the walk.
@@ -86,7 +91,8 @@ void TarefaInterna::CarregarListas()
     m_idUsuario = user.value(QStringLiteral("id")).toInt();
     QList<int> meus;
     for (const QJsonValue& v : user.value(QStringLiteral("memberships")).toArray())
-        meus.append(v.toObject().value(QStringLiteral("project")).toObject().value(QStringLiteral("id")).toInt());
+        meus.append(
+            v.toObject().value(QStringLiteral("project")).toObject().value(QStringLiteral("id")).toInt());
     for (const Projeto& p : m_todosProjetos)
         if (meus.contains(p.id)) m_projetos.append({p.id, QString(p.nivel * 3, QLatin1Char(' ')) + p.nome});
 
@@ -94,12 +100,14 @@ void TarefaInterna::CarregarListas()
     m_tipos = {{15, QStringLiteral("Suporte")}, {8, QStringLiteral("Backlog")}};
 
     const QJsonObject membros = m_cliente.ConsultarTracker(
-        m_cliente.UrlTracker(QStringLiteral("/projects/%1/memberships.json?limit=100&key=").arg(kProjeto)) + chave(),
+        m_cliente.UrlTracker(QStringLiteral("/projects/%1/memberships.json?limit=100&key=").arg(kProjeto)) +
+            chave(),
         QStringLiteral("Usuários do Projeto"));
     for (const QJsonValue& v : membros.value(QStringLiteral("memberships")).toArray()) {
         const QJsonObject u = v.toObject().value(QStringLiteral("user")).toObject();
         const int id = u.value(QStringLiteral("id")).toInt();
-        if (id > 0 && std::any_of(m_usuarios.cbegin(), m_usuarios.cend(), [&](const Item& x) { return x.id == id; }))
+        if (id > 0 &&
+            std::any_of(m_usuarios.cbegin(), m_usuarios.cend(), [&](const Item& x) { return x.id == id; }))
             m_atribuiveis.append({id, u.value(QStringLiteral("name")).toString()});
     }
     ordenarPorNome(m_atribuiveis);
@@ -108,8 +116,8 @@ void TarefaInterna::CarregarListas()
         m_cliente.UrlTracker(QStringLiteral("/enumerations/issue_priorities.json?limit=100&key=")) + chave(),
         QStringLiteral("Prioridades"));
     for (const QJsonValue& v : prioridades.value(QStringLiteral("issue_priorities")).toArray())
-        m_prioridades.append(
-            {v.toObject().value(QStringLiteral("id")).toInt(), v.toObject().value(QStringLiteral("name")).toString()});
+        m_prioridades.append({v.toObject().value(QStringLiteral("id")).toInt(),
+                              v.toObject().value(QStringLiteral("name")).toString()});
     ordenarPorNome(m_prioridades);
     ordenarPorNome(m_situacoes);
     ordenarPorNome(m_tipos);
@@ -133,7 +141,8 @@ bool TarefaInterna::Logar(const QString& usuario, const QString& senha)
         Erro(e.message());
         return false;
     }
-    if (!std::any_of(m_usuarios.cbegin(), m_usuarios.cend(), [&](const Item& x) { return x.id == logado.id; })) {
+    if (!std::any_of(m_usuarios.cbegin(), m_usuarios.cend(),
+                     [&](const Item& x) { return x.id == logado.id; })) {
         Erro(QStringLiteral("Usuário e/ou Senha Inválidos."));
         return false;
     }
@@ -202,15 +211,17 @@ QString TarefaInterna::Descricao(const QString& caminhoTela, const QString& digi
 {
     QString texto;
     if (!caminhoTela.isEmpty())
-        texto += QStringLiteral("Caminho da Tela: ") + caminhoTela + kQuebra + QStringLiteral("Formulário: ") +
-                 m_formulario + kQuebra;
+        texto += QStringLiteral("Caminho da Tela: ") + caminhoTela + kQuebra +
+                 QStringLiteral("Formulário: ") + m_formulario + kQuebra;
     TSistema* s = Sistema();
     texto += QStringLiteral("Banco Dados: ") +
              s->CaminhoBanco().toLower().replace(QStringLiteral("localhost"), EnderecoIp()) +
              QStringLiteral(" Chave: ") + s->ChaveBanco() + QStringLiteral(" Versão Firebird: ") +
              s->VersaoEngine().left(3) + kQuebra + kQuebra;
     texto += digitada;
-    if (enviarImagem) texto += kQuebra + kQuebra + QStringLiteral("Imagem da Tela:") + kQuebra + QStringLiteral("![](ImgForm.jpg)");
+    if (enviarImagem)
+        texto += kQuebra + kQuebra + QStringLiteral("Imagem da Tela:") + kQuebra +
+                 QStringLiteral("![](ImgForm.jpg)");
     return texto;
 }
 
@@ -256,12 +267,14 @@ QString TarefaInterna::Enviar(const QString& caminhoTela, const QString& titulo,
                                    {QStringLiteral("filename"), a.caminhoArquivo},
                                    {QStringLiteral("content_type"), QStringLiteral("image/png")}});
     issue.insert(QStringLiteral("uploads"), uploads);
-    const QJsonObject resposta = m_cliente.EnviarTracker(
-        m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + chave(), QJsonObject{{QStringLiteral("issue"), issue}});
+    const QJsonObject resposta =
+        m_cliente.EnviarTracker(m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + chave(),
+                                QJsonObject{{QStringLiteral("issue"), issue}});
     const QJsonObject criada = resposta.value(QStringLiteral("issue")).toObject();
     const int id = criada.value(QStringLiteral("id")).toInt();
     if (id <= 0)
-        throw ESistemaError(QStringLiteral("Erro na Requisição.\rO tracker não informou o número da tarefa criada."));
+        throw ESistemaError(
+            QStringLiteral("Erro na Requisição.\rO tracker não informou o número da tarefa criada."));
     m_pronta = false;
     return criada.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString() +
            QStringLiteral(" #%1").arg(id);

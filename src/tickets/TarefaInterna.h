@@ -63,7 +63,8 @@ public:
     const QList<CadastroTicket::Anexo>& Anexos() const { return m_anexos; }
     QString Descricao(const QString& caminhoTela, const QString& digitada, bool enviarImagem) const;
     // Checks (warning and false), the picture, uploads, creation. Returns "<type> #<id>".
-    QString Enviar(const QString& caminhoTela, const QString& titulo, const QString& descricao, bool enviarImagem);
+    QString Enviar(const QString& caminhoTela, const QString& titulo, const QString& descricao,
+                   bool enviarImagem);
 
     // This computer's address as the database path shows it instead of "localhost".
     static QString EnderecoIp();

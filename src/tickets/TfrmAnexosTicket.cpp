@@ -69,7 +69,8 @@ void TfrmAnexosTicket::btAdicionarArquivoClick()
     const QString caminho = EscolhaArquivo::Escolher(this, QStringLiteral("Adicionar Arquivo"));
     if (caminho.isEmpty()) return;
     bool adicionado = false;
-    if (!ExecucaoSegura::Executar([&] { adicionado = m_pesquisa.Pesquisa().AdicionarAnexo(m_id, caminho); })) return;
+    if (!ExecucaoSegura::Executar([&] { adicionado = m_pesquisa.Pesquisa().AdicionarAnexo(m_id, caminho); }))
+        return;
     if (!adicionado) {
         Alerta(QStringLiteral("Já existe um Anexo com esse Nome de Arquivo."));
         return;

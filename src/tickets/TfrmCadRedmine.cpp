@@ -48,8 +48,8 @@ void TfrmCadRedmine::Registrar()
 {
     TfMdiChild::RegistrarJanela(QStringLiteral("TfrmCadRedmine"), [](TfMdiChild* dono) -> QDialog* {
         TSistema* s = Sistema();
-        return new TfrmCadRedmine(dono, s->CodigoEmpresa(), s->UsuarioLogado(), QStringLiteral("TfrmPrincipal"),
-                                  dono->CaminhoTela());
+        return new TfrmCadRedmine(dono, s->CodigoEmpresa(), s->UsuarioLogado(),
+                                  QStringLiteral("TfrmPrincipal"), dono->CaminhoTela());
     });
 }
 
@@ -118,7 +118,8 @@ void TfrmCadRedmine::montarTela()
     };
     btAddAnexo = botao("btAddAnexo", QStringLiteral("+"), QStringLiteral("Adicionar Arquivo"), 312);
     btExcluirAnexo = botao("btExcluirAnexo", QStringLiteral("-"), QStringLiteral("Remover Arquivo"), 350);
-    btAddImgTxt = botao("btAddImgTxt", QStringLiteral("img"), QStringLiteral("Adicionar Imagem na Descrição"), 388);
+    btAddImgTxt =
+        botao("btAddImgTxt", QStringLiteral("img"), QStringLiteral("Adicionar Imagem na Descrição"), 388);
     btAddImgTxt->hide();
     cbEnviarImgTela = new QCheckBox(QStringLiteral("Enviar Imagem da Tela"), this);
     cbEnviarImgTela->setObjectName(QStringLiteral("cbEnviarImgTela"));
@@ -144,7 +145,8 @@ void TfrmCadRedmine::montarTela()
 
 void TfrmCadRedmine::habilitar(bool pronto)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{btAddAnexo, btExcluirAnexo, btAddImgTxt, btAddTarefaRedmine})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btAddAnexo, btExcluirAnexo, btAddImgTxt, btAddTarefaRedmine})
         w->setEnabled(pronto);
 }
 
@@ -216,7 +218,8 @@ void TfrmCadRedmine::btExcluirAnexoClick()
 {
     const int linha = dbgAnexo->currentRow();
     if (linha < 0) return;
-    if (!Confirmacao(QStringLiteral("Confirma a Exclusão do Arquivo selecionado?"), MessageBoxes::DefaultNo)) return;
+    if (!Confirmacao(QStringLiteral("Confirma a Exclusão do Arquivo selecionado?"), MessageBoxes::DefaultNo))
+        return;
     m_cadastro->RemoverAnexo(linha);
     mostrarAnexos();
 }
@@ -236,7 +239,8 @@ void TfrmCadRedmine::btAddTarefaRedmineClick()
 {
     bool enviado = false;
     ExecucaoSegura::Executar([&] {
-        enviado = m_cadastro->Enviar(dbTitulo->text(), dbDescricao->toPlainText(), cbEnviarImgTela->isChecked());
+        enviado =
+            m_cadastro->Enviar(dbTitulo->text(), dbDescricao->toPlainText(), cbEnviarImgTela->isChecked());
     });
     // Tokens of uploads already made are kept and shown, whatever happened next.
     mostrarAnexos();

@@ -21,8 +21,8 @@ class TfrmCadRedmine : public QDialog
 public:
     // Reads the ticket settings (a missing one throws, naming it) and takes the picture of
     // the owner before anything of this window shows.
-    TfrmCadRedmine(QWidget* owner, const QString& codigoEmpresa, const QString& usuario, const QString& classePrincipal,
-                   const QString& caminhoTela);
+    TfrmCadRedmine(QWidget* owner, const QString& codigoEmpresa, const QString& usuario,
+                   const QString& classePrincipal, const QString& caminhoTela);
     ~TfrmCadRedmine() override;
 
     // Makes every child window's "Ticket › Criar" open this window.

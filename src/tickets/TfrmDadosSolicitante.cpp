@@ -10,7 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmDadosSolicitante::TfrmDadosSolicitante(QWidget* pai, CadastroTicket& cadastro) : QDialog(pai), m_cadastro(cadastro)
+TfrmDadosSolicitante::TfrmDadosSolicitante(QWidget* pai, CadastroTicket& cadastro)
+    : QDialog(pai), m_cadastro(cadastro)
 {
     setObjectName(QStringLiteral("frmDadosSolicitante"));
     setWindowTitle(QStringLiteral("Dados Solicitante"));
@@ -36,7 +37,8 @@ TfrmDadosSolicitante::TfrmDadosSolicitante(QWidget* pai, CadastroTicket& cadastr
     botoes->addWidget(btGravarDadosSolicitante);
     botoes->addWidget(btFechar);
     layout->addRow(botoes);
-    connect(btGravarDadosSolicitante, &QPushButton::clicked, this, &TfrmDadosSolicitante::btGravarDadosSolicitanteClick);
+    connect(btGravarDadosSolicitante, &QPushButton::clicked, this,
+            &TfrmDadosSolicitante::btGravarDadosSolicitanteClick);
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -63,7 +65,8 @@ void TfrmDadosSolicitante::btGravarDadosSolicitanteClick()
     if (m_cadastro.PrecisaValidar(email)) {
         CadastroTicket::RespostaServico resposta;
         if (!ExecucaoSegura::Executar([&] {
-                resposta = m_cadastro.SolicitarCodigo(email, nome.trimmed() + QLatin1Char(' ') + sobrenome.trimmed());
+                resposta = m_cadastro.SolicitarCodigo(email, nome.trimmed() + QLatin1Char(' ') +
+                                                                 sobrenome.trimmed());
             }))
             return;
         if (!resposta.sucesso) {

@@ -95,7 +95,8 @@ void TfrmDadosTicket::Mostrar()
     dbgNotas->setRowCount(int(t.notas.size()));
     for (int n = 0; n < t.notas.size(); ++n) {
         dbgNotas->setItem(n, 0, new QTableWidgetItem(t.notas[n].usuarioNome));
-        dbgNotas->setItem(n, 1, new QTableWidgetItem(t.notas[n].dataCriacao.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+        dbgNotas->setItem(
+            n, 1, new QTableWidgetItem(t.notas[n].dataCriacao.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
     }
     if (!t.notas.isEmpty()) dbgNotas->selectRow(0);
     mostrarNota();

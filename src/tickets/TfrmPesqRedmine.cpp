@@ -53,7 +53,8 @@ void TfrmPesqRedmine::montarTela()
     (new QLabel(QStringLiteral("Ticket"), gb))->setGeometry(8, 18, 80, 18);
     edTicket = new QLineEdit(gb);
     edTicket->setObjectName(QStringLiteral("edTicket"));
-    edTicket->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edTicket));
+    edTicket->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edTicket));
     edTicket->setGeometry(8, 36, 80, 24);
     edTexto = new QLineEdit(gb);
     edTexto->setObjectName(QStringLiteral("edTexto"));
@@ -152,8 +153,11 @@ void TfrmPesqRedmine::MostrarTickets(int idAtual)
     int atual = 0;
     for (int i = 0; i < lista.size(); ++i) {
         const TicketRedmine& t = lista[i];
-        const QStringList textos = {QString::number(t.idRedmine), t.titulo, t.status.desc,
-                                    t.dataCriacao.toString(kFormatoData), t.dataAtualizacao.toString(kFormatoData),
+        const QStringList textos = {QString::number(t.idRedmine),
+                                    t.titulo,
+                                    t.status.desc,
+                                    t.dataCriacao.toString(kFormatoData),
+                                    t.dataAtualizacao.toString(kFormatoData),
                                     t.cfSistema.desc};
         for (int c = 0; c < textos.size(); ++c)
             dbgTickets->setItem(i, c, new QTableWidgetItem(textos[c]));
@@ -169,11 +173,20 @@ void TfrmPesqRedmine::colorir()
     for (int i = 0; i < lista.size(); ++i) {
         unsigned bgr = 0;
         switch (lista[i].status.id) {
-        case 6: bgr = 12305915; break;
-        case 5: bgr = 14803425; break;
-        case 7: bgr = 12910591; break;
-        case 3: bgr = 12058553; break;
-        default: break;
+        case 6:
+            bgr = 12305915;
+            break;
+        case 5:
+            bgr = 14803425;
+            break;
+        case 7:
+            bgr = 12910591;
+            break;
+        case 3:
+            bgr = 12058553;
+            break;
+        default:
+            break;
         }
         for (int c = 0; c < dbgTickets->columnCount(); ++c) {
             QTableWidgetItem* item = dbgTickets->item(i, c);

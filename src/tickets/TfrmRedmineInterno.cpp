@@ -42,11 +42,13 @@ int idDe(const QComboBox* cb)
 }
 } // namespace
 
-TfrmRedmineInterno::TfrmRedmineInterno(QWidget* owner, const QString& classePrincipal, const QString& caminhoTela)
+TfrmRedmineInterno::TfrmRedmineInterno(QWidget* owner, const QString& classePrincipal,
+                                       const QString& caminhoTela)
     : QDialog(owner)
 {
     m_cliente = std::make_unique<ClienteRedmine>(ConfiguracaoTickets::Ler());
-    m_tarefa = std::make_unique<TarefaInterna>(*m_cliente, caminhoTela, owner ? owner->objectName() : QString());
+    m_tarefa =
+        std::make_unique<TarefaInterna>(*m_cliente, caminhoTela, owner ? owner->objectName() : QString());
     ImagemTela::CapturarAreaTrabalho(classePrincipal);
     montarTela();
 }
@@ -100,12 +102,14 @@ void TfrmRedmineInterno::montarTela()
     };
     btAddAnexo = botao("btAddAnexo", QStringLiteral("+"), QStringLiteral("Adicionar Arquivo"));
     btExcluirAnexo = botao("btExcluirAnexo", QStringLiteral("-"), QStringLiteral("Remover Arquivo"));
-    btAddImgTxt = botao("btAddImgTxt", QStringLiteral("img"), QStringLiteral("Adicionar Imagem na Descrição"));
+    btAddImgTxt =
+        botao("btAddImgTxt", QStringLiteral("img"), QStringLiteral("Adicionar Imagem na Descrição"));
     edCaminhoTela = new QLineEdit(this);
     edCaminhoTela->setObjectName(QStringLiteral("edCaminhoTela"));
     edTicket = new QLineEdit(this);
     edTicket->setObjectName(QStringLiteral("edTicket"));
-    edTicket->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edTicket));
+    edTicket->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edTicket));
     cbUsuario = combo("cbUsuario");
     cbUsuario->setEnabled(false);
     btAlterarUsuario = new QPushButton(QStringLiteral("Alterar Usuário"), this);
@@ -157,7 +161,8 @@ void TfrmRedmineInterno::montarTela()
 
 void TfrmRedmineInterno::habilitar(bool pronta)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{btAddAnexo, btExcluirAnexo, btAddImgTxt, cbImagemTela, btEnviar})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btAddAnexo, btExcluirAnexo, btAddImgTxt, cbImagemTela, btEnviar})
         w->setEnabled(pronta);
     for (QWidget* w : std::initializer_list<QWidget*>{cbProjeto, cbTipo, cbSituacao, edTicket})
         w->setEnabled(false);
@@ -238,7 +243,8 @@ void TfrmRedmineInterno::btExcluirAnexoClick()
 {
     const int linha = dbgAnexo->currentRow();
     if (linha < 0) return;
-    if (!Confirmacao(QStringLiteral("Confirma a Exclusão do Arquivo selecionado?"), MessageBoxes::DefaultNo)) return;
+    if (!Confirmacao(QStringLiteral("Confirma a Exclusão do Arquivo selecionado?"), MessageBoxes::DefaultNo))
+        return;
     m_tarefa->RemoverAnexo(linha);
     mostrarAnexos();
 }
@@ -250,7 +256,8 @@ void TfrmRedmineInterno::btAddImgTxtClick()
         return;
     }
     const int linha = qMax(0, dbgAnexo->currentRow());
-    mmDescricao->appendPlainText(QStringLiteral("![](") + m_tarefa->Anexos().value(linha).nomeArq + QStringLiteral(")"));
+    mmDescricao->appendPlainText(QStringLiteral("![](") + m_tarefa->Anexos().value(linha).nomeArq +
+                                 QStringLiteral(")"));
 }
 
 void TfrmRedmineInterno::lerTarefa()
@@ -267,8 +274,8 @@ void TfrmRedmineInterno::btEnviarClick()
     lerTarefa();
     QString criada;
     ExecucaoSegura::Executar([&] {
-        criada = m_tarefa->Enviar(edCaminhoTela->text().trimmed(), edTitulo->text(), mmDescricao->toPlainText(),
-                                  cbImagemTela->isChecked());
+        criada = m_tarefa->Enviar(edCaminhoTela->text().trimmed(), edTitulo->text(),
+                                  mmDescricao->toPlainText(), cbImagemTela->isChecked());
     });
     mostrarAnexos();
     if (criada.isEmpty()) return;

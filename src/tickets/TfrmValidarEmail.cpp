@@ -15,7 +15,8 @@ TfrmValidarEmail::TfrmValidarEmail(QWidget* pai, CadastroTicket& cadastro, const
     setObjectName(QStringLiteral("frmValidarEmail"));
     setWindowTitle(QStringLiteral("Validar Email"));
     auto* layout = new QVBoxLayout(this);
-    auto* texto = new QLabel(QStringLiteral("Informe o Código de Validação que foi enviado para o Email:"), this);
+    auto* texto =
+        new QLabel(QStringLiteral("Informe o Código de Validação que foi enviado para o Email:"), this);
     QFont negrito = texto->font();
     negrito.setBold(true);
     texto->setFont(negrito);
@@ -59,7 +60,8 @@ void TfrmValidarEmail::showEvent(QShowEvent* event)
 void TfrmValidarEmail::btValidarEmailClick()
 {
     CadastroTicket::RespostaServico resposta;
-    if (!ExecucaoSegura::Executar([&] { resposta = m_cadastro.ValidarCodigo(m_email, edCodValidacaoEmail->text()); }))
+    if (!ExecucaoSegura::Executar(
+            [&] { resposta = m_cadastro.ValidarCodigo(m_email, edCodValidacaoEmail->text()); }))
         return;
     if (resposta.sucesso) {
         accept();

@@ -68,7 +68,8 @@ ServidorRotasTeste::ServidorRotasTeste(Tratador tratador) : m_tratador(std::move
     e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t tamanho = sizeof(e);
     if (m_escuta < 0 || ::bind(m_escuta, reinterpret_cast<sockaddr*>(&e), sizeof(e)) != 0 ||
-        ::listen(m_escuta, 16) != 0 || ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&e), &tamanho) != 0)
+        ::listen(m_escuta, 16) != 0 ||
+        ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&e), &tamanho) != 0)
         return;
     m_porta = ntohs(e.sin_port);
     m_thread = std::thread([this] { servir(); });

@@ -20,10 +20,13 @@ public:
     struct Requisicao
     {
         QByteArray metodo;
-        QByteArray caminho; // with the query, as sent
+        QByteArray caminho;                      // with the query, as sent
         QMap<QByteArray, QByteArray> cabecalhos; // names in lower case
         QByteArray corpo;
-        QByteArray rota() const { return caminho.left(caminho.indexOf('?') < 0 ? caminho.size() : caminho.indexOf('?')); }
+        QByteArray rota() const
+        {
+            return caminho.left(caminho.indexOf('?') < 0 ? caminho.size() : caminho.indexOf('?'));
+        }
         // A query value, percent-decoded.
         QString parametro(const QString& nome) const;
         QString campoFormulario(const QString& nome) const;

@@ -6,9 +6,9 @@
 #include "tickets/CadastroTicket.h"
 #include "tickets/ClienteRedmine.h"
 #include "tickets/ConfiguracaoTickets.h"
+#include "tickets/RotinasTicket.h"
 #include "tickets/TfrmCadRedmine.h"
 #include "tickets/TfrmDadosSolicitante.h"
-#include "tickets/RotinasTicket.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,8 +24,9 @@ protected:
         TicketsFixture::SetUp();
         cliente = std::make_unique<ClienteRedmine>(ConfiguracaoTickets::Ler());
         dm = std::make_unique<TdmIbAcesso>();
-        cadastro = std::make_unique<CadastroTicket>(*cliente, *dm, QStringLiteral("0042"), QStringLiteral("MARIA"),
-                                                    QStringLiteral("&Estoque"), QStringLiteral("frmX"));
+        cadastro =
+            std::make_unique<CadastroTicket>(*cliente, *dm, QStringLiteral("0042"), QStringLiteral("MARIA"),
+                                             QStringLiteral("&Estoque"), QStringLiteral("frmX"));
         cadastro->CarregarSolicitante();
     }
     int codigosPedidos() const
@@ -73,9 +74,12 @@ TEST_F(CadastroTicketTest, OnlyANewNameIsStoredWithoutAskingForACode)
 
 TEST_F(CadastroTicketTest, RequesterChecksComeInOrder)
 {
-    EXPECT_EQ(CadastroTicket::VerificarSolicitante(" ", "", ""), QStringLiteral("Informe o Nome do Solicitante."));
-    EXPECT_EQ(CadastroTicket::VerificarSolicitante("A", " ", ""), QStringLiteral("Informe o Sobrenome do Solicitante."));
-    EXPECT_EQ(CadastroTicket::VerificarSolicitante("A", "B", " "), QStringLiteral("Informe o Email do Solicitante."));
+    EXPECT_EQ(CadastroTicket::VerificarSolicitante(" ", "", ""),
+              QStringLiteral("Informe o Nome do Solicitante."));
+    EXPECT_EQ(CadastroTicket::VerificarSolicitante("A", " ", ""),
+              QStringLiteral("Informe o Sobrenome do Solicitante."));
+    EXPECT_EQ(CadastroTicket::VerificarSolicitante("A", "B", " "),
+              QStringLiteral("Informe o Email do Solicitante."));
     EXPECT_TRUE(CadastroTicket::VerificarSolicitante("A", "B", "c@d").isEmpty());
 }
 
@@ -90,14 +94,15 @@ TEST_F(CadastroTicketTest, RefusedCodeRequestShowsTheServiceMessageAndStoresNoth
     const auto req = fabricante.servidor.requisicoes().last();
     EXPECT_EQ(req.parametro(QStringLiteral("nome")), QStringLiteral("Xis Ipsilon"));
     EXPECT_EQ(req.parametro(QStringLiteral("token")),
-              RotinasTicket::TokenDiario(QStringLiteral("x@y.com"), QStringLiteral("abcdef"), QDate::currentDate()));
+              RotinasTicket::TokenDiario(QStringLiteral("x@y.com"), QStringLiteral("abcdef"),
+                                         QDate::currentDate()));
     EXPECT_FALSE(cadastro->DadosSolicitante().emailValidado);
 }
 
 TEST_F(CadastroTicketTest, AttachmentsKeepOnePathOnceAndAskBeforeRemoving)
 {
-    TfrmCadRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"), QStringLiteral("TfrmPrincipal"),
-                          QStringLiteral("&Estoque"));
+    TfrmCadRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"),
+                          QStringLiteral("TfrmPrincipal"), QStringLiteral("&Estoque"));
     janela.FormShow();
     ASSERT_TRUE(janela.btAddAnexo->isEnabled());
     const QString arquivo = criarArquivo(QStringLiteral("nota fiscal.pdf"), "x");

@@ -16,10 +16,12 @@ using testing_support::ServidorRotasTeste;
 
 TEST(RotinasTicketTest, DailyTokenDigestsYearValueMonthWordAndDay)
 {
-    EXPECT_EQ(RotinasTicket::TokenDiario(QStringLiteral("integracao"), QStringLiteral("abcdef"), QDate(2024, 3, 7)),
-              TextoRotinas::ResumoHex(QStringLiteral("2024integracao03abcdef07")));
-    EXPECT_EQ(RotinasTicket::TokenDiario(QStringLiteral("a@b.c"), QStringLiteral("qwerty"), QDate(2025, 12, 31)),
-              TextoRotinas::ResumoHex(QStringLiteral("2025a@b.c12qwerty31")));
+    EXPECT_EQ(
+        RotinasTicket::TokenDiario(QStringLiteral("integracao"), QStringLiteral("abcdef"), QDate(2024, 3, 7)),
+        TextoRotinas::ResumoHex(QStringLiteral("2024integracao03abcdef07")));
+    EXPECT_EQ(
+        RotinasTicket::TokenDiario(QStringLiteral("a@b.c"), QStringLiteral("qwerty"), QDate(2025, 12, 31)),
+        TextoRotinas::ResumoHex(QStringLiteral("2025a@b.c12qwerty31")));
 }
 
 TEST(RotinasTicketTest, FileNamesAreCleanedForUpload)
@@ -34,20 +36,23 @@ TEST(RotinasTicketTest, FileNamesAreCleanedForUpload)
         {"C:/Docs/açúcar e café.png", "acucarecafe.png"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(RotinasTicket::NomeArquivoLimpo(QString::fromUtf8(c.caminho)), QString::fromUtf8(c.nome)) << c.caminho;
+        EXPECT_EQ(RotinasTicket::NomeArquivoLimpo(QString::fromUtf8(c.caminho)), QString::fromUtf8(c.nome))
+            << c.caminho;
 }
 
 TEST(RotinasTicketTest, TrackerDatesAreReadByPositionWithoutTimeZone)
 {
     EXPECT_EQ(RotinasTicket::LerDataTracker(QStringLiteral("2024-02-29T23:59:58Z")),
               QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
-    EXPECT_EQ(RotinasTicket::LerDataTracker(QStringLiteral("2024-02-29")), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(RotinasTicket::LerDataTracker(QStringLiteral("2024-02-29")),
+              QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     EXPECT_FALSE(RotinasTicket::LerDataTracker(QString()).isValid());
 }
 
 TEST(RotinasTicketTest, PictureReferenceIsRemovedOnlyWhereItStandsExactly)
 {
-    EXPECT_EQ(RotinasTicket::RemoverReferenciaImagem(QStringLiteral("Texto\r\n\r\nImagem da Tela:\r\n![](ImgForm.jpg)")),
+    EXPECT_EQ(RotinasTicket::RemoverReferenciaImagem(
+                  QStringLiteral("Texto\r\n\r\nImagem da Tela:\r\n![](ImgForm.jpg)")),
               QStringLiteral("Texto"));
     const QString outra = QStringLiteral("Imagem da Tela: ![](ImgForm.jpg)");
     EXPECT_EQ(RotinasTicket::RemoverReferenciaImagem(outra), outra);
@@ -58,9 +63,11 @@ TEST(RotinasTicketTest, UrlsKeepSeparatorsAndEncodeWhatAUrlCannotHold)
     EXPECT_EQ(RotinasTicket::CodificarUrl(QStringLiteral("http://h:3000/a b.json?x=é ç&y=1")),
               QByteArray("http://h:3000/a%20b.json?x=%C3%A9%20%C3%A7&y=1"));
     // A value with separators stays one value.
-    EXPECT_EQ(RotinasTicket::CodificarValor(QStringLiteral("a&b=c d+e")), QStringLiteral("a%26b%3Dc%20d%2Be"));
-    EXPECT_EQ(RotinasTicket::CodificarUrl(QStringLiteral("http://h/?q=") + RotinasTicket::CodificarValor("a&b c")),
-              QByteArray("http://h/?q=a%26b%20c"));
+    EXPECT_EQ(RotinasTicket::CodificarValor(QStringLiteral("a&b=c d+e")),
+              QStringLiteral("a%26b%3Dc%20d%2Be"));
+    EXPECT_EQ(
+        RotinasTicket::CodificarUrl(QStringLiteral("http://h/?q=") + RotinasTicket::CodificarValor("a&b c")),
+        QByteArray("http://h/?q=a%26b%20c"));
 }
 
 class ImagemTelaTest : public TicketsFixture
@@ -125,8 +132,9 @@ TEST_F(ClienteApiTest, MissingSettingIsNamed)
         ConfiguracaoTickets::Ler();
         FAIL() << "no error";
     } catch (const ESistemaError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Configuração dos tickets incompleta: informe [REDMINE] ServidorApi em "
-                                              "Parametros.ini."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Configuração dos tickets incompleta: informe [REDMINE] ServidorApi em "
+                                 "Parametros.ini."));
     }
 }
 
@@ -155,8 +163,10 @@ TEST_F(ClienteApiTest, RefusedGrantGivesTheServicesWordsAndEmptiesTheToken)
         FabricanteTeste::Token modo;
         QString texto;
     } casos[] = {
-        {FabricanteTeste::Token::Erro, QStringLiteral("Erro ao gerar o Token da Zelvar Sistemas\r\rCliente desconhecido.")},
-        {FabricanteTeste::Token::Mensagem, QStringLiteral("Erro ao gerar o Token da Zelvar Sistemas\r\rServiço em manutenção.")},
+        {FabricanteTeste::Token::Erro,
+         QStringLiteral("Erro ao gerar o Token da Zelvar Sistemas\r\rCliente desconhecido.")},
+        {FabricanteTeste::Token::Mensagem,
+         QStringLiteral("Erro ao gerar o Token da Zelvar Sistemas\r\rServiço em manutenção.")},
     };
     for (const auto& c : casos) {
         fabricante.token = c.modo;
@@ -174,18 +184,22 @@ TEST_F(ClienteApiTest, UserListCarriesTheBearerTokenAndEveryFailureSaysErroNaReq
 {
     configurar(QStringLiteral("http://127.0.0.1:9"));
     ClienteRedmine c = cliente();
-    const QJsonObject r = c.ConsultarApi(c.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar?name=")) +
-                                             RotinasTicket::CodificarValor(QStringLiteral("ana@example.com")),
-                                         QStringLiteral("Pesquisa Usuário"));
+    const QJsonObject r =
+        c.ConsultarApi(c.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar?name=")) +
+                           RotinasTicket::CodificarValor(QStringLiteral("ana@example.com")),
+                       QStringLiteral("Pesquisa Usuário"));
     ASSERT_EQ(r.value(QStringLiteral("users")).toArray().size(), 1);
-    EXPECT_EQ(fabricante.servidor.requisicoes().last().cabecalhos.value("authorization"), QByteArray("Bearer tok-1"));
+    EXPECT_EQ(fabricante.servidor.requisicoes().last().cabecalhos.value("authorization"),
+              QByteArray("Bearer tok-1"));
 
     // Nothing listens on the tracker's port: every kind of request says so in its own words.
     try {
-        c.ConsultarTracker(c.UrlTracker(QStringLiteral("/issues.json?key=k")), QStringLiteral("Pesquisa Tickets"));
+        c.ConsultarTracker(c.UrlTracker(QStringLiteral("/issues.json?key=k")),
+                           QStringLiteral("Pesquisa Tickets"));
         ADD_FAILURE() << "no error";
     } catch (const ErroHttp& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro na Requisição - Pesquisa Tickets\r"))) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro na Requisição - Pesquisa Tickets\r")))
+            << e.what();
     }
     try {
         c.EnviarTracker(c.UrlTracker(QStringLiteral("/issues.json?key=k")), {});
@@ -198,7 +212,8 @@ TEST_F(ClienteApiTest, UserListCarriesTheBearerTokenAndEveryFailureSaysErroNaReq
         c.EnviarArquivoTracker(QStringLiteral("k"), arquivo, QStringLiteral("a.txt"));
         ADD_FAILURE() << "no error";
     } catch (const ErroHttp& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao gerar Token do arquivo a.txt\r"))) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao gerar Token do arquivo a.txt\r")))
+            << e.what();
     }
 }
 
@@ -209,8 +224,8 @@ TEST_F(ClienteApiTest, CreatedAnswerIsSuccessAndTrackerHeadersAreSent)
                                             R"({"issue":{"id":7,"tracker":{"id":40,"name":"Atendimento"}}})"};
     });
     ClienteRedmine c = cliente();
-    const QJsonObject r =
-        c.EnviarTracker(tracker.endereco() + QStringLiteral("/issues.json?key=k"), QJsonObject{{"issue", QJsonObject{}}});
+    const QJsonObject r = c.EnviarTracker(tracker.endereco() + QStringLiteral("/issues.json?key=k"),
+                                          QJsonObject{{"issue", QJsonObject{}}});
     EXPECT_EQ(r.value(QStringLiteral("issue")).toObject().value(QStringLiteral("id")).toInt(), 7);
     const auto pedido = tracker.requisicoes().first();
     EXPECT_EQ(pedido.metodo, QByteArray("POST"));
@@ -229,5 +244,6 @@ TEST_F(ClienteApiTest, ServiceCodesAndUserCreationCarryTheDailyToken)
     EXPECT_EQ(criado.value(QStringLiteral("usuario")), QStringLiteral("ze@x.com"));
     EXPECT_EQ(criado.value(QStringLiteral("senha")), QStringLiteral("senhadeteste"));
     EXPECT_EQ(criado.value(QStringLiteral("Token")),
-              RotinasTicket::TokenDiario(QStringLiteral("integracao"), QStringLiteral("abcdef"), QDate::currentDate()));
+              RotinasTicket::TokenDiario(QStringLiteral("integracao"), QStringLiteral("abcdef"),
+                                         QDate::currentDate()));
 }

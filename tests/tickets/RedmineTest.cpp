@@ -60,7 +60,9 @@ QByteArray baixarRedmine(const QString& url)
 
 int totalTickets()
 {
-    return lerRedmine(QStringLiteral("/issues.json?status_id=*&limit=1")).value(QStringLiteral("total_count")).toInt();
+    return lerRedmine(QStringLiteral("/issues.json?status_id=*&limit=1"))
+        .value(QStringLiteral("total_count"))
+        .toInt();
 }
 
 QJsonObject campoPersonalizado(const QJsonObject& issue, int id)
@@ -150,7 +152,9 @@ TEST_F(RedmineTest, TicketCreatedThroughTheWindowIsWhatRedmineHolds)
     const QSize esperado(900, moldura.height() * 900 / moldura.width());
 
     const QJsonObject issue =
-        lerRedmine(QStringLiteral("/issues/%1.json?include=attachments,watchers").arg(criado)).value("issue").toObject();
+        lerRedmine(QStringLiteral("/issues/%1.json?include=attachments,watchers").arg(criado))
+            .value("issue")
+            .toObject();
     EXPECT_EQ(issue.value("project").toObject().value("id").toInt(), 124);
     EXPECT_EQ(issue.value("tracker").toObject().value("id").toInt(), 40);
     EXPECT_EQ(issue.value("status").toObject().value("id").toInt(), 1);
@@ -166,7 +170,8 @@ TEST_F(RedmineTest, TicketCreatedThroughTheWindowIsWhatRedmineHolds)
         << descricao.toStdString();
     EXPECT_EQ(campoPersonalizado(issue, 4).value("value").toString(), QStringLiteral("0042"));
     EXPECT_EQ(campoPersonalizado(issue, 5).value("value").toString(), QStringLiteral("MARIA"));
-    EXPECT_EQ(campoPersonalizado(issue, 6).value("value").toString(), QStringLiteral("maria.goncalves@exemplo.com.br"));
+    EXPECT_EQ(campoPersonalizado(issue, 6).value("value").toString(),
+              QStringLiteral("maria.goncalves@exemplo.com.br"));
     EXPECT_EQ(campoPersonalizado(issue, 7).value("value").toString(), QStringLiteral("QTX"));
     const QJsonArray observadores = issue.value("watchers").toArray();
     ASSERT_EQ(observadores.size(), 1);
@@ -177,9 +182,11 @@ TEST_F(RedmineTest, TicketCreatedThroughTheWindowIsWhatRedmineHolds)
         anexos.insert(v.toObject().value("filename").toString(), v.toObject());
     ASSERT_EQ(anexos.size(), 2) << QStringList(anexos.keys()).join(", ").toStdString();
     ASSERT_TRUE(anexos.contains(QStringLiteral("ImgForm.jpg")));
-    const QImage imagem = QImage::fromData(baixarRedmine(anexos[QStringLiteral("ImgForm.jpg")].value("content_url").toString()));
+    const QImage imagem = QImage::fromData(
+        baixarRedmine(anexos[QStringLiteral("ImgForm.jpg")].value("content_url").toString()));
     EXPECT_EQ(imagem.size(), esperado);
-    const QString outro = anexos.firstKey() == QLatin1String("ImgForm.jpg") ? anexos.lastKey() : anexos.firstKey();
+    const QString outro =
+        anexos.firstKey() == QLatin1String("ImgForm.jpg") ? anexos.lastKey() : anexos.firstKey();
     EXPECT_EQ(baixarRedmine(anexos[outro].value("content_url").toString()), QByteArray("linha 1\nlinha 2\n"));
 }
 
@@ -216,8 +223,10 @@ TEST_F(RedmineTest, RequesterWithoutEmailProvesTheCodeAndIsStoredBeforeTheTicket
     abrirMenu(janela, "Criar1");
     EXPECT_TRUE(validou);
     ASSERT_EQ(fabricante.usuariosCriados.size(), 1);
-    EXPECT_EQ(fabricante.usuariosCriados.first().value(QStringLiteral("email")), QStringLiteral("expedicao@cliente.com.br"));
-    EXPECT_EQ(fabricante.usuariosCriados.first().value(QStringLiteral("sobrenome")), QStringLiteral("de Bipagem"));
+    EXPECT_EQ(fabricante.usuariosCriados.first().value(QStringLiteral("email")),
+              QStringLiteral("expedicao@cliente.com.br"));
+    EXPECT_EQ(fabricante.usuariosCriados.first().value(QStringLiteral("sobrenome")),
+              QStringLiteral("de Bipagem"));
     auto conn = acesso.connect();
     db::Query q;
     q.setConnection(conn.get());
@@ -234,12 +243,17 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
     const QString marca = QString::number(QDateTime::currentMSecsSinceEpoch());
     const QJsonObject criado = cliente.EnviarTracker(
         cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + redmine_teste::kChaveCliente,
-        QJsonObject{{"issue", QJsonObject{{"project_id", 124}, {"tracker_id", 40}, {"status_id", 1}, {"priority_id", 2},
-                                          {"subject", QStringLiteral("Balança %1 com erro & travada").arg(marca)},
-                                          {"description", "Trava ao pesar.\r\n\r\nImagem da Tela:\r\n![](ImgForm.jpg)"},
-                                          {"custom_fields", QJsonArray{QJsonObject{{"id", 4}, {"value", "0042"}},
-                                                                       QJsonObject{{"id", 5}, {"value", "MARIA"}},
-                                                                       QJsonObject{{"id", 7}, {"value", "QTX"}}}}}}});
+        QJsonObject{
+            {"issue",
+             QJsonObject{{"project_id", 124},
+                         {"tracker_id", 40},
+                         {"status_id", 1},
+                         {"priority_id", 2},
+                         {"subject", QStringLiteral("Balança %1 com erro & travada").arg(marca)},
+                         {"description", "Trava ao pesar.\r\n\r\nImagem da Tela:\r\n![](ImgForm.jpg)"},
+                         {"custom_fields", QJsonArray{QJsonObject{{"id", 4}, {"value", "0042"}},
+                                                      QJsonObject{{"id", 5}, {"value", "MARIA"}},
+                                                      QJsonObject{{"id", 7}, {"value", "QTX"}}}}}}});
     const int id = criado.value("issue").toObject().value("id").toInt();
     ASSERT_GT(id, 0);
     const QString arquivo = criarArquivo(QStringLiteral("foto balança.png"), "png-bytes");
@@ -292,32 +306,41 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
     AberturaUrl::setGravacao(nullptr);
 
     const QJsonObject issue =
-        lerRedmine(QStringLiteral("/issues/%1.json?include=journals,attachments").arg(id)).value("issue").toObject();
+        lerRedmine(QStringLiteral("/issues/%1.json?include=journals,attachments").arg(id))
+            .value("issue")
+            .toObject();
     QStringList notas;
     for (const QJsonValue& j : issue.value("journals").toArray())
-        if (!j.toObject().value("notes").toString().isEmpty()) notas.append(j.toObject().value("notes").toString());
+        if (!j.toObject().value("notes").toString().isEmpty())
+            notas.append(j.toObject().value("notes").toString());
     EXPECT_EQ(notas, QStringList{QStringLiteral("Trocamos o cabo, voltou a funcionar.")});
     const QJsonArray anexos = issue.value("attachments").toArray();
     ASSERT_EQ(anexos.size(), 1);
-    EXPECT_EQ(baixarRedmine(anexos.first().toObject().value("content_url").toString()), QByteArray("png-bytes"));
+    EXPECT_EQ(baixarRedmine(anexos.first().toObject().value("content_url").toString()),
+              QByteArray("png-bytes"));
     ASSERT_EQ(abertos.size(), 1);
-    EXPECT_TRUE(abertos.first().endsWith(QStringLiteral("?key=") + redmine_teste::kChaveCliente)) << abertos.first().toStdString();
+    EXPECT_TRUE(abertos.first().endsWith(QStringLiteral("?key=") + redmine_teste::kChaveCliente))
+        << abertos.first().toStdString();
     // Spaces and "&" of the search text reached the tracker inside one value.
-    const QString url = PesquisaTickets(cliente, QStringLiteral("0042"), QStringLiteral("MARIA"))
-                            .UrlPesquisa({0, QStringLiteral("erro & travada"), false, QDate(2024, 1, 1), QDate(), {}});
-    EXPECT_TRUE(url.contains(QStringLiteral("&subject=~erro%20%26%20travada&status_id=*"))) << url.toStdString();
+    const QString url =
+        PesquisaTickets(cliente, QStringLiteral("0042"), QStringLiteral("MARIA"))
+            .UrlPesquisa({0, QStringLiteral("erro & travada"), false, QDate(2024, 1, 1), QDate(), {}});
+    EXPECT_TRUE(url.contains(QStringLiteral("&subject=~erro%20%26%20travada&status_id=*")))
+        << url.toStdString();
 }
 
 TEST_F(RedmineTest, SearchFiltersReachTheTrackerAsDocumented)
 {
     ClienteRedmine cliente(ConfiguracaoTickets::Ler());
     PesquisaTickets p(cliente, QStringLiteral("0042"), QStringLiteral("D'AVILA"));
-    const QString base = cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + redmine_teste::kChaveCliente +
+    const QString base = cliente.UrlTracker(QStringLiteral("/issues.json?key=")) +
+                         redmine_teste::kChaveCliente +
                          QStringLiteral("&project_id=124&cf_4=0042&cf_5=D%27AVILA");
-    EXPECT_EQ(p.UrlPesquisa({12, QStringLiteral(" impressora "), true, QDate(2024, 1, 2), QDate(2024, 2, 3),
-                             QStringLiteral("5")}),
-              base + QStringLiteral("&issue_id=12&description=~impressora&created_on=%3E%3C2024-01-02%7C2024-02-03"
-                                    "&status_id=5&limit=100"));
+    EXPECT_EQ(
+        p.UrlPesquisa({12, QStringLiteral(" impressora "), true, QDate(2024, 1, 2), QDate(2024, 2, 3),
+                       QStringLiteral("5")}),
+        base + QStringLiteral("&issue_id=12&description=~impressora&created_on=%3E%3C2024-01-02%7C2024-02-03"
+                              "&status_id=5&limit=100"));
     // Only the start date: no date filter at all.
     EXPECT_EQ(p.UrlPesquisa({0, QString(), false, QDate(2024, 1, 2), QDate(), {}}),
               base + QStringLiteral("&status_id=*&limit=100"));
@@ -339,7 +362,8 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
         QTest::keyClick(l->edSenha, Qt::Key_Return);
         ++tentativas;
         EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
-        EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral("Usuário e/ou Senha Inválidos.\rHTTP/1.1 401")))
+        EXPECT_TRUE(
+            caixas.last().text.startsWith(QStringLiteral("Usuário e/ou Senha Inválidos.\rHTTP/1.1 401")))
             << caixas.last().text.toStdString();
         EXPECT_TRUE(l->isVisible());
         l->edSenha->clear();
@@ -354,7 +378,8 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
             EXPECT_EQ(j->cbProjeto->currentText(), QStringLiteral("   Desenvolvimento"));
             EXPECT_FALSE(j->cbProjeto->isEnabled());
             QStringList projetos;
-            for (int i = 0; i < j->cbProjeto->count(); ++i) projetos.append(j->cbProjeto->itemText(i));
+            for (int i = 0; i < j->cbProjeto->count(); ++i)
+                projetos.append(j->cbProjeto->itemText(i));
             // In the order of the tracker's project list, children under their parent.
             EXPECT_EQ(projetos, (QStringList{"Suporte Clientes", "Zelvar", "   Desenvolvimento"}));
             EXPECT_EQ(j->cbTipo->currentText(), QStringLiteral("Suporte"));
@@ -376,12 +401,15 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
     EXPECT_EQ(caixas.last().text, criada + QStringLiteral(" criado com Sucesso."));
     const int id = criada.mid(9).toInt();
     const QJsonObject issue =
-        lerRedmine(QStringLiteral("/issues/%1.json?include=attachments,watchers").arg(id)).value("issue").toObject();
+        lerRedmine(QStringLiteral("/issues/%1.json?include=attachments,watchers").arg(id))
+            .value("issue")
+            .toObject();
     EXPECT_EQ(issue.value("project").toObject().value("id").toInt(), 83);
     EXPECT_EQ(issue.value("assigned_to").toObject().value("id").toInt(), 21);
     EXPECT_EQ(issue.value("author").toObject().value("id").toInt(), 20);
     EXPECT_EQ(issue.value("watchers").toArray().first().toObject().value("id").toInt(), 17);
-    EXPECT_TRUE(issue.value("description").toString().contains(QStringLiteral(" Chave: 1 Versão Firebird: ")));
+    EXPECT_TRUE(
+        issue.value("description").toString().contains(QStringLiteral(" Chave: 1 Versão Firebird: ")));
     EXPECT_EQ(issue.value("attachments").toArray().first().toObject().value("filename").toString(),
               QStringLiteral("ImgForm.jpg"));
 }
@@ -392,7 +420,8 @@ TEST_F(RedmineTest, FailuresShowTheirMessagesAndNothingIsReportedCreated)
     // A 422 with its error list.
     ClienteRedmine cliente(ConfiguracaoTickets::Ler());
     try {
-        cliente.EnviarTracker(cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + redmine_teste::kChaveCliente,
+        cliente.EnviarTracker(cliente.UrlTracker(QStringLiteral("/issues.json?key=")) +
+                                  redmine_teste::kChaveCliente,
                               QJsonObject{{"issue", QJsonObject{{"project_id", 124}, {"tracker_id", 40}}}});
         ADD_FAILURE() << "no error";
     } catch (const ErroHttp& e) {
@@ -412,7 +441,8 @@ TEST_F(RedmineTest, FailuresShowTheirMessagesAndNothingIsReportedCreated)
             clicar(j->btAddAnexo);
             clicar(j->btAddTarefaRedmine);
             EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
-            EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral("Erro ao gerar Token do arquivo grande.bin\rHTTP/1.1 422")))
+            EXPECT_TRUE(caixas.last().text.startsWith(
+                QStringLiteral("Erro ao gerar Token do arquivo grande.bin\rHTTP/1.1 422")))
                 << caixas.last().text.toStdString();
             // The window stays ready to try again.
             EXPECT_TRUE(j->btAddTarefaRedmine->isEnabled());

@@ -16,8 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -38,10 +38,10 @@ inline QString endereco()
 }
 } // namespace redmine_teste
 
-#define EXIGIR_REDMINE()                                                                                             \
-    do {                                                                                                             \
-        if (redmine_teste::endereco().isEmpty())                                                                     \
-            GTEST_SKIP() << "no test Redmine: run scripts/test-redmine.sh start and export what it prints";          \
+#define EXIGIR_REDMINE()                                                                                     \
+    do {                                                                                                     \
+        if (redmine_teste::endereco().isEmpty())                                                             \
+            GTEST_SKIP() << "no test Redmine: run scripts/test-redmine.sh start and export what it prints";  \
     } while (0)
 
 // The maker's API and services hosts in one small server: token grant, the tracker's user
@@ -54,23 +54,27 @@ public:
         int id;
         QString nome, sobrenome, email;
     };
-    enum class Token { Concede, Erro, Mensagem };
-
-    FabricanteTeste()
-        : servidor([this](const auto& r) { return atender(r); })
+    enum class Token
     {
-    }
+        Concede,
+        Erro,
+        Mensagem
+    };
+
+    FabricanteTeste() : servidor([this](const auto& r) { return atender(r); }) {}
 
     QString endereco() const { return servidor.endereco(); }
 
     Token token = Token::Concede;
     int expiraEm = 3600;
     int tokensConcedidos = 0;
-    QList<Usuario> usuarios = {{16, QStringLiteral("Suporte"), QStringLiteral("Clientes"), QStringLiteral("suporte@example.com")},
-                               {17, QStringLiteral("Olga"), QStringLiteral("Observadora"), QStringLiteral("olga@example.com")},
-                               {20, QStringLiteral("Ana"), QStringLiteral("Analista"), QStringLiteral("ana@example.com")},
-                               {21, QStringLiteral("Bruno"), QStringLiteral("Membro"), QStringLiteral("bruno@example.com")},
-                               {22, QStringLiteral("Maria"), QStringLiteral("Souza"), QStringLiteral("maria.goncalves@exemplo.com.br")}};
+    QList<Usuario> usuarios = {
+        {16, QStringLiteral("Suporte"), QStringLiteral("Clientes"), QStringLiteral("suporte@example.com")},
+        {17, QStringLiteral("Olga"), QStringLiteral("Observadora"), QStringLiteral("olga@example.com")},
+        {20, QStringLiteral("Ana"), QStringLiteral("Analista"), QStringLiteral("ana@example.com")},
+        {21, QStringLiteral("Bruno"), QStringLiteral("Membro"), QStringLiteral("bruno@example.com")},
+        {22, QStringLiteral("Maria"), QStringLiteral("Souza"),
+         QStringLiteral("maria.goncalves@exemplo.com.br")}};
     QString codigoValido = QStringLiteral("482913");
     QList<QMap<QString, QString>> usuariosCriados;
     testing_support::ServidorRotasTeste servidor;
@@ -79,7 +83,8 @@ private:
     using R = testing_support::ServidorRotasTeste;
     static R::Resposta json(const QJsonObject& o, int status = 200, QByteArray motivo = "OK")
     {
-        return {status, motivo, "application/json; charset=utf-8", QJsonDocument(o).toJson(QJsonDocument::Compact)};
+        return {status, motivo, "application/json; charset=utf-8",
+                QJsonDocument(o).toJson(QJsonDocument::Compact)};
     }
     bool autorizado(const R::Requisicao& r) const
     {
@@ -90,13 +95,15 @@ private:
         const QByteArray rota = r.rota();
         if (rota == "/v1/index.php/auth/token") {
             if (token == Token::Erro)
-                return json({{"error", "invalid_client"}, {"error_description", "Cliente desconhecido."}}, 401,
-                            "Unauthorized");
+                return json({{"error", "invalid_client"}, {"error_description", "Cliente desconhecido."}},
+                            401, "Unauthorized");
             if (token == Token::Mensagem) return json({{"message", "Serviço em manutenção."}});
             if (r.campoFormulario(QStringLiteral("grant_type")) != QLatin1String("client_credentials"))
-                return json({{"error", "unsupported_grant_type"}, {"error_description", "grant_type"}}, 400, "Bad Request");
+                return json({{"error", "unsupported_grant_type"}, {"error_description", "grant_type"}}, 400,
+                            "Bad Request");
             ++tokensConcedidos;
-            return json({{"access_token", QStringLiteral("tok-%1").arg(tokensConcedidos)}, {"expires_in", expiraEm}});
+            return json(
+                {{"access_token", QStringLiteral("tok-%1").arg(tokensConcedidos)}, {"expires_in", expiraEm}});
         }
         if (rota == "/v2/index.php/redmine/usuario/listar") {
             if (!autorizado(r)) return json({{"message", "Token inválido"}}, 401, "Unauthorized");
@@ -104,8 +111,11 @@ private:
             QJsonArray lista;
             for (const Usuario& u : usuarios)
                 if (nome.isEmpty() || u.email == nome)
-                    lista.append(QJsonObject{{"id", u.id}, {"firstname", u.nome}, {"lastname", u.sobrenome},
-                                             {"login", u.email}, {"mail", u.email}});
+                    lista.append(QJsonObject{{"id", u.id},
+                                             {"firstname", u.nome},
+                                             {"lastname", u.sobrenome},
+                                             {"login", u.email},
+                                             {"mail", u.email}});
             return json({{"users", lista}});
         }
         if (rota == "/v2/index.php/redmine/usuario" && r.metodo == "POST") {
@@ -141,7 +151,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         platform::PlatformInfo::setExecutableDirForTests(m_dir.path());
         EscolhaArquivo::limparRespostas();
-        configurar(redmine_teste::endereco().isEmpty() ? QStringLiteral("http://127.0.0.1:9") : redmine_teste::endereco());
+        configurar(redmine_teste::endereco().isEmpty() ? QStringLiteral("http://127.0.0.1:9")
+                                                       : redmine_teste::endereco());
     }
 
     void TearDown() override
@@ -157,14 +168,16 @@ protected:
     void configurar(const QString& tracker, const QString& extra = QString())
     {
         TSistema::DestruirInstancia();
-        QString texto = QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[CodigoDaEmpresa]\nCodEmpresa=0042\n"
-                                       "[Paths]\nDB=%1\nACESSO=%2\nUSER=user.fdb\n"
-                                       "[REDMINE]\nServidor=%3\nServidorApi=%4\nServidorServicos=%4\n"
-                                       "ClienteId=cliente-de-teste\nClienteSegredo=segredo-de-teste\nChaveCliente=%5\n"
-                                       "PalavraToken=abcdef\nSenhaUsuario=senhadeteste\n")
-                            .arg(principal.location(), acesso.location(), tracker, fabricante.endereco(),
-                                 redmine_teste::kChaveCliente) +
-                        extra;
+        QString texto =
+            QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[CodigoDaEmpresa]"
+                           "\nCodEmpresa=0042\n"
+                           "[Paths]\nDB=%1\nACESSO=%2\nUSER=user.fdb\n"
+                           "[REDMINE]\nServidor=%3\nServidorApi=%4\nServidorServicos=%4\n"
+                           "ClienteId=cliente-de-teste\nClienteSegredo=segredo-de-teste\nChaveCliente=%5\n"
+                           "PalavraToken=abcdef\nSenhaUsuario=senhadeteste\n")
+                .arg(principal.location(), acesso.location(), tracker, fabricante.endereco(),
+                     redmine_teste::kChaveCliente) +
+            extra;
         texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         QFile f(m_dir.filePath(QStringLiteral("Parametros.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
