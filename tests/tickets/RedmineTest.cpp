@@ -1,5 +1,6 @@
 #include "TicketsFixture.h"
 
+#include "core/ESistemaError.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "framework/ErroHttp.h"
@@ -474,4 +475,37 @@ TEST_F(RedmineTest, TrackerDownIsAnErrorAndNoTicket)
         << caixas.last().text.toStdString();
     for (const auto& c : caixas.shown())
         EXPECT_FALSE(c.text.contains(QStringLiteral("criado com Sucesso")));
+}
+
+TEST_F(RedmineTest, KeyFromSettingsAndLoginOfSomeoneTheMakerDoesNotListIsRejected)
+{
+    configurar(redmine_teste::endereco(), QStringLiteral("KEY=%1\n").arg(redmine_teste::kChaveAnalista));
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TarefaInterna tarefa(cliente, QStringLiteral("&Estoque"), QStringLiteral("frmX"));
+    EXPECT_EQ(tarefa.Chave(), redmine_teste::kChaveAnalista);
+    tarefa.CarregarUsuariosApi();
+    tarefa.CarregarListas();
+    EXPECT_EQ(tarefa.IdUsuario(), 20);
+    QStringList atribuiveis;
+    for (const auto& i : tarefa.Atribuiveis())
+        atribuiveis.append(i.desc);
+    // Members of the project that the maker lists, by name; Maria is a member the maker lists too.
+    EXPECT_EQ(atribuiveis, (QStringList{"Ana Analista", "Bruno Membro", "Maria Souza", "Olga Observadora",
+                                        "Suporte Clientes"}));
+
+    fabricante.usuarios.removeIf([](const auto& u) { return u.id == 21; });
+    tarefa.CarregarUsuariosApi();
+    EXPECT_FALSE(tarefa.Logar(QStringLiteral("membro"), QStringLiteral("Senha-Bruno-21")));
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Usuário e/ou Senha Inválidos."));
+    EXPECT_EQ(tarefa.Chave(), redmine_teste::kChaveAnalista);
+    EXPECT_EQ(tarefa.IdUsuario(), 20);
+
+    fabricante.usuarios.clear();
+    try {
+        tarefa.CarregarUsuariosApi();
+        ADD_FAILURE() << "no error";
+    } catch (const ESistemaError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erro na consulta da listagem dos usuários do Redmine."));
+    }
 }
