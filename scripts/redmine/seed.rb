@@ -1,6 +1,6 @@
 # Seeds the ticket tests' private Redmine: REST API on, the maker's projects, ticket types,
 # statuses, priorities, the custom fields 4-7, and users with known keys and passwords.
-# The values are the test fixtures' (tests/support/RedmineTeste.h); none is a real secret.
+# The values are the test fixture's (tests/tickets/TicketsFixture.h); none is a real secret.
 # The anonymous user is made on first need, with the next free id: made now, before the
 # people with fixed ids, it cannot take one of theirs.
 User.anonymous
