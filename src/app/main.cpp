@@ -8,6 +8,9 @@
 #include "framework/TfrmLogAtuAplic.h"
 #include "framework/TfrmParametrosFormulario.h"
 #include "reports/JanelasRelatorio.h"
+#include "tickets/TfrmCadRedmine.h"
+#include "tickets/TfrmPesqRedmine.h"
+#include "tickets/TfrmRedmineInterno.h"
 
 #include "platform/SinaisEncerramento.h"
 
@@ -33,6 +36,9 @@ int main(int argc, char** argv)
     TfrmLogAtuAplic::Registrar();
     JanelasRelatorio::instalar();
     GerenciadorRelatorios::Registrar();
+    TfrmCadRedmine::Registrar();
+    TfrmPesqRedmine::Registrar();
+    TfrmRedmineInterno::Registrar();
 
     // The global data module comes first: its creation reads Parametros.ini. A failure is
     // shown and start-up goes on, as every later use fails with the same message.

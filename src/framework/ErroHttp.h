@@ -12,8 +12,19 @@ public:
     explicit ErroHttp(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
     {
     }
+    // `motivo` is the transport's or server's own words, without the prefix, for callers that
+    // word the error their own way.
+    ErroHttp(const QString& message, const QString& motivo, int status = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_motivo(motivo), m_status(status)
+    {
+    }
     QString message() const { return m_message; }
+    QString motivo() const { return m_motivo.isEmpty() ? m_message : m_motivo; }
+    // The answer's HTTP status; 0 when no answer came.
+    int status() const { return m_status; }
 
 private:
     QString m_message;
+    QString m_motivo;
+    int m_status = 0;
 };

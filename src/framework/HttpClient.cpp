@@ -20,12 +20,7 @@ void iniciarCurl()
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct Resposta
-{
-    QByteArray corpo;
-    QByteArray linhaStatus;
-    QByteArray contentType;
-};
+using Resposta = HttpClient::Resposta;
 
 size_t receberCorpo(char* dados, size_t tamanho, size_t quantos, void* usuario)
 {
@@ -73,27 +68,32 @@ QString HttpClient::DecodificarCorpo(const QByteArray& corpo, const QByteArray& 
     return decoder.isValid() ? decoder.decode(corpo) : QString::fromUtf8(corpo);
 }
 
-QString HttpClient::PostarFormulario(const QString& url, const Campos& campos)
+HttpClient::Resposta HttpClient::Executar(const Requisicao& requisicao)
 {
     iniciarCurl();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) throw ErroHttp(kPrefixoErro + QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> cabecalhos(nullptr, &curl_slist_free_all);
-    curl_slist* lista = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-    lista = curl_slist_append(lista, "Accept: application/json, text/html, */*");
-    // No "Expect: 100-continue" round trip for a small form.
+    curl_slist* lista = nullptr;
+    for (const QByteArray& linha : requisicao.cabecalhos)
+        lista = curl_slist_append(lista, linha.constData());
+    // No "Expect: 100-continue" round trip: bodies here are small or the server reads them anyway.
     lista = curl_slist_append(lista, "Expect:");
     cabecalhos.reset(lista);
 
-    const QByteArray endereco = url.toUtf8();
-    const QByteArray corpo = CodificarFormulario(campos);
+    const QByteArray endereco = requisicao.url.toUtf8();
     Resposta resposta;
     char erro[CURL_ERROR_SIZE] = {};
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, endereco.constData());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(corpo.size()));
+    if (requisicao.metodo == "POST" || requisicao.metodo == "PUT") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, requisicao.corpo.constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(requisicao.corpo.size()));
+        if (requisicao.metodo == "PUT") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
+    } else if (requisicao.metodo != "GET") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, requisicao.metodo.constData());
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &receberCorpo);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
@@ -103,21 +103,35 @@ QString HttpClient::PostarFormulario(const QString& url, const Campos& campos)
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_tempoConexaoMs));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_tempoTotalMs));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    // The service is reached directly; a proxy from the environment would be a surprise.
+    if (requisicao.seguirRedirecionamentos) {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    }
+    // Services are reached directly; a proxy from the environment would be a surprise.
     curl_easy_setopt(h, CURLOPT_PROXY, "");
 
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK) {
         const QString motivo =
             erro[0] ? QString::fromLocal8Bit(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
-        throw ErroHttp(kPrefixoErro + motivo);
+        throw ErroHttp(kPrefixoErro + motivo, motivo);
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status >= 300) {
-        const QString linha = resposta.linhaStatus.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
-                                                             : QString::fromLatin1(resposta.linhaStatus);
-        throw ErroHttp(kPrefixoErro + linha);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &resposta.status);
+    if (resposta.linhaStatus.isEmpty()) resposta.linhaStatus = "HTTP " + QByteArray::number(resposta.status);
+    return resposta;
+}
+
+QString HttpClient::PostarFormulario(const QString& url, const Campos& campos)
+{
+    Requisicao r;
+    r.metodo = "POST";
+    r.url = url;
+    r.corpo = CodificarFormulario(campos);
+    r.cabecalhos = {"Content-Type: application/x-www-form-urlencoded", "Accept: application/json, text/html, */*"};
+    const Resposta resposta = Executar(r);
+    if (!resposta.sucesso()) {
+        const QString linha = QString::fromLatin1(resposta.linhaStatus);
+        throw ErroHttp(kPrefixoErro + linha, linha, static_cast<int>(resposta.status));
     }
-    return DecodificarCorpo(resposta.corpo, resposta.contentType);
+    return resposta.texto();
 }

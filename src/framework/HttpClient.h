@@ -12,7 +12,31 @@ class HttpClient
 public:
     using Campos = QList<QPair<QString, QString>>;
 
+    struct Requisicao
+    {
+        QByteArray metodo = "GET";
+        QString url;
+        QByteArray corpo;
+        // Whole header lines ("Name: value"); an empty value ("Name:") removes curl's own.
+        QList<QByteArray> cabecalhos;
+        bool seguirRedirecionamentos = false;
+    };
+    struct Resposta
+    {
+        long status = 0;
+        // The final status line as the server sent it ("HTTP/1.1 201 Created").
+        QByteArray linhaStatus;
+        QByteArray contentType;
+        QByteArray corpo;
+        bool sucesso() const { return status >= 200 && status < 300; }
+        QString texto() const { return DecodificarCorpo(corpo, contentType); }
+    };
+
     virtual ~HttpClient() = default;
+
+    // Sends one request and returns whatever the server answered, any status. Throws ErroHttp
+    // ("Erro na Requisição." and the transport's message) only when no answer came.
+    virtual Resposta Executar(const Requisicao& requisicao);
 
     // Posts the fields form-encoded and returns the answer's body decoded in the character
     // set the answer names (UTF-8 when it names none). Any status outside 2xx is an error.

@@ -1,0 +1,228 @@
+#include "CadastroTicket.h"
+
+#include "ClienteRedmine.h"
+#include "ImagemTela.h"
+#include "RotinasTicket.h"
+#include "core/ArquivoRotinas.h"
+#include "core/ESistemaError.h"
+#include "core/TSistema.h"
+#include "db/ClientDataSet.h"
+#include "framework/LogAtualizacao.h"
+#include "framework/TdmAcesso.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+using V = RotinasTicket;
+const QString kQuebra = QStringLiteral("\r\n");
+} // namespace
+
+CadastroTicket::CadastroTicket(ClienteRedmine& cliente, TdmAcesso& acesso, const QString& empresa,
+                               const QString& usuario, const QString& caminhoTela, const QString& formulario)
+    : m_cliente(cliente), m_acesso(acesso), m_empresa(empresa), m_usuario(usuario),
+      m_caminhoTela(QString(caminhoTela).remove(QLatin1Char('&'))), m_formulario(formulario)
+{
+}
+
+void CadastroTicket::CarregarSolicitante()
+{
+    m_acesso.LocalizarUsuario(m_usuario);
+    db::ClientDataSet& cds = *m_acesso.cdsUsu();
+    m_solicitante = {};
+    if (!cds.isEmpty()) {
+        m_solicitante.nomeCompleto = cds.fieldByName(QStringLiteral("NOME_COMPLETO_US")).asString().trimmed();
+        m_solicitante.email = cds.fieldByName(QStringLiteral("EMAIL_US")).asString().trimmed();
+    }
+    m_solicitante.emailValidado = !m_solicitante.email.isEmpty();
+    m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
+}
+
+bool CadastroTicket::SolicitanteCompleto() const
+{
+    return !m_solicitante.nomeCompleto.isEmpty() && !m_solicitante.email.isEmpty();
+}
+
+int CadastroTicket::BuscarUsuarioTracker(const QString& email)
+{
+    if (email.isEmpty()) return 0;
+    const QJsonObject resposta = m_cliente.ConsultarApi(
+        m_cliente.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar?name=")) +
+            V::CodificarValor(email),
+        QStringLiteral("Pesquisa Usuário"));
+    const QJsonArray users = resposta.value(QStringLiteral("users")).toArray();
+    if (users.size() != 1) return 0;
+    const QJsonObject u = users.first().toObject();
+    if (email == u.value(QStringLiteral("login")).toString() ||
+        email == u.value(QStringLiteral("mail")).toString())
+        return u.value(QStringLiteral("id")).toInt();
+    return 0;
+}
+
+QString CadastroTicket::VerificarSolicitante(const QString& nome, const QString& sobrenome,
+                                             const QString& email)
+{
+    if (nome.trimmed().isEmpty()) return QStringLiteral("Informe o Nome do Solicitante.");
+    if (sobrenome.trimmed().isEmpty()) return QStringLiteral("Informe o Sobrenome do Solicitante.");
+    if (email.trimmed().isEmpty()) return QStringLiteral("Informe o Email do Solicitante.");
+    return {};
+}
+
+bool CadastroTicket::PrecisaValidar(const QString& email) const
+{
+    return !(m_solicitante.emailValidado && email.trimmed() == m_solicitante.email);
+}
+
+CadastroTicket::RespostaServico CadastroTicket::SolicitarCodigo(const QString& email,
+                                                                const QString& nomeCompleto)
+{
+    m_solicitante.emailValidado = false;
+    const QString e = email.trimmed();
+    const QJsonObject r = m_cliente.ConsultarServicos(
+        m_cliente.UrlServicos(QStringLiteral("/mail/index.php/email/solicitar/codigo?email=")) +
+            V::CodificarValor(e) + QStringLiteral("&nome=") + V::CodificarValor(nomeCompleto) +
+            QStringLiteral("&token=") + V::CodificarValor(m_cliente.TokenDiario(e)),
+        QStringLiteral("Validação Email"));
+    return {r.value(QStringLiteral("success")).toBool(), r.value(QStringLiteral("message")).toString()};
+}
+
+CadastroTicket::RespostaServico CadastroTicket::ValidarCodigo(const QString& email, const QString& codigo)
+{
+    const QJsonObject r = m_cliente.ConsultarServicos(
+        m_cliente.UrlServicos(QStringLiteral("/mail/index.php/email/validar/codigo?email=")) +
+            V::CodificarValor(email.trimmed()) + QStringLiteral("&codigo=") +
+            V::CodificarValor(codigo.trimmed()),
+        QStringLiteral("Validar Código Ativação"));
+    const RespostaServico resposta{r.value(QStringLiteral("success")).toBool(),
+                                   r.value(QStringLiteral("message")).toString()};
+    if (resposta.sucesso) m_solicitante.emailValidado = true;
+    return resposta;
+}
+
+void CadastroTicket::GravarSolicitante(const QString& nome, const QString& sobrenome, const QString& email)
+{
+    const QString nomeCompleto = nome.trimmed() + QLatin1Char(' ') + sobrenome.trimmed();
+    const QString e = email.trimmed();
+    m_acesso.LocalizarUsuario(m_usuario);
+    db::ClientDataSet& cds = *m_acesso.cdsUsu();
+    if (cds.isEmpty()) throw ESistemaError(QStringLiteral("Usuário %1 não encontrado.").arg(m_usuario));
+    const bool mudou = cds.fieldByName(QStringLiteral("NOME_COMPLETO_US")).asString() != nomeCompleto ||
+                       cds.fieldByName(QStringLiteral("EMAIL_US")).asString() != e;
+    if (mudou) {
+        cds.edit();
+        cds.fieldByName(QStringLiteral("NOME_COMPLETO_US")).setAsString(nomeCompleto);
+        cds.fieldByName(QStringLiteral("EMAIL_US")).setAsString(e);
+        cds.post();
+        cds.applyUpdates(0);
+        if (BuscarUsuarioTracker(e) == 0) m_cliente.CriarUsuarioApi(nome.trimmed(), sobrenome.trimmed(), e);
+    }
+    const bool validado = m_solicitante.emailValidado;
+    CarregarSolicitante();
+    // A code proven in this session stays proven for the e-mail just stored.
+    m_solicitante.emailValidado = validado || m_solicitante.emailValidado;
+}
+
+void CadastroTicket::NovoTicket()
+{
+    m_anexos.clear();
+    m_pronto = true;
+    m_enviado = false;
+    m_idCriado = 0;
+}
+
+bool CadastroTicket::AdicionarAnexo(const QString& caminho)
+{
+    for (const Anexo& a : m_anexos)
+        if (a.caminhoArquivo == caminho) return false;
+    m_anexos.append({caminho, V::NomeArquivoLimpo(caminho), QString()});
+    return true;
+}
+
+void CadastroTicket::RemoverAnexo(int indice)
+{
+    if (indice >= 0 && indice < m_anexos.size()) m_anexos.removeAt(indice);
+}
+
+QString CadastroTicket::Descricao(const QString& digitada, bool enviarImagem) const
+{
+    QString texto = QStringLiteral("Solicitante: ") + m_solicitante.nomeCompleto + kQuebra + kQuebra;
+    if (!m_caminhoTela.trimmed().isEmpty()) {
+        const QString programa = LogAtualizacao::ArquivoExecutavel();
+        const QDateTime data = QFileInfo(programa).lastModified();
+        texto += QStringLiteral("Caminho da Tela: ") + m_caminhoTela + kQuebra +
+                 QStringLiteral("Formulário: ") + m_formulario + kQuebra +
+                 QStringLiteral("Versão Sistema: ") + data.toString(QStringLiteral("dd/MM/yyyy - HH:mm")) +
+                 QStringLiteral(" - ") + ArquivoRotinas::VersaoArquivo(programa, false) + kQuebra + kQuebra;
+    }
+    texto += digitada + kQuebra + kQuebra;
+    if (enviarImagem)
+        texto += QStringLiteral("Imagem da Tela:") + kQuebra + QStringLiteral("![](ImgForm.jpg)");
+    return texto;
+}
+
+QJsonObject CadastroTicket::CorpoCriacao(const QString& titulo, const QString& descricao,
+                                         bool enviarImagem) const
+{
+    QJsonObject issue;
+    issue.insert(QStringLiteral("project_id"), kProjeto);
+    issue.insert(QStringLiteral("tracker_id"), kTipo);
+    issue.insert(QStringLiteral("status_id"), kSituacao);
+    issue.insert(QStringLiteral("priority_id"), kPrioridade);
+    issue.insert(QStringLiteral("subject"), titulo);
+    issue.insert(QStringLiteral("description"), Descricao(descricao, enviarImagem));
+    if (m_solicitante.idTracker > 0)
+        issue.insert(QStringLiteral("watcher_user_ids"), QJsonArray{m_solicitante.idTracker});
+    QJsonArray uploads;
+    for (const Anexo& a : m_anexos)
+        uploads.append(QJsonObject{{QStringLiteral("token"), a.token},
+                                   {QStringLiteral("filename"), a.caminhoArquivo},
+                                   {QStringLiteral("content_type"), QStringLiteral("image/png")}});
+    issue.insert(QStringLiteral("uploads"), uploads);
+    auto cf = [](int id, const QString& valor) {
+        return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("value"), valor}};
+    };
+    issue.insert(QStringLiteral("custom_fields"),
+                 QJsonArray{cf(4, m_empresa), cf(5, m_usuario), cf(6, m_solicitante.email),
+                            cf(7, QStringLiteral("QTX"))});
+    return QJsonObject{{QStringLiteral("issue"), issue}};
+}
+
+bool CadastroTicket::Enviar(const QString& titulo, const QString& descricao, bool enviarImagem)
+{
+    if (!m_pronto || m_enviado) return false;
+    if (m_solicitante.nomeCompleto.isEmpty()) {
+        Alerta(QStringLiteral("Informe o Nome do Solicitante"));
+        return false;
+    }
+    if (m_solicitante.email.isEmpty()) {
+        Alerta(QStringLiteral("Informe o Email do Solicitante"));
+        return false;
+    }
+    if (titulo.trimmed().isEmpty()) {
+        Alerta(QStringLiteral("Informe o Título da Tarefa"));
+        return false;
+    }
+    if (descricao.trimmed().isEmpty()) {
+        Alerta(QStringLiteral("Informe a Descrição da Tarefa"));
+        return false;
+    }
+    // A picture that could not be taken is neither attached nor referred to.
+    const bool comImagem = enviarImagem && QFileInfo::exists(ImagemTela::Caminho());
+    if (comImagem) AdicionarAnexo(ImagemTela::Caminho());
+    const QString chave = m_cliente.Configuracao().chaveCliente;
+    for (Anexo& a : m_anexos)
+        if (a.token.isEmpty()) a.token = m_cliente.EnviarArquivoTracker(chave, a.caminhoArquivo, a.nomeArq);
+    const QJsonObject corpo = CorpoCriacao(titulo, descricao, comImagem);
+    const QJsonObject resposta = m_cliente.EnviarTracker(
+        m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave), corpo);
+    const QJsonObject issue = resposta.value(QStringLiteral("issue")).toObject();
+    const int id = issue.value(QStringLiteral("id")).toInt();
+    if (id <= 0)
+        throw ESistemaError(
+            QStringLiteral("Erro na Requisição.\rO tracker não informou o número do ticket criado."));
+    m_idCriado = id;
+    m_enviado = true;
+    Informacao(issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString() +
+               QStringLiteral(" #%1 criado com Sucesso.").arg(id));
+    return true;
+}

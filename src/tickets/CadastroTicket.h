@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class ClienteRedmine;
+class TdmAcesso;
+
+// A customer's support ticket: the requester (name and e-mail from the access database,
+// the e-mail proven by a code the services host sends), the attachments, the screen picture
+// and the creation in the tracker with the company's custom fields.
+class CadastroTicket
+{
+public:
+    static constexpr int kProjeto = 124;
+    static constexpr int kTipo = 40;
+    static constexpr int kSituacao = 1;
+    static constexpr int kPrioridade = 2;
+
+    struct Anexo
+    {
+        QString caminhoArquivo;
+        QString nomeArq;
+        QString token;
+    };
+    struct Solicitante
+    {
+        QString nomeCompleto;
+        QString email;
+        bool emailValidado = false;
+        int idTracker = 0;
+    };
+    struct RespostaServico
+    {
+        bool sucesso = false;
+        QString mensagem;
+    };
+
+    // `acesso` is the window's private access module; `formulario` the calling window's name.
+    CadastroTicket(ClienteRedmine& cliente, TdmAcesso& acesso, const QString& empresa, const QString& usuario,
+                   const QString& caminhoTela, const QString& formulario);
+
+    // --- requester ---
+    void CarregarSolicitante();
+    const Solicitante& DadosSolicitante() const { return m_solicitante; }
+    bool SolicitanteCompleto() const;
+    // The tracker user of that e-mail through the maker's API, 0 when none or not exactly one.
+    int BuscarUsuarioTracker(const QString& email);
+    // The first of the three checks that fails, as its warning text; empty when all pass.
+    static QString VerificarSolicitante(const QString& nome, const QString& sobrenome, const QString& email);
+    // True when the e-mail needs a code before it is stored.
+    bool PrecisaValidar(const QString& email) const;
+    RespostaServico SolicitarCodigo(const QString& email, const QString& nomeCompleto);
+    RespostaServico ValidarCodigo(const QString& email, const QString& codigo);
+    // Stores name and e-mail when they changed (and creates the tracker user when there is
+    // none), then loads the requester again.
+    void GravarSolicitante(const QString& nome, const QString& sobrenome, const QString& email);
+
+    // --- ticket ---
+    void NovoTicket();
+    bool Pronto() const { return m_pronto; }
+    bool Enviado() const { return m_enviado; }
+    // False when that path is already listed.
+    bool AdicionarAnexo(const QString& caminho);
+    void RemoverAnexo(int indice);
+    const QList<Anexo>& Anexos() const { return m_anexos; }
+    QString Descricao(const QString& digitada, bool enviarImagem) const;
+    // Checks (warning and false), uploads what is not uploaded yet, creates the ticket and
+    // tells "<type> #<id> criado com Sucesso."; errors pass up and nothing is reported created.
+    bool Enviar(const QString& titulo, const QString& descricao, bool enviarImagem);
+    int IdCriado() const { return m_idCriado; }
+    QJsonObject CorpoCriacao(const QString& titulo, const QString& descricao, bool enviarImagem) const;
+
+private:
+    ClienteRedmine& m_cliente;
+    TdmAcesso& m_acesso;
+    QString m_empresa;
+    QString m_usuario;
+    QString m_caminhoTela;
+    QString m_formulario;
+    Solicitante m_solicitante;
+    QList<Anexo> m_anexos;
+    bool m_pronto = false;
+    bool m_enviado = false;
+    int m_idCriado = 0;
+};

@@ -1,0 +1,199 @@
+#include "PesquisaTickets.h"
+
+#include "ClienteRedmine.h"
+#include "RotinasTicket.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace {
+
+using V = RotinasTicket;
+
+TicketRedmine::Campo campo(const QJsonObject& o, const QString& nome)
+{
+    const QJsonObject c = o.value(nome).toObject();
+    return {c.value(QStringLiteral("id")).toInt(), c.value(QStringLiteral("name")).toString()};
+}
+
+} // namespace
+
+const QList<QPair<QString, QString>>& PesquisaTickets::Situacoes()
+{
+    static const QList<QPair<QString, QString>> lista = {
+        {QStringLiteral("Todas"), QString()},
+        {QStringLiteral("Nova"), QStringLiteral("1")},
+        {QStringLiteral("Em andamento"), QStringLiteral("2")},
+        {QStringLiteral("Pendente"), QStringLiteral("7")},
+        {QStringLiteral("Resolvida"), QStringLiteral("3")},
+        {QStringLiteral("Fechada"), QStringLiteral("5")},
+        {QStringLiteral("Rejeitada"), QStringLiteral("6")},
+        {QStringLiteral("Pausada"), QStringLiteral("8")}};
+    return lista;
+}
+
+PesquisaTickets::PesquisaTickets(ClienteRedmine& cliente, const QString& empresa, const QString& usuario)
+    : m_cliente(cliente), m_empresa(empresa), m_usuario(usuario)
+{
+}
+
+QString PesquisaTickets::UrlPesquisa(const Filtros& f) const
+{
+    const QString chave = m_cliente.Configuracao().chaveCliente;
+    QString url = m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave) +
+                  QStringLiteral("&project_id=%1").arg(kProjeto) + QStringLiteral("&cf_4=") +
+                  V::CodificarValor(m_empresa) + QStringLiteral("&cf_5=") + V::CodificarValor(m_usuario);
+    if (f.ticket > 0) url += QStringLiteral("&issue_id=%1").arg(f.ticket);
+    const QString texto = f.texto.trimmed();
+    if (!texto.isEmpty())
+        url += (f.naDescricao ? QStringLiteral("&description=") : QStringLiteral("&subject=")) +
+               V::CodificarValor(QLatin1Char('~') + texto);
+    if (f.dataInicial.isValid() && f.dataFinal.isValid())
+        url += QStringLiteral("&created_on=") +
+               V::CodificarValor(QStringLiteral("><") + f.dataInicial.toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QLatin1Char('|') + f.dataFinal.toString(QStringLiteral("yyyy-MM-dd")));
+    url += QStringLiteral("&status_id=") +
+           (f.status.isEmpty() ? QStringLiteral("*") : V::CodificarValor(f.status));
+    // Redmine pages its lists (25 by default); a customer's tickets fit in its largest page.
+    url += QStringLiteral("&limit=100");
+    return url;
+}
+
+QString PesquisaTickets::urlTicket(int id) const
+{
+    return m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
+           V::CodificarValor(m_cliente.Configuracao().chaveCliente) +
+           QStringLiteral("&include=journals,attachments");
+}
+
+void PesquisaTickets::Pesquisar(const Filtros& filtros)
+{
+    m_tickets.clear();
+    const QJsonObject resposta =
+        m_cliente.ConsultarTracker(UrlPesquisa(filtros), QStringLiteral("Pesquisa Tickets"));
+    for (const QJsonValue& issue : resposta.value(QStringLiteral("issues")).toArray())
+        LerTicket(issue.toObject().value(QStringLiteral("id")).toInt());
+    OrdenarPorAtualizacao();
+}
+
+void PesquisaTickets::LerTicket(int id)
+{
+    const QJsonObject resposta =
+        m_cliente.ConsultarTracker(urlTicket(id), QStringLiteral("Pesquisa Ticket \"%1\"").arg(id));
+    Armazenar(resposta.value(QStringLiteral("issue")).toObject());
+}
+
+int PesquisaTickets::IndiceDe(int id) const
+{
+    for (int i = 0; i < m_tickets.size(); ++i)
+        if (m_tickets[i].idRedmine == id) return i;
+    return -1;
+}
+
+void PesquisaTickets::Armazenar(const QJsonObject& issue)
+{
+    const int id = issue.value(QStringLiteral("id")).toInt();
+    int indice = IndiceDe(id);
+    if (indice < 0) {
+        m_tickets.append(TicketRedmine{});
+        indice = int(m_tickets.size()) - 1;
+    }
+    TicketRedmine& t = m_tickets[indice];
+    t.idRedmine = id;
+    t.titulo = issue.value(QStringLiteral("subject")).toString();
+    t.descricao = V::RemoverReferenciaImagem(issue.value(QStringLiteral("description")).toString());
+    t.dataInicio = V::LerDataTracker(issue.value(QStringLiteral("start_date")).toString()).date();
+    t.dataCriacao = V::LerDataTracker(issue.value(QStringLiteral("created_on")).toString());
+    t.dataAtualizacao = V::LerDataTracker(issue.value(QStringLiteral("updated_on")).toString());
+    t.projeto = campo(issue, QStringLiteral("project"));
+    t.tipo = campo(issue, QStringLiteral("tracker"));
+    t.status = campo(issue, QStringLiteral("status"));
+    t.prioridade = campo(issue, QStringLiteral("priority"));
+    t.autor = issue.contains(QStringLiteral("author")) ? campo(issue, QStringLiteral("author"))
+                                                       : TicketRedmine::Campo{};
+    t.atribuido = issue.contains(QStringLiteral("assigned_to")) ? campo(issue, QStringLiteral("assigned_to"))
+                                                                : TicketRedmine::Campo{};
+    for (const QJsonValue& v : issue.value(QStringLiteral("custom_fields")).toArray()) {
+        const QJsonObject cf = v.toObject();
+        const int cfId = cf.value(QStringLiteral("id")).toInt();
+        const TicketRedmine::Campo c{cfId, cf.value(QStringLiteral("value")).toString()};
+        if (cfId == 4)
+            t.cfChave = c;
+        else if (cfId == 5)
+            t.cfUsuario = c;
+        else if (cfId == 6)
+            t.cfEmail = c;
+        else if (cfId == 7)
+            t.cfSistema = c;
+    }
+    for (const QJsonValue& v : issue.value(QStringLiteral("journals")).toArray()) {
+        const QJsonObject j = v.toObject();
+        const int notaId = j.value(QStringLiteral("id")).toInt();
+        const QString texto = j.value(QStringLiteral("notes")).toString();
+        if (texto.trimmed().isEmpty() ||
+            std::any_of(t.notas.cbegin(), t.notas.cend(), [&](const auto& n) { return n.id == notaId; }))
+            continue;
+        const QJsonObject user = j.value(QStringLiteral("user")).toObject();
+        t.notas.append({notaId, user.value(QStringLiteral("id")).toInt(),
+                        user.value(QStringLiteral("name")).toString(), texto,
+                        V::LerDataTracker(j.value(QStringLiteral("created_on")).toString())});
+    }
+    for (const QJsonValue& v : issue.value(QStringLiteral("attachments")).toArray()) {
+        const QJsonObject a = v.toObject();
+        const int anexoId = a.value(QStringLiteral("id")).toInt();
+        const QString nome = a.value(QStringLiteral("filename")).toString();
+        if (nome == QLatin1String("ImgForm.jpg") ||
+            std::any_of(t.anexos.cbegin(), t.anexos.cend(), [&](const auto& x) { return x.id == anexoId; }))
+            continue;
+        t.anexos.append({anexoId, nome, a.value(QStringLiteral("content_url")).toString()});
+    }
+    std::sort(t.notas.begin(), t.notas.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::sort(t.anexos.begin(), t.anexos.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+}
+
+void PesquisaTickets::OrdenarPorAtualizacao()
+{
+    std::stable_sort(m_tickets.begin(), m_tickets.end(), [](const TicketRedmine& a, const TicketRedmine& b) {
+        return a.dataAtualizacao < b.dataAtualizacao;
+    });
+}
+
+void PesquisaTickets::AdicionarNota(int id, const QString& nota)
+{
+    QJsonObject issue;
+    issue.insert(QStringLiteral("notes"), nota);
+    m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
+                                   V::CodificarValor(m_cliente.Configuracao().chaveCliente),
+                               QJsonObject{{QStringLiteral("issue"), issue}});
+    LerTicket(id);
+    OrdenarPorAtualizacao();
+}
+
+bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho)
+{
+    const QString nome = V::NomeArquivoLimpo(caminho);
+    const int indice = IndiceDe(id);
+    if (indice >= 0)
+        // The tracker keeps the name the upload entry gave (from the local path), so both
+        // sides are compared cleaned.
+        for (const auto& a : m_tickets[indice].anexos)
+            if (a.nomeArq == nome || V::NomeArquivoLimpo(a.nomeArq) == nome) return false;
+    const QString chave = m_cliente.Configuracao().chaveCliente;
+    const QString token = m_cliente.EnviarArquivoTracker(chave, caminho, nome);
+    const QJsonObject upload{{QStringLiteral("token"), token},
+                             {QStringLiteral("filename"), caminho},
+                             {QStringLiteral("content_type"), QStringLiteral("image/png")}};
+    QJsonObject issue;
+    issue.insert(QStringLiteral("uploads"), QJsonArray{upload});
+    m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
+                                   V::CodificarValor(chave),
+                               QJsonObject{{QStringLiteral("issue"), issue}});
+    LerTicket(id);
+    return true;
+}
+
+QByteArray PesquisaTickets::UrlAnexo(const TicketRedmine::Anexo& anexo) const
+{
+    return V::CodificarUrl(anexo.urlImg + QStringLiteral("?key=") +
+                           V::CodificarValor(m_cliente.Configuracao().chaveCliente));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TicketRedmine.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class ClienteRedmine;
+
+// The ticket search of a company's user: the filters become one tracker query, every ticket
+// found is read with its notes and attachments, and notes and attachments are added.
+class PesquisaTickets
+{
+public:
+    static constexpr int kProjeto = 124;
+
+    struct Filtros
+    {
+        int ticket = 0;
+        QString texto;
+        bool naDescricao = false;
+        QDate dataInicial;
+        QDate dataFinal;
+        // Empty: every status ("*").
+        QString status;
+    };
+    // The status list: shown text and value sent.
+    static const QList<QPair<QString, QString>>& Situacoes();
+
+    PesquisaTickets(ClienteRedmine& cliente, const QString& empresa, const QString& usuario);
+
+    QString UrlPesquisa(const Filtros& filtros) const;
+    // Empties the list, then reads every ticket found; a failure leaves the list as far as
+    // it was filled. The list ends in order of last update.
+    void Pesquisar(const Filtros& filtros);
+    // Reads one ticket again and stores it.
+    void LerTicket(int id);
+    // Updates the ticket with that id or appends it.
+    void Armazenar(const QJsonObject& issue);
+    void OrdenarPorAtualizacao();
+
+    // PUT of a note, then the ticket is read again.
+    void AdicionarNota(int id, const QString& nota);
+    // Uploads the file under its cleaned name and attaches it, then reads the ticket again.
+    // False when an attachment of that cleaned name is already listed (nothing is sent).
+    bool AdicionarAnexo(int id, const QString& caminho);
+    // The address that opens an attachment, with the key.
+    QByteArray UrlAnexo(const TicketRedmine::Anexo& anexo) const;
+
+    const QList<TicketRedmine>& Tickets() const { return m_tickets; }
+    int IndiceDe(int id) const;
+
+private:
+    QString urlTicket(int id) const;
+
+    ClienteRedmine& m_cliente;
+    QString m_empresa;
+    QString m_usuario;
+    QList<TicketRedmine> m_tickets;
+};

@@ -1,0 +1,281 @@
+#include "TarefaInterna.h"
+
+#include "ClienteRedmine.h"
+#include "ImagemTela.h"
+#include "RotinasTicket.h"
+#include "core/ESistemaError.h"
+#include "core/TSistema.h"
+#include "framework/ErroHttp.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+namespace {
+using V = RotinasTicket;
+const QString kQuebra = QStringLiteral("\r\n");
+
+void ordenarPorNome(QList<TarefaInterna::Item>& lista)
+{
+    std::stable_sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.desc, b.desc) < 0;
+    });
+}
+} // namespace
+
+TarefaInterna::TarefaInterna(ClienteRedmine& cliente, const QString& caminhoTela, const QString& formulario)
+    : m_cliente(cliente), m_caminhoTela(QString(caminhoTela).remove(QLatin1Char('&'))),
+      m_formulario(formulario), m_chave(cliente.Configuracao().chavePessoal)
+{
+}
+
+QString TarefaInterna::chave() const
+{
+    return V::CodificarValor(m_chave);
+}
+
+void TarefaInterna::CarregarUsuariosApi()
+{
+    m_usuarios.clear();
+    const QJsonObject r =
+        m_cliente.ConsultarApi(m_cliente.UrlApi(QStringLiteral("/v2/index.php/redmine/usuario/listar")),
+                               QStringLiteral("Usuários Redmine"));
+    for (const QJsonValue& v : r.value(QStringLiteral("users")).toArray()) {
+        const QJsonObject u = v.toObject();
+        m_usuarios.append({u.value(QStringLiteral("id")).toInt(),
+                           u.value(QStringLiteral("firstname")).toString() + QLatin1Char(' ') +
+                               u.value(QStringLiteral("lastname")).toString()});
+    }
+    if (m_usuarios.isEmpty())
+        throw ESistemaError(QStringLiteral("Erro na consulta da listagem dos usuários do Redmine."));
+    ordenarPorNome(m_usuarios);
+}
+
+void TarefaInterna::CarregarListas()
+{
+    m_todosProjetos.clear();
+    m_projetos.clear();
+    m_situacoes.clear();
+    m_tipos.clear();
+    m_atribuiveis.clear();
+    m_prioridades.clear();
+
+    const QJsonObject projetos = m_cliente.ConsultarTracker(
+        m_cliente.UrlTracker(QStringLiteral("/projects.json?limit=100&key=")) + chave(),
+        QStringLiteral("Projetos"));
+    for (const QJsonValue& v : projetos.value(QStringLiteral("projects")).toArray()) {
+        const QJsonObject p = v.toObject();
+        m_todosProjetos.append(
+            {p.value(QStringLiteral("id")).toInt(), p.value(QStringLiteral("name")).toString(),
+             p.value(QStringLiteral("parent")).toObject().value(QStringLiteral("id")).toInt(), 0});
+    }
+    for (Projeto& p : m_todosProjetos) {
+        // Ancestors by the parent ids; a cycle or a missing parent ends the walk.
+        int pai = p.pai;
+        while (pai != 0 && p.nivel < m_todosProjetos.size()) {
+            const auto it = std::find_if(m_todosProjetos.cbegin(), m_todosProjetos.cend(),
+                                         [&](const Projeto& x) { return x.id == pai; });
+            if (it == m_todosProjetos.cend()) break;
+            ++p.nivel;
+            pai = it->pai;
+        }
+    }
+
+    const QJsonObject atual = m_cliente.ConsultarTracker(
+        m_cliente.UrlTracker(QStringLiteral("/users/current.json?include=memberships,groups&key=")) + chave(),
+        QStringLiteral("Projetos"));
+    const QJsonObject user = atual.value(QStringLiteral("user")).toObject();
+    m_idUsuario = user.value(QStringLiteral("id")).toInt();
+    QList<int> meus;
+    for (const QJsonValue& v : user.value(QStringLiteral("memberships")).toArray())
+        meus.append(
+            v.toObject().value(QStringLiteral("project")).toObject().value(QStringLiteral("id")).toInt());
+    for (const Projeto& p : m_todosProjetos)
+        if (meus.contains(p.id)) m_projetos.append({p.id, QString(p.nivel * 3, QLatin1Char(' ')) + p.nome});
+
+    m_situacoes = {{1, QStringLiteral("Nova")}, {2, QStringLiteral("Em andamento")}};
+    m_tipos = {{15, QStringLiteral("Suporte")}, {8, QStringLiteral("Backlog")}};
+
+    const QJsonObject membros = m_cliente.ConsultarTracker(
+        m_cliente.UrlTracker(QStringLiteral("/projects/%1/memberships.json?limit=100&key=").arg(kProjeto)) +
+            chave(),
+        QStringLiteral("Usuários do Projeto"));
+    for (const QJsonValue& v : membros.value(QStringLiteral("memberships")).toArray()) {
+        const QJsonObject u = v.toObject().value(QStringLiteral("user")).toObject();
+        const int id = u.value(QStringLiteral("id")).toInt();
+        if (id > 0 &&
+            std::any_of(m_usuarios.cbegin(), m_usuarios.cend(), [&](const Item& x) { return x.id == id; }))
+            m_atribuiveis.append({id, u.value(QStringLiteral("name")).toString()});
+    }
+    ordenarPorNome(m_atribuiveis);
+
+    const QJsonObject prioridades = m_cliente.ConsultarTracker(
+        m_cliente.UrlTracker(QStringLiteral("/enumerations/issue_priorities.json?limit=100&key=")) + chave(),
+        QStringLiteral("Prioridades"));
+    for (const QJsonValue& v : prioridades.value(QStringLiteral("issue_priorities")).toArray())
+        m_prioridades.append({v.toObject().value(QStringLiteral("id")).toInt(),
+                              v.toObject().value(QStringLiteral("name")).toString()});
+    ordenarPorNome(m_prioridades);
+    ordenarPorNome(m_situacoes);
+    ordenarPorNome(m_tipos);
+}
+
+bool TarefaInterna::Logar(const QString& usuario, const QString& senha)
+{
+    if (usuario.trimmed().isEmpty()) {
+        Alerta(QStringLiteral("Informe o Usuário."));
+        return false;
+    }
+    if (senha.isEmpty()) {
+        Alerta(QStringLiteral("Informe a Senha."));
+        return false;
+    }
+    ClienteRedmine::UsuarioLogado logado;
+    try {
+        logado = m_cliente.LogarTracker(usuario.trimmed(), senha);
+    } catch (const ErroHttp& e) {
+        if (e.status() == 0) throw;
+        Erro(e.message());
+        return false;
+    }
+    if (!std::any_of(m_usuarios.cbegin(), m_usuarios.cend(),
+                     [&](const Item& x) { return x.id == logado.id; })) {
+        Erro(QStringLiteral("Usuário e/ou Senha Inválidos."));
+        return false;
+    }
+    const bool trocou = logado.chave != m_chave;
+    const QString chaveAnterior = m_chave;
+    const int usuarioAnterior = m_idUsuario;
+    m_chave = logado.chave;
+    m_idUsuario = logado.id;
+    if (trocou) {
+        try {
+            CarregarListas();
+        } catch (...) {
+            // Lists that cannot be read with the new key leave the window as it was.
+            m_chave = chaveAnterior;
+            m_idUsuario = usuarioAnterior;
+            throw;
+        }
+    }
+    NovaTarefa();
+    return true;
+}
+
+void TarefaInterna::NovaTarefa()
+{
+    m_anexos.clear();
+    idProjeto = kProjeto;
+    idTipo = kTipo;
+    idSituacao = kSituacao;
+    idPrioridade = kPrioridade;
+    idAtribuido = 0;
+    m_pronta = true;
+}
+
+bool TarefaInterna::AdicionarAnexo(const QString& caminho)
+{
+    for (const auto& a : m_anexos)
+        if (a.caminhoArquivo == caminho) return false;
+    m_anexos.append({caminho, V::NomeArquivoLimpo(caminho), QString()});
+    return true;
+}
+
+void TarefaInterna::RemoverAnexo(int indice)
+{
+    if (indice >= 0 && indice < m_anexos.size()) m_anexos.removeAt(indice);
+}
+
+QString TarefaInterna::EnderecoIp()
+{
+    QString ip = QStringLiteral("127.0.0.1");
+    ifaddrs* lista = nullptr;
+    if (getifaddrs(&lista) != 0) return ip;
+    for (ifaddrs* i = lista; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        char texto[INET_ADDRSTRLEN] = {};
+        const auto* e = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if (!inet_ntop(AF_INET, &e->sin_addr, texto, sizeof texto)) continue;
+        if (QLatin1String(texto).startsWith(QLatin1String("127."))) continue;
+        ip = QString::fromLatin1(texto);
+        break;
+    }
+    freeifaddrs(lista);
+    return ip;
+}
+
+QString TarefaInterna::Descricao(const QString& caminhoTela, const QString& digitada, bool enviarImagem) const
+{
+    QString texto;
+    if (!caminhoTela.isEmpty())
+        texto += QStringLiteral("Caminho da Tela: ") + caminhoTela + kQuebra +
+                 QStringLiteral("Formulário: ") + m_formulario + kQuebra;
+    TSistema* s = Sistema();
+    texto += QStringLiteral("Banco Dados: ") +
+             s->CaminhoBanco().toLower().replace(QStringLiteral("localhost"), EnderecoIp()) +
+             QStringLiteral(" Chave: ") + s->ChaveBanco() + QStringLiteral(" Versão Firebird: ") +
+             s->VersaoEngine().left(3) + kQuebra + kQuebra;
+    texto += digitada;
+    if (enviarImagem)
+        texto += kQuebra + kQuebra + QStringLiteral("Imagem da Tela:") + kQuebra +
+                 QStringLiteral("![](ImgForm.jpg)");
+    return texto;
+}
+
+QString TarefaInterna::Enviar(const QString& caminhoTela, const QString& titulo, const QString& descricao,
+                              bool enviarImagem)
+{
+    const struct
+    {
+        bool falta;
+        const char* aviso;
+    } checagens[] = {
+        {m_chave.isEmpty(), "Chave de acesso à API não informada."},
+        {idProjeto == 0, "Informe o Projeto da Tarefa"},
+        {idTipo == 0, "Informe o Tipo da Tarefa"},
+        {idSituacao == 0, "Informe a Situação da Tarefa"},
+        {idPrioridade == 0, "Informe a Prioridade da Tarefa"},
+        {idAtribuido == 0, "Informe o Atribuído para da Tarefa"},
+        {titulo.trimmed().isEmpty(), "Informe o Título da Tarefa"},
+        {descricao.trimmed().isEmpty(), "Informe a Descrição da Tarefa"},
+    };
+    for (const auto& c : checagens)
+        if (c.falta) {
+            Alerta(QString::fromUtf8(c.aviso));
+            return {};
+        }
+    const bool comImagem = enviarImagem && !caminhoTela.isEmpty() && QFileInfo::exists(ImagemTela::Caminho());
+    if (comImagem) AdicionarAnexo(ImagemTela::Caminho());
+    for (auto& a : m_anexos)
+        if (a.token.isEmpty()) a.token = m_cliente.EnviarArquivoTracker(m_chave, a.caminhoArquivo, a.nomeArq);
+
+    QJsonObject issue;
+    issue.insert(QStringLiteral("project_id"), idProjeto);
+    issue.insert(QStringLiteral("tracker_id"), idTipo);
+    issue.insert(QStringLiteral("status_id"), idSituacao);
+    issue.insert(QStringLiteral("priority_id"), idPrioridade);
+    issue.insert(QStringLiteral("assigned_to_id"), idAtribuido);
+    issue.insert(QStringLiteral("subject"), titulo);
+    issue.insert(QStringLiteral("description"), Descricao(caminhoTela, descricao, comImagem));
+    if (m_idUsuario != kObservador) issue.insert(QStringLiteral("watcher_user_ids"), QJsonArray{kObservador});
+    QJsonArray uploads;
+    for (const auto& a : m_anexos)
+        uploads.append(QJsonObject{{QStringLiteral("token"), a.token},
+                                   {QStringLiteral("filename"), a.caminhoArquivo},
+                                   {QStringLiteral("content_type"), QStringLiteral("image/png")}});
+    issue.insert(QStringLiteral("uploads"), uploads);
+    const QJsonObject resposta =
+        m_cliente.EnviarTracker(m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + chave(),
+                                QJsonObject{{QStringLiteral("issue"), issue}});
+    const QJsonObject criada = resposta.value(QStringLiteral("issue")).toObject();
+    const int id = criada.value(QStringLiteral("id")).toInt();
+    if (id <= 0)
+        throw ESistemaError(
+            QStringLiteral("Erro na Requisição.\rO tracker não informou o número da tarefa criada."));
+    m_pronta = false;
+    return criada.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString() +
+           QStringLiteral(" #%1").arg(id);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class ClienteRedmine;
+class PesquisaTickets;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// "Consultar Ticket": the tickets the company's user opened, with their notes and attachments.
+class TfrmPesqRedmine : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmPesqRedmine(QWidget* owner, const QString& codigoEmpresa, const QString& usuario);
+    ~TfrmPesqRedmine() override;
+
+    // Makes every child window's "Ticket › Consultar" open this window.
+    static void Registrar();
+
+    PesquisaTickets& Pesquisa() { return *m_pesquisa; }
+    // The grid again from the list, positioned on that ticket (or the first).
+    void MostrarTickets(int idAtual = 0);
+    int TicketAtual() const;
+
+    QLineEdit* edTicket = nullptr;
+    QLineEdit* edTexto = nullptr;
+    QRadioButton* rbAssunto = nullptr;
+    QRadioButton* rbDescricao = nullptr;
+    QDateEdit* edDataInicial = nullptr;
+    QDateEdit* edDataFinal = nullptr;
+    QComboBox* cbSituacao = nullptr;
+    QPushButton* btPesquisar = nullptr;
+    QTableWidget* dbgTickets = nullptr;
+    QPushButton* btAbrirDadosTicket = nullptr;
+    QPushButton* btFechar = nullptr;
+
+public slots:
+    void btPesquisarClick();
+    void btAbrirDadosTicketClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void montarTela();
+    void colorir();
+
+    std::unique_ptr<ClienteRedmine> m_cliente;
+    std::unique_ptr<PesquisaTickets> m_pesquisa;
+};

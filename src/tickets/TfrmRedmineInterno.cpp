@@ -1,0 +1,285 @@
+#include "TfrmRedmineInterno.h"
+
+#include "ClienteRedmine.h"
+#include "EscolhaArquivo.h"
+#include "ExecucaoSegura.h"
+#include "ImagemTela.h"
+#include "TarefaInterna.h"
+#include "TfrmLoginRedmine.h"
+#include "core/TSistema.h"
+#include "framework/TfMdiChild.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+void preencher(QComboBox* cb, const QList<TarefaInterna::Item>& itens)
+{
+    cb->clear();
+    for (const auto& i : itens)
+        cb->addItem(i.desc, i.id);
+    cb->setCurrentIndex(-1);
+}
+void selecionar(QComboBox* cb, int id)
+{
+    cb->setCurrentIndex(cb->findData(id));
+}
+int idDe(const QComboBox* cb)
+{
+    return cb->currentIndex() < 0 ? 0 : cb->currentData().toInt();
+}
+} // namespace
+
+TfrmRedmineInterno::TfrmRedmineInterno(QWidget* owner, const QString& classePrincipal,
+                                       const QString& caminhoTela)
+    : QDialog(owner)
+{
+    m_cliente = std::make_unique<ClienteRedmine>(ConfiguracaoTickets::Ler());
+    m_tarefa =
+        std::make_unique<TarefaInterna>(*m_cliente, caminhoTela, owner ? owner->objectName() : QString());
+    ImagemTela::CapturarAreaTrabalho(classePrincipal);
+    montarTela();
+}
+
+TfrmRedmineInterno::~TfrmRedmineInterno() = default;
+
+void TfrmRedmineInterno::Registrar()
+{
+    TfMdiChild::RegistrarJanela(QStringLiteral("TfrmRedmineInterno"), [](TfMdiChild* dono) -> QDialog* {
+        return new TfrmRedmineInterno(dono, QStringLiteral("TfrmPrincipal"), dono->CaminhoTela());
+    });
+}
+
+void TfrmRedmineInterno::montarTela()
+{
+    setObjectName(QStringLiteral("frmRedmineInterno"));
+    setWindowTitle(QStringLiteral("Enviar Tarefa Redmine"));
+    resize(616, 524);
+    auto* g = new QGridLayout(this);
+    auto combo = [this](const char* nome) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(nome));
+        QFont f = c->font();
+        f.setBold(true);
+        c->setFont(f);
+        return c;
+    };
+    cbProjeto = combo("cbProjeto");
+    cbTipo = combo("cbTipo");
+    cbSituacao = combo("cbSituacao");
+    cbPrioridade = combo("cbPrioridade");
+    cbAtribuido = combo("cbAtribuido");
+    edTitulo = new QLineEdit(this);
+    edTitulo->setObjectName(QStringLiteral("edTitulo"));
+    edTitulo->setMaxLength(255);
+    mmDescricao = new QPlainTextEdit(this);
+    mmDescricao->setObjectName(QStringLiteral("mmDescricao"));
+    dbgAnexo = new QTableWidget(0, 2, this);
+    dbgAnexo->setObjectName(QStringLiteral("dbgAnexo"));
+    dbgAnexo->setHorizontalHeaderLabels({QStringLiteral("Arquivo"), QStringLiteral("Nome Arquivo")});
+    dbgAnexo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgAnexo->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgAnexo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgAnexo->horizontalHeader()->setStretchLastSection(true);
+    auto botao = [this](const char* nome, const QString& texto, const QString& dica) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(texto);
+        b->setToolTip(dica);
+        return b;
+    };
+    btAddAnexo = botao("btAddAnexo", QStringLiteral("+"), QStringLiteral("Adicionar Arquivo"));
+    btExcluirAnexo = botao("btExcluirAnexo", QStringLiteral("-"), QStringLiteral("Remover Arquivo"));
+    btAddImgTxt =
+        botao("btAddImgTxt", QStringLiteral("img"), QStringLiteral("Adicionar Imagem na Descrição"));
+    edCaminhoTela = new QLineEdit(this);
+    edCaminhoTela->setObjectName(QStringLiteral("edCaminhoTela"));
+    edTicket = new QLineEdit(this);
+    edTicket->setObjectName(QStringLiteral("edTicket"));
+    edTicket->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edTicket));
+    cbUsuario = combo("cbUsuario");
+    cbUsuario->setEnabled(false);
+    btAlterarUsuario = new QPushButton(QStringLiteral("Alterar Usuário"), this);
+    btAlterarUsuario->setObjectName(QStringLiteral("btAlterarUsuario"));
+    cbImagemTela = new QCheckBox(QStringLiteral("Adicionar Imagem da Tela na Tarefa"), this);
+    cbImagemTela->setObjectName(QStringLiteral("cbImagemTela"));
+    cbImagemTela->setChecked(true);
+    btEnviar = new QPushButton(QStringLiteral("Enviar Tarefa Redmine"), this);
+    btEnviar->setObjectName(QStringLiteral("btEnviar"));
+    btFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    btFechar->setObjectName(QStringLiteral("btFechar"));
+    for (QPushButton* b : {btAlterarUsuario, btEnviar, btFechar})
+        b->setAutoDefault(false);
+
+    int linha = 0;
+    auto rotulo = [&](const QString& texto, QWidget* w) {
+        g->addWidget(new QLabel(texto, this), linha, 0);
+        g->addWidget(w, linha++, 1, 1, 3);
+    };
+    rotulo(QStringLiteral("Projeto"), cbProjeto);
+    rotulo(QStringLiteral("Tipo"), cbTipo);
+    rotulo(QStringLiteral("Situação"), cbSituacao);
+    rotulo(QStringLiteral("Prioridade"), cbPrioridade);
+    rotulo(QStringLiteral("Atribuído para"), cbAtribuido);
+    rotulo(QStringLiteral("Título"), edTitulo);
+    rotulo(QStringLiteral("Descrição"), mmDescricao);
+    rotulo(QStringLiteral("Anexo"), dbgAnexo);
+    auto* botoesAnexo = new QHBoxLayout;
+    for (QToolButton* b : {btAddAnexo, btExcluirAnexo, btAddImgTxt})
+        botoesAnexo->addWidget(b);
+    g->addLayout(botoesAnexo, linha++, 1);
+    rotulo(QStringLiteral("Caminho Tela"), edCaminhoTela);
+    rotulo(QStringLiteral("Ticket"), edTicket);
+    g->addWidget(new QLabel(QStringLiteral("Usuário"), this), linha, 0);
+    g->addWidget(cbUsuario, linha, 1, 1, 2);
+    g->addWidget(btAlterarUsuario, linha++, 3);
+    g->addWidget(cbImagemTela, linha++, 1, 1, 3);
+    g->addWidget(btEnviar, linha, 2);
+    g->addWidget(btFechar, linha, 3);
+    habilitar(false);
+
+    connect(btAlterarUsuario, &QPushButton::clicked, this, &TfrmRedmineInterno::btAlterarUsuarioClick);
+    connect(btAddAnexo, &QToolButton::clicked, this, &TfrmRedmineInterno::btAddAnexoClick);
+    connect(btExcluirAnexo, &QToolButton::clicked, this, &TfrmRedmineInterno::btExcluirAnexoClick);
+    connect(btAddImgTxt, &QToolButton::clicked, this, &TfrmRedmineInterno::btAddImgTxtClick);
+    connect(btEnviar, &QPushButton::clicked, this, &TfrmRedmineInterno::btEnviarClick);
+    connect(btFechar, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TfrmRedmineInterno::habilitar(bool pronta)
+{
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btAddAnexo, btExcluirAnexo, btAddImgTxt, cbImagemTela, btEnviar})
+        w->setEnabled(pronta);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbProjeto, cbTipo, cbSituacao, edTicket})
+        w->setEnabled(false);
+}
+
+void TfrmRedmineInterno::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_mostrada) return;
+    m_mostrada = true;
+    QTimer::singleShot(0, this, &TfrmRedmineInterno::FormShow);
+}
+
+void TfrmRedmineInterno::mostrarListas()
+{
+    preencher(cbProjeto, m_tarefa->Projetos());
+    preencher(cbTipo, m_tarefa->Tipos());
+    preencher(cbSituacao, m_tarefa->Situacoes());
+    preencher(cbPrioridade, m_tarefa->Prioridades());
+    preencher(cbAtribuido, m_tarefa->Atribuiveis());
+    preencher(cbUsuario, m_tarefa->Usuarios());
+}
+
+void TfrmRedmineInterno::mostrarTarefa()
+{
+    selecionar(cbProjeto, m_tarefa->idProjeto);
+    selecionar(cbTipo, m_tarefa->idTipo);
+    selecionar(cbSituacao, m_tarefa->idSituacao);
+    selecionar(cbPrioridade, m_tarefa->idPrioridade);
+    selecionar(cbAtribuido, m_tarefa->idAtribuido);
+    selecionar(cbUsuario, m_tarefa->IdUsuario());
+    mostrarAnexos();
+    habilitar(m_tarefa->Pronta());
+    if (cbAtribuido->isEnabled()) cbAtribuido->setFocus();
+}
+
+void TfrmRedmineInterno::FormShow()
+{
+    edCaminhoTela->setText(m_tarefa->CaminhoTela());
+    if (!ExecucaoSegura::Executar([this] { m_tarefa->CarregarUsuariosApi(); })) return;
+    if (!m_tarefa->Chave().isEmpty()) {
+        if (!ExecucaoSegura::Executar([this] { m_tarefa->CarregarListas(); })) return;
+        m_tarefa->NovaTarefa();
+        mostrarListas();
+        mostrarTarefa();
+        return;
+    }
+    preencher(cbUsuario, m_tarefa->Usuarios());
+    btAlterarUsuarioClick();
+}
+
+void TfrmRedmineInterno::btAlterarUsuarioClick()
+{
+    const QString antes = m_tarefa->Chave();
+    TfrmLoginRedmine login(this, *m_tarefa);
+    if (login.exec() != QDialog::Accepted) return;
+    if (m_tarefa->Chave() != antes || cbProjeto->count() == 0) mostrarListas();
+    mostrarTarefa();
+}
+
+void TfrmRedmineInterno::mostrarAnexos()
+{
+    const auto& anexos = m_tarefa->Anexos();
+    dbgAnexo->setRowCount(int(anexos.size()));
+    for (int i = 0; i < anexos.size(); ++i) {
+        dbgAnexo->setItem(i, 0, new QTableWidgetItem(anexos[i].caminhoArquivo));
+        dbgAnexo->setItem(i, 1, new QTableWidgetItem(anexos[i].nomeArq));
+    }
+}
+
+void TfrmRedmineInterno::btAddAnexoClick()
+{
+    const QString caminho = EscolhaArquivo::Escolher(this, QStringLiteral("Adicionar Arquivo"));
+    if (!caminho.isEmpty() && m_tarefa->AdicionarAnexo(caminho)) mostrarAnexos();
+}
+
+void TfrmRedmineInterno::btExcluirAnexoClick()
+{
+    const int linha = dbgAnexo->currentRow();
+    if (linha < 0) return;
+    if (!Confirmacao(QStringLiteral("Confirma a Exclusão do Arquivo selecionado?"), MessageBoxes::DefaultNo))
+        return;
+    m_tarefa->RemoverAnexo(linha);
+    mostrarAnexos();
+}
+
+void TfrmRedmineInterno::btAddImgTxtClick()
+{
+    if (m_tarefa->Anexos().isEmpty()) {
+        Alerta(QStringLiteral("Não existe arquivos em Anexo."));
+        return;
+    }
+    const int linha = qMax(0, dbgAnexo->currentRow());
+    mmDescricao->appendPlainText(QStringLiteral("![](") + m_tarefa->Anexos().value(linha).nomeArq +
+                                 QStringLiteral(")"));
+}
+
+void TfrmRedmineInterno::lerTarefa()
+{
+    m_tarefa->idProjeto = idDe(cbProjeto);
+    m_tarefa->idTipo = idDe(cbTipo);
+    m_tarefa->idSituacao = idDe(cbSituacao);
+    m_tarefa->idPrioridade = idDe(cbPrioridade);
+    m_tarefa->idAtribuido = idDe(cbAtribuido);
+}
+
+void TfrmRedmineInterno::btEnviarClick()
+{
+    lerTarefa();
+    QString criada;
+    ExecucaoSegura::Executar([&] {
+        criada = m_tarefa->Enviar(edCaminhoTela->text().trimmed(), edTitulo->text(),
+                                  mmDescricao->toPlainText(), cbImagemTela->isChecked());
+    });
+    mostrarAnexos();
+    if (criada.isEmpty()) return;
+    QApplication::clipboard()->setText(criada);
+    Informacao(criada + QStringLiteral(" criado com Sucesso."));
+    habilitar(false);
+}
