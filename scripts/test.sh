@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds the program and its tests (with AddressSanitizer and UndefinedBehaviorSanitizer),
-# starts a Firebird server instance of its own on 127.0.0.1, runs the whole test suite, then a short run of the fuzz targets.
+# starts a Firebird server instance and a Redmine of its own on 127.0.0.1, runs the whole test suite, then a short run of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh --server --test
+scripts/deps.sh --server --test --redmine
 # The tests' own Firebird server instance, stopped by its process id when this script ends.
 server_env="$(scripts/test-server.sh start)"
 eval "$server_env"
 trap 'scripts/test-server.sh stop' EXIT
+# The ticket tests' private Redmine, also stopped by its process id.
+redmine_env="$(scripts/test-redmine.sh start)"
+eval "$redmine_env"
+trap 'scripts/test-redmine.sh stop || true; scripts/test-server.sh stop' EXIT
 
 build="${GAVINET_TEST_BUILD_DIR:-build-test}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGAVINET_SANITIZE=ON -DGAVINET_BUILD_BENCH=OFF >/dev/null
