@@ -7,7 +7,10 @@
 #include "framework/TdmIbAcesso.h"
 #include "framework/TfrmLogAtuAplic.h"
 #include "framework/TfrmParametrosFormulario.h"
+#include "mail/TfrmEnviarEmailPadrao.h"
+#include "platform/DesktopMailClient.h"
 #include "reports/JanelasRelatorio.h"
+#include "reports/TdmFastReport.h"
 #include "tickets/TfrmCadRedmine.h"
 #include "tickets/TfrmPesqRedmine.h"
 #include "tickets/TfrmRedmineInterno.h"
@@ -15,6 +18,7 @@
 #include "platform/SinaisEncerramento.h"
 
 #include <QLocale>
+#include <QTextDocumentFragment>
 
 int main(int argc, char** argv)
 {
@@ -35,6 +39,20 @@ int main(int argc, char** argv)
     TfrmParametrosFormulario::Registrar();
     TfrmLogAtuAplic::Registrar();
     JanelasRelatorio::instalar();
+    // A report e-mailed from its preview goes through the standard e-mail window, or is
+    // handed with its file to the desktop's mail program.
+    TdmFastReport::janelasPadrao().janelaEmail = [](const QString& assunto, const QString& mensagem,
+                                                    const QString& anexo) {
+        TfrmEnviarEmailPadrao::EnviarRelatorio(QApplication::activeWindow(), assunto, mensagem, anexo);
+    };
+    TdmFastReport::janelasPadrao().emailDesktop = [](const QString& assunto, const QString& corpoHtml,
+                                                     const QString& anexo) {
+        platform::DesktopMailClient::Message m;
+        m.subject = assunto;
+        m.body = QTextDocumentFragment::fromHtml(corpoHtml).toPlainText();
+        m.attachments = {anexo};
+        platform::DesktopMailClient::current().compose(m);
+    };
     GerenciadorRelatorios::Registrar();
     TfrmCadRedmine::Registrar();
     TfrmPesqRedmine::Registrar();
