@@ -258,6 +258,7 @@ int main(int argc, char** argv)
     const QString entrada = QStringLiteral("Entrada estoque realizada com sucesso");
 
     double picoDezMil = 0;
+    double rssServidor = 0;
     // --- embedded ---
     {
         BenchDatabase banco(BenchDatabase::Mode::Embedded);
@@ -375,6 +376,8 @@ int main(int argc, char** argv)
         criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
         for (int i = 0; i < 8; ++i)
             criarCaixas(*c, QStringLiteral("BS"), QString::number(30 + i), kPrimeiraCaixa + 1000000 * (i + 1), 100000, false);
+        criarCaixas(*c, QStringLiteral("BT"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 9, 2 * vezes + 80, false);
+        criarCaixas(*c, QStringLiteral("BR"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 10, 10100, false);
         qint64 piso = 900000000;
         report("floor_commit_server_us", medirPiso(*c, vezes, piso));
         {
@@ -400,6 +403,48 @@ int main(int argc, char** argv)
                         falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
                 });
             report("scan_vs_floor_server", razao);
+
+            // What the box lock costs on its own: the floor with the box row locked in the
+            // same transaction (one more record version, one more page written at commit).
+            db::Query trava;
+            trava.setConnection(c.get());
+            trava.setSql(QStringLiteral("select CODIGO_CX from CODCXUNIT where CODIGO_CX = :CX with lock"));
+            qint64 caixaTrava = kPrimeiraCaixa + 1000000 * 9;
+            const double razaoTrava = pairedRatio(
+                vezes,
+                [&] {
+                    insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
+                    c->startTransaction();
+                    insert.execSql();
+                    c->commit();
+                },
+                [&] {
+                    insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
+                    c->startTransaction();
+                    trava.paramByName(QStringLiteral("CX")).setAsLargeInt(caixaTrava++);
+                    trava.open();
+                    trava.close();
+                    insert.execSql();
+                    c->commit();
+                });
+            report("floor_with_box_lock_vs_floor_server", razaoTrava);
+
+            // Memory over the server, where the database engine is not in the program.
+            qint64 cm = kPrimeiraCaixa + 1000000 * 10;
+            const auto bipar = [&] {
+                janela.edCodBar->setText(QString::number(cm++));
+                QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+                if (janela.lbMens->text() != saida)
+                    falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+            };
+            for (int i = 0; i < 1000; ++i)
+                bipar();
+            const double rssMil = statusKb("VmRSS:");
+            for (int i = 0; i < 9000; ++i)
+                bipar();
+            report("rss_growth_10k_scans_server", statusKb("VmRSS:") / rssMil);
+            rssServidor = statusKb("VmRSS:");
+            report("rss_after_10k_scans_server_kb", rssServidor);
         }
 
         // Eight stations, each on its own connection and its own boxes, against eight
@@ -463,6 +508,8 @@ int main(int argc, char** argv)
         const double nuaPico = picoFilho(nua);
         report("bare_window_peak_rss_kb", nuaPico);
         report("peak_rss_vs_bare_window", picoDezMil / nuaPico);
+        if (rssServidor > 0)
+            report("rss_10k_scans_server_vs_bare_window", rssServidor / nuaPico);
     }
     platform::TonePlayer::setCurrent(nullptr);
     return 0;
