@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TListaCamposLog.h"
+#include "TWQConfigPesq.h"
 
 #include <QObject>
 #include <QString>
@@ -43,10 +44,14 @@ public:
     // is used as given: catalogue names are upper case.
     void ChavePrimaria(const QString& tabela, QStringList& lista);
 
+    // The search registry, filled at creation with one entry per kind of data.
+    TWQConfigPesq* wqConfigPesquisa() const { return m_wqConfigPesquisa; }
+
     db::StoredProc* stpGravarLog() const { return m_stpGravarLog; }
     db::Query* sqlChavePrimaria() const { return m_sqlChavePrimaria; }
 
 private:
+    void RegistrarPesquisas();
     // The connections are created after this module, so the binding is redone on use
     // until the components sit on the current main connection.
     void garantirConexao();
@@ -58,6 +63,7 @@ private:
     db::StoredProc* m_stpGravarLog;
     db::Query* m_sqlChavePrimaria;
     TListaCamposLog m_camposLog;
+    TWQConfigPesq* m_wqConfigPesquisa;
     QString m_erroCriacao;
 };
 
