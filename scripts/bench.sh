@@ -9,7 +9,7 @@ scripts/test-server.sh start
 
 build="${GAVINET_BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAVINET_BUILD_TESTS=OFF -DGAVINET_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target gavinet-bench-db gavinet-bench-scan gavinet-bench-bare-window \
+cmake --build "$build" -j"$(nproc)" --target gavinet-bench-db gavinet-bench-scan gavinet-bench-bare-window gavinet-bench-model \
   Gavinet gavinet-criar-banco >&2
 
 # The program starts on a demo database beside it, as after the README's run command.
@@ -25,4 +25,5 @@ export GAVINET_TEST_PASSWORD="${GAVINET_TEST_PASSWORD:-plumbtree}"
 export GAVINET_BENCH_PROGRAM="$PWD/$appdir/Gavinet"
 export GAVINET_BENCH_BARE="$PWD/$build/bench/gavinet-bench-bare-window"
 "$build/bench/gavinet-bench-db"
+"$build/bench/gavinet-bench-model"
 "$build/bench/gavinet-bench-scan"

@@ -2,6 +2,7 @@
 
 #include "db/ClientDataSet.h"
 
+#include <QPointer>
 #include <QSignalBlocker>
 
 int DataSetRotinas::QtdeRegistros(const db::ClientDataSet& dataSet)
@@ -40,24 +41,37 @@ void DataSetRotinas::MarcarTodos(db::ClientDataSet& dataSet, bool valor, const Q
 void DataSetRotinas::LimparDataSet(db::ClientDataSet& dataSet, const QString& indice,
                                    bool registrarAlteracoes)
 {
-    if (!dataSet.active()) {
-        const QList<db::FieldDef> fields = dataSet.fieldDefs();
-        dataSet.createDataSet(fields);
-    } else if (registrarAlteracoes) {
-        {
-            const QSignalBlocker quiet(dataSet);
-            dataSet.cancel();
+    // Every row goes, also those another master row or the filter hides; the link and the
+    // filter come back afterwards.
+    const QPointer<db::ClientDataSet> mestre = dataSet.masterSource();
+    const QString camposMestre = dataSet.masterFields();
+    const QString camposDetalhe = dataSet.detailFields();
+    const bool filtrado = dataSet.filtered();
+    if (mestre) dataSet.setMasterSource(nullptr, {}, {});
+    dataSet.setFiltered(false);
+    // The switch comes first so that it governs these deletions: emptying "without
+    // registering" must not leave deletions that the next apply would carry out. What was
+    // logged before stays logged.
+    dataSet.setLogChanges(registrarAlteracoes);
+    if (dataSet.active()) {
+        dataSet.cancel();
+        dataSet.disableControls();
+        try {
+            // Deleting a row deletes its nested rows first.
             while (!dataSet.isEmpty()) {
                 dataSet.first();
                 dataSet.deleteRecord();
             }
+        } catch (...) {
+            dataSet.enableControls();
+            throw;
         }
-        emit dataSet.dataReset();
-        dataSet.first();
+        dataSet.enableControls();
     } else {
-        // Our datasets always log changes: emptying without a trace is a fresh empty dataset.
         const QList<db::FieldDef> fields = dataSet.fieldDefs();
         dataSet.createDataSet(fields);
     }
     if (!indice.isEmpty()) dataSet.setIndexFieldNames(indice);
+    dataSet.setFiltered(filtrado);
+    if (mestre) dataSet.setMasterSource(mestre, camposMestre, camposDetalhe);
 }

@@ -18,7 +18,9 @@ public:
     // MarcarRegistro on every row of an open dataset, then back to the first row.
     static void MarcarTodos(db::ClientDataSet& dataSet, bool valor, const QString& campo);
     // Empties the dataset (creating it from its field definitions when closed), with
-    // `indice` as its index when not empty. With `registrarAlteracoes` the deletions stay
-    // in the change log, to be applied to the database; without, nothing is left pending.
+    // `indice` as its index when not empty: every row, past its master link and its filter
+    // (both restored), each row's nested rows first. Change logging is switched to
+    // `registrarAlteracoes` first: with it the deletions stay in the change log, to be
+    // applied to the database; without, they leave no trace, and changes logged earlier stay.
     static void LimparDataSet(db::ClientDataSet& dataSet, const QString& indice, bool registrarAlteracoes);
 };

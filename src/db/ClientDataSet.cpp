@@ -7,11 +7,114 @@
 
 namespace db {
 
+enum class RowStatus { Unchanged, Inserted, Modified };
+
+struct ClientDataSet::Record
+{
+    std::vector<Value> values;
+    std::vector<Value> original;
+    RowStatus status = RowStatus::Unchanged;
+    quint64 sequence = 0;
+    std::vector<std::shared_ptr<Store>> nested; // by field position, for nested dataset fields
+};
+
+// The rows and change log; shared by cursor clones, one per row and field for nested rows.
+struct ClientDataSet::Store
+{
+    QList<FieldDef> fields;
+    std::vector<std::unique_ptr<Record>> records; // in the order they came or were added
+    std::vector<std::unique_ptr<Record>> deleted; // deleted rows waiting to be applied
+    quint64 sequence = 0;
+    bool logChanges = true;
+    std::vector<ClientDataSet*> users;
+
+    int changeCount() const
+    {
+        int n = static_cast<int>(deleted.size());
+        for (const auto& r : records) {
+            if (r->status != RowStatus::Unchanged)
+                ++n;
+            for (const auto& s : r->nested)
+                if (s)
+                    n += s->changeCount();
+        }
+        for (const auto& r : deleted)
+            for (const auto& s : r->nested)
+                if (s)
+                    n += s->changeCount();
+        return n;
+    }
+
+    void merge()
+    {
+        for (auto& r : records) {
+            r->status = RowStatus::Unchanged;
+            r->original.clear();
+            for (auto& s : r->nested)
+                if (s)
+                    s->merge();
+        }
+        deleted.clear();
+    }
+
+    void cancelAll()
+    {
+        std::erase_if(records, [](const auto& r) { return r->status == RowStatus::Inserted; });
+        for (auto& r : deleted)
+            records.push_back(std::move(r));
+        deleted.clear();
+        for (auto& r : records) {
+            if (r->status == RowStatus::Modified)
+                r->values = r->original;
+            r->status = RowStatus::Unchanged;
+            r->original.clear();
+            for (auto& s : r->nested)
+                if (s)
+                    s->cancelAll();
+        }
+    }
+
+    std::vector<ChangeRecord> changes() const
+    {
+        std::vector<ChangeRecord> out;
+        for (const auto& r : records) {
+            if (r->status == RowStatus::Inserted)
+                out.push_back({ChangeKind::Inserted, {}, r->values, r->sequence});
+            else if (r->status == RowStatus::Modified)
+                out.push_back({ChangeKind::Modified, r->original, r->values, r->sequence});
+        }
+        for (const auto& r : deleted)
+            out.push_back({ChangeKind::Deleted, r->original, {}, r->sequence});
+        std::sort(out.begin(), out.end(),
+                  [](const ChangeRecord& a, const ChangeRecord& b) { return a.sequence < b.sequence; });
+        return out;
+    }
+
+    // Takes the applied changes out of the log; failed ones stay.
+    void settle(const std::vector<ChangeRecord>& log, const std::vector<bool>& applied)
+    {
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (!applied[i])
+                continue;
+            const quint64 seq = log[i].sequence;
+            if (log[i].kind == ChangeKind::Deleted) {
+                std::erase_if(deleted, [seq](const auto& r) { return r->sequence == seq; });
+            } else {
+                for (auto& r : records)
+                    if (r->status != RowStatus::Unchanged && r->sequence == seq) {
+                        r->status = RowStatus::Unchanged;
+                        r->original.clear();
+                    }
+            }
+        }
+    }
+};
+
 // --- Field ---
 
 const FieldDef& Field::def() const
 {
-    return m_dataSet->m_fields[m_index];
+    return m_dataSet->fieldDefs()[m_index];
 }
 
 const Value& Field::value() const
@@ -31,9 +134,77 @@ void Field::setValue(const Value& v)
 
 // --- ClientDataSet ---
 
-ClientDataSet::ClientDataSet(QObject* parent) : QObject(parent) {}
+ClientDataSet::ClientDataSet(QObject* parent) : QObject(parent)
+{
+    attachStore(std::make_shared<Store>());
+}
 
-ClientDataSet::~ClientDataSet() = default;
+ClientDataSet::~ClientDataSet()
+{
+    detachStore();
+    // Nested datasets are children; they must not follow a store that is going away.
+    for (auto& [field, child] : m_nested)
+        child->m_parentDataSet = nullptr;
+}
+
+void ClientDataSet::attachStore(std::shared_ptr<Store> store)
+{
+    detachStore();
+    m_store = std::move(store);
+    m_store->users.push_back(this);
+}
+
+void ClientDataSet::detachStore()
+{
+    if (m_store)
+        std::erase(m_store->users, this);
+}
+
+void ClientDataSet::storeChanged()
+{
+    // Copy: a user's rebuild may not change the list, but keep the loop independent of it.
+    const std::vector<ClientDataSet*> users = m_store->users;
+    for (ClientDataSet* u : users)
+        if (u != this && u->m_state != State::Inactive)
+            u->rebuildView(u->currentRecord());
+}
+
+void ClientDataSet::notifyReset()
+{
+    if (m_controlsDisabled == 0)
+        emit dataReset();
+}
+
+void ClientDataSet::notifyCurrent()
+{
+    if (m_controlsDisabled == 0)
+        emit currentChanged();
+    syncNested();
+}
+
+void ClientDataSet::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    if (m_controlsDisabled == 0)
+        emit stateChanged();
+}
+
+void ClientDataSet::disableControls()
+{
+    ++m_controlsDisabled;
+}
+
+void ClientDataSet::enableControls()
+{
+    if (m_controlsDisabled == 0)
+        return;
+    if (--m_controlsDisabled == 0) {
+        emit dataReset();
+        emit currentChanged();
+    }
+}
 
 void ClientDataSet::requireActive() const
 {
@@ -41,28 +212,131 @@ void ClientDataSet::requireActive() const
         throw DatabaseError(QStringLiteral("%1: o conjunto de dados não está aberto").arg(objectName()));
 }
 
+void ClientDataSet::requireBrowseOrPost()
+{
+    requireActive();
+    if (m_state != State::Browse)
+        post();
+}
+
+const QList<FieldDef>& ClientDataSet::fieldDefs() const
+{
+    return m_store->fields;
+}
+
+FieldDef& ClientDataSet::fieldDef(int index)
+{
+    return m_store->fields[index];
+}
+
 void ClientDataSet::open()
 {
     if (active())
         return;
+    beforeOpen();
     if (!m_provider)
         throw DatabaseError(QStringLiteral("%1: provedor não atribuído").arg(objectName()));
     QList<FieldDef> fields;
     std::vector<std::vector<Value>> rows;
     m_provider->fetch(m_params, fields, rows);
-    setData(fields, std::move(rows));
+    // Labels, widths and key flags set on the fields before stay with them.
+    for (FieldDef& f : fields) {
+        const int old = fieldIndex(f.name);
+        if (old >= 0) {
+            const FieldDef& before = m_store->fields[old];
+            f.displayLabel = before.displayLabel;
+            f.displayWidth = before.displayWidth;
+            f.visible = before.visible;
+        }
+    }
+    fieldsFetched(fields);
+    const bool quiet = m_controlsDisabled > 0;
+    if (!quiet)
+        disableControls();
+    try {
+        setData(fields, std::move(rows));
+        fetchNested();
+    } catch (...) {
+        if (!quiet)
+            enableControls();
+        close();
+        throw;
+    }
+    if (!quiet)
+        enableControls();
+}
+
+void ClientDataSet::fetchNested()
+{
+    for (const auto& [upperName, provider] : m_nestedProviders) {
+        if (!provider)
+            continue;
+        // The nested field's definitions come from the detail query itself, rows or not.
+        QList<FieldDef> detailFields;
+        std::vector<std::vector<Value>> rows;
+        const auto paramsFor = [this](const Record* r) {
+            Params p;
+            for (int i = 0; i < m_store->fields.size(); ++i)
+                if (m_store->fields[i].type != FieldType::DataSet)
+                    p.add(m_store->fields[i].name).setValue(r ? r->values[static_cast<size_t>(i)] : Value());
+            return p;
+        };
+        provider->fetch(paramsFor(nullptr), detailFields, rows);
+        int field = fieldIndex(upperName);
+        if (field < 0) {
+            FieldDef def;
+            def.name = upperName;
+            def.type = FieldType::DataSet;
+            def.inUpdate = def.inWhere = false;
+            m_store->fields.append(def);
+            field = static_cast<int>(m_store->fields.size()) - 1;
+            for (auto& r : m_store->records)
+                r->values.resize(static_cast<size_t>(m_store->fields.size()));
+        }
+        m_store->fields[field].nestedFields = std::make_shared<QList<FieldDef>>(detailFields);
+        for (auto& r : m_store->records) {
+            provider->fetch(paramsFor(r.get()), detailFields, rows);
+            auto store = nestedStore(*r, field);
+            for (auto& row : rows) {
+                auto rec = std::make_unique<Record>();
+                rec->values = std::move(row);
+                store->records.push_back(std::move(rec));
+            }
+        }
+    }
+    syncNested();
+}
+
+void ClientDataSet::addNestedProvider(const QString& fieldName, DataSetProvider* provider)
+{
+    m_nestedProviders[fieldName.toUpper()] = provider;
 }
 
 void ClientDataSet::close()
 {
-    m_records.clear();
-    m_deleted.clear();
+    if (m_parentDataSet) {
+        // A nested dataset closes with its parent.
+        m_view.clear();
+        m_cursor = -1;
+        m_eof = m_bof = true;
+        m_buffer.clear();
+        setState(State::Inactive);
+        notifyReset();
+        return;
+    }
+    auto empty = std::make_shared<Store>();
+    empty->fields = m_store->fields;
+    empty->logChanges = m_store->logChanges;
+    attachStore(empty);
     m_view.clear();
     m_buffer.clear();
+    m_bufferNested.clear();
     m_cursor = -1;
     m_eof = m_bof = true;
-    m_state = State::Inactive;
-    emit dataReset();
+    setState(State::Inactive);
+    for (auto& [field, child] : m_nested)
+        child->close();
+    notifyReset();
 }
 
 void ClientDataSet::refresh()
@@ -78,34 +352,41 @@ void ClientDataSet::refresh()
 
 void ClientDataSet::setData(const QList<FieldDef>& fields, std::vector<std::vector<Value>> rows)
 {
-    m_fields = fields;
-    m_records.clear();
-    m_deleted.clear();
-    m_records.reserve(rows.size());
+    auto store = std::make_shared<Store>();
+    store->fields = fields;
+    store->logChanges = m_store->logChanges;
+    store->records.reserve(rows.size());
     for (auto& row : rows) {
         auto rec = std::make_unique<Record>();
         rec->values = std::move(row);
-        rec->values.resize(static_cast<size_t>(m_fields.size()));
-        m_records.push_back(std::move(rec));
+        rec->values.resize(static_cast<size_t>(fields.size()));
+        store->records.push_back(std::move(rec));
     }
+    attachStore(store);
     m_buffer.clear();
+    m_bufferNested.clear();
     m_state = State::Browse;
-    setIndexFieldNames(m_indexNames.join(QLatin1Char(';')),
-                       [this] {
-                           QStringList desc;
-                           for (size_t i = 0; i < m_indexDesc.size() && i < static_cast<size_t>(m_indexNames.size()); ++i)
-                               if (m_indexDesc[i])
-                                   desc.append(m_indexNames[static_cast<qsizetype>(i)]);
-                           return desc.join(QLatin1Char(';'));
-                       }());
+    // A filter naming a field the new data lacks is switched off, the rows stay.
+    if (m_filtered && !m_filterExpr.isEmpty()) {
+        try {
+            m_filterExpr.bind(fields);
+        } catch (...) {
+            m_filtered = false;
+            setIndexFieldNames(indexFieldNames(), descIndexFields());
+            throw;
+        }
+    }
+    setIndexFieldNames(indexFieldNames(), descIndexFields());
     setCursor(0);
-    emit dataReset();
+    if (m_controlsDisabled == 0)
+        emit stateChanged();
 }
 
 int ClientDataSet::fieldIndex(const QString& name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    const QList<FieldDef>& fields = m_store->fields;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -123,25 +404,42 @@ const Value& ClientDataSet::value(int row, int field) const
     return m_view.at(static_cast<size_t>(row))->values.at(static_cast<size_t>(field));
 }
 
+int ClientDataSet::rowOf(const void* id) const
+{
+    const auto it = std::find(m_view.begin(), m_view.end(), id);
+    return it == m_view.end() ? -1 : static_cast<int>(it - m_view.begin());
+}
+
+ClientDataSet::Record* ClientDataSet::currentRecord() const
+{
+    return m_cursor >= 0 && static_cast<size_t>(m_cursor) < m_view.size() ? m_view[static_cast<size_t>(m_cursor)]
+                                                                           : nullptr;
+}
+
 const Value& ClientDataSet::currentValue(int field) const
 {
     static const Value null;
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer.at(static_cast<size_t>(field));
-    if (m_cursor < 0 || m_view.empty())
-        return null;
-    return m_view[static_cast<size_t>(m_cursor)]->values.at(static_cast<size_t>(field));
+    const Record* rec = currentRecord();
+    return rec ? rec->values.at(static_cast<size_t>(field)) : null;
 }
 
 const Value& ClientDataSet::originalValue(int field) const
 {
     static const Value null;
-    if (m_cursor < 0 || m_view.empty() || m_state == State::Insert)
+    const Record* rec = currentRecord();
+    if (!rec || m_state == State::Insert)
         return null;
-    const Record* rec = m_view[static_cast<size_t>(m_cursor)];
-    if (rec->status == Status::Modified)
+    if (rec->status == RowStatus::Modified)
         return rec->original.at(static_cast<size_t>(field));
-    return rec->status == Status::Inserted ? null : rec->values.at(static_cast<size_t>(field));
+    return rec->status == RowStatus::Inserted ? null : rec->values.at(static_cast<size_t>(field));
+}
+
+bool ClientDataSet::currentRowChanged() const
+{
+    const Record* rec = currentRecord();
+    return rec && rec->status != RowStatus::Unchanged;
 }
 
 Value ClientDataSet::coerce(const FieldDef& def, const Value& v) const
@@ -178,6 +476,8 @@ Value ClientDataSet::coerce(const FieldDef& def, const Value& v) const
         return Value(v.asDateTime());
     case FieldType::Blob:
         return Value(v.asBytes());
+    case FieldType::DataSet:
+        return Value();
     case FieldType::Unknown:
         break;
     }
@@ -189,7 +489,7 @@ void ClientDataSet::setFieldValue(int field, const Value& v)
     if (m_state != State::Edit && m_state != State::Insert)
         throw DatabaseError(
             QStringLiteral("%1: o conjunto de dados não está em modo de edição ou inserção").arg(objectName()));
-    m_buffer.at(static_cast<size_t>(field)) = coerce(m_fields[field], v);
+    m_buffer.at(static_cast<size_t>(field)) = coerce(m_store->fields[field], v);
 }
 
 void ClientDataSet::setCursor(int position)
@@ -202,22 +502,18 @@ void ClientDataSet::setCursor(int position)
         m_bof = m_cursor == 0;
         m_eof = false;
     }
-    emit currentChanged();
+    notifyCurrent();
 }
 
 void ClientDataSet::setRecNo(int recNo)
 {
-    requireActive();
-    if (m_state != State::Browse)
-        post();
+    requireBrowseOrPost();
     setCursor(recNo - 1);
 }
 
 void ClientDataSet::first()
 {
-    requireActive();
-    if (m_state != State::Browse)
-        post();
+    requireBrowseOrPost();
     setCursor(0);
     m_bof = true;
     m_eof = m_view.empty();
@@ -225,18 +521,14 @@ void ClientDataSet::first()
 
 void ClientDataSet::last()
 {
-    requireActive();
-    if (m_state != State::Browse)
-        post();
+    requireBrowseOrPost();
     setCursor(static_cast<int>(m_view.size()) - 1);
     m_eof = true;
 }
 
 void ClientDataSet::next()
 {
-    requireActive();
-    if (m_state != State::Browse)
-        post();
+    requireBrowseOrPost();
     if (m_cursor + 1 < static_cast<int>(m_view.size())) {
         setCursor(m_cursor + 1);
     } else {
@@ -246,9 +538,7 @@ void ClientDataSet::next()
 
 void ClientDataSet::prior()
 {
-    requireActive();
-    if (m_state != State::Browse)
-        post();
+    requireBrowseOrPost();
     if (m_cursor > 0) {
         setCursor(m_cursor - 1);
         m_eof = false;
@@ -259,28 +549,28 @@ void ClientDataSet::prior()
 
 void ClientDataSet::append()
 {
-    requireActive();
-    if (m_state != State::Browse)
-        post();
-    m_buffer.assign(static_cast<size_t>(m_fields.size()), Value());
+    requireBrowseOrPost();
+    m_buffer.assign(static_cast<size_t>(m_store->fields.size()), Value());
     m_insertAt = -1;
-    m_state = State::Insert;
+    // A detail's new row belongs to the master's current row.
+    if (m_master && m_master->active())
+        for (size_t k = 0; k < m_detailFields.size(); ++k)
+            m_buffer[static_cast<size_t>(m_detailFields[k])] =
+                coerce(m_store->fields[m_detailFields[k]], m_master->currentValue(m_masterFields[k]));
+    m_bufferNested.clear();
+    setState(State::Insert);
+    syncNested();
 }
 
 void ClientDataSet::insert()
 {
-    requireActive();
-    if (m_state != State::Browse)
-        post();
-    m_buffer.assign(static_cast<size_t>(m_fields.size()), Value());
-    m_insertAt = -1;
-    if (m_cursor >= 0) {
-        const Record* current = m_view[static_cast<size_t>(m_cursor)];
-        for (size_t i = 0; i < m_records.size(); ++i)
-            if (m_records[i].get() == current)
+    const Record* current = (requireBrowseOrPost(), currentRecord());
+    append();
+    if (current) {
+        for (size_t i = 0; i < m_store->records.size(); ++i)
+            if (m_store->records[i].get() == current)
                 m_insertAt = static_cast<int>(i);
     }
-    m_state = State::Insert;
 }
 
 void ClientDataSet::edit()
@@ -290,8 +580,8 @@ void ClientDataSet::edit()
         return;
     if (m_view.empty())
         throw DatabaseError(QStringLiteral("%1: não há registro para editar").arg(objectName()));
-    m_buffer = m_view[static_cast<size_t>(m_cursor)]->values;
-    m_state = State::Edit;
+    m_buffer = currentRecord()->values;
+    setState(State::Edit);
 }
 
 void ClientDataSet::post()
@@ -299,38 +589,81 @@ void ClientDataSet::post()
     if (m_state == State::Insert) {
         auto rec = std::make_unique<Record>();
         rec->values = std::move(m_buffer);
-        rec->status = Status::Inserted;
-        rec->sequence = ++m_sequence;
+        rec->status = m_store->logChanges ? RowStatus::Inserted : RowStatus::Unchanged;
+        rec->sequence = ++m_store->sequence;
+        rec->nested = std::move(m_bufferNested);
         Record* raw = rec.get();
-        if (m_insertAt >= 0 && m_insertAt <= static_cast<int>(m_records.size()))
-            m_records.insert(m_records.begin() + m_insertAt, std::move(rec));
+        if (m_insertAt >= 0 && m_insertAt <= static_cast<int>(m_store->records.size()))
+            m_store->records.insert(m_store->records.begin() + m_insertAt, std::move(rec));
         else
-            m_records.push_back(std::move(rec));
+            m_store->records.push_back(std::move(rec));
         m_state = State::Browse;
+        m_bufferNested.clear();
         rebuildView(raw);
     } else if (m_state == State::Edit) {
-        Record* rec = m_view[static_cast<size_t>(m_cursor)];
-        if (rec->status == Status::Unchanged) {
+        Record* rec = currentRecord();
+        if (rec->status == RowStatus::Unchanged && m_store->logChanges) {
             rec->original = rec->values;
-            rec->status = Status::Modified;
-            rec->sequence = ++m_sequence;
+            rec->status = RowStatus::Modified;
+            rec->sequence = ++m_store->sequence;
         }
         rec->values = std::move(m_buffer);
         m_state = State::Browse;
-        rebuildView(rec);
+        rebuildView(rec, true);
     } else {
         return;
     }
     m_buffer.clear();
-    emit recordPosted();
+    storeChanged();
+    if (m_controlsDisabled == 0) {
+        emit stateChanged();
+        emit recordPosted();
+    }
 }
 
 void ClientDataSet::cancel()
 {
     if (m_state == State::Edit || m_state == State::Insert) {
         m_buffer.clear();
-        m_state = State::Browse;
-        emit currentChanged();
+        m_bufferNested.clear();
+        setState(State::Browse);
+        notifyCurrent();
+    }
+}
+
+void ClientDataSet::removeRecord(Record* rec, bool log)
+{
+    // Nested rows go first, each a deletion of its own, so that applying removes them
+    // before the row they belong to.
+    for (auto& s : rec->nested) {
+        if (!s)
+            continue;
+        while (!s->records.empty()) {
+            std::unique_ptr<Record> child = std::move(s->records.back());
+            s->records.pop_back();
+            for (auto& grand : child->nested)
+                if (grand)
+                    grand->records.clear();
+            if (log && child->status != RowStatus::Inserted) {
+                if (child->status == RowStatus::Modified)
+                    child->values = child->original;
+                child->original = child->values;
+                child->sequence = ++s->sequence;
+                s->deleted.push_back(std::move(child));
+            }
+        }
+    }
+    auto& records = m_store->records;
+    auto it = std::find_if(records.begin(), records.end(), [rec](const auto& r) { return r.get() == rec; });
+    std::unique_ptr<Record> owned = std::move(*it);
+    records.erase(it);
+    if (log && owned->status != RowStatus::Inserted) {
+        // What gets deleted on the server is the row as it was read.
+        if (owned->status == RowStatus::Modified)
+            owned->values = owned->original;
+        owned->original = owned->values;
+        owned->sequence = ++m_store->sequence;
+        m_store->deleted.push_back(std::move(owned));
     }
 }
 
@@ -341,133 +674,165 @@ void ClientDataSet::deleteRecord()
         cancel();
         return;
     }
-    m_state = State::Browse;
+    setState(State::Browse);
     if (m_view.empty())
         throw DatabaseError(QStringLiteral("%1: não há registro para excluir").arg(objectName()));
-    Record* rec = m_view[static_cast<size_t>(m_cursor)];
     const int position = m_cursor;
-    auto it = std::find_if(m_records.begin(), m_records.end(), [rec](const auto& r) { return r.get() == rec; });
-    std::unique_ptr<Record> owned = std::move(*it);
-    m_records.erase(it);
-    if (owned->status != Status::Inserted) {
-        // What gets deleted on the server is the row as it was read.
-        if (owned->status == Status::Modified)
-            owned->values = owned->original;
-        owned->original = owned->values;
-        owned->sequence = ++m_sequence;
-        m_deleted.push_back(std::move(owned));
-    }
+    removeRecord(currentRecord(), m_store->logChanges);
+    m_view.erase(m_view.begin() + position);
+    m_cursor = std::min(position, static_cast<int>(m_view.size()) - 1);
     rebuildView(nullptr);
     setCursor(position);
+    storeChanged();
+}
+
+bool ClientDataSet::logChanges() const
+{
+    return m_store->logChanges;
+}
+
+void ClientDataSet::setLogChanges(bool on)
+{
+    m_store->logChanges = on;
 }
 
 int ClientDataSet::changeCount() const
 {
-    int n = static_cast<int>(m_deleted.size());
-    for (const auto& r : m_records)
-        if (r->status != Status::Unchanged)
-            ++n;
-    return n;
+    return m_store->changeCount();
 }
 
 std::vector<ChangeRecord> ClientDataSet::changes() const
 {
-    std::vector<ChangeRecord> out;
-    for (const auto& r : m_records) {
-        if (r->status == Status::Inserted)
-            out.push_back({ChangeKind::Inserted, {}, r->values, r->sequence});
-        else if (r->status == Status::Modified)
-            out.push_back({ChangeKind::Modified, r->original, r->values, r->sequence});
+    return m_store->changes();
+}
+
+int ClientDataSet::applyNested(int maxErrors, bool deletions)
+{
+    int errors = 0;
+    for (int f = 0; f < m_store->fields.size(); ++f) {
+        if (m_store->fields[f].type != FieldType::DataSet)
+            continue;
+        const auto it = m_nestedProviders.find(m_store->fields[f].name.toUpper());
+        DataSetProvider* provider = it == m_nestedProviders.end() ? nullptr : it->second.data();
+        const QList<FieldDef> nestedFields = m_store->fields[f].nestedFields ? *m_store->fields[f].nestedFields
+                                                                              : QList<FieldDef>();
+        const auto applyStore = [&](Store& s) {
+            std::vector<ChangeRecord> log = s.changes();
+            std::erase_if(log, [deletions](const ChangeRecord& c) { return (c.kind == ChangeKind::Deleted) != deletions; });
+            if (log.empty())
+                return;
+            if (!provider)
+                throw DatabaseError(QStringLiteral("%1: provedor do campo '%2' não atribuído")
+                                        .arg(objectName(), m_store->fields[f].name));
+            std::vector<bool> applied;
+            errors += provider->applyUpdates(nestedFields, log, maxErrors, applied);
+            s.settle(log, applied);
+        };
+        for (auto& r : m_store->records)
+            if (static_cast<size_t>(f) < r->nested.size() && r->nested[static_cast<size_t>(f)])
+                applyStore(*r->nested[static_cast<size_t>(f)]);
+        for (auto& r : m_store->deleted)
+            if (static_cast<size_t>(f) < r->nested.size() && r->nested[static_cast<size_t>(f)])
+                applyStore(*r->nested[static_cast<size_t>(f)]);
     }
-    for (const auto& r : m_deleted)
-        out.push_back({ChangeKind::Deleted, r->original, {}, r->sequence});
-    std::sort(out.begin(), out.end(), [](const ChangeRecord& a, const ChangeRecord& b) { return a.sequence < b.sequence; });
-    return out;
+    return errors;
 }
 
 int ClientDataSet::applyUpdates(int maxErrors)
 {
-    requireActive();
-    if (m_state != State::Browse)
-        post();
+    requireBrowseOrPost();
     if (!m_provider)
         throw DatabaseError(QStringLiteral("%1: provedor não atribuído").arg(objectName()));
+    int errors = applyNested(maxErrors, true);
     const std::vector<ChangeRecord> log = changes();
     std::vector<bool> applied;
-    const int errors = m_provider->applyUpdates(m_fields, log, maxErrors, applied);
-    // Stored changes leave the log; failed ones stay for the caller to see or retry.
-    for (size_t i = 0; i < log.size(); ++i) {
-        if (!applied[i])
-            continue;
-        const quint64 seq = log[i].sequence;
-        if (log[i].kind == ChangeKind::Deleted) {
-            std::erase_if(m_deleted, [seq](const auto& r) { return r->sequence == seq; });
-        } else {
-            for (auto& r : m_records)
-                if (r->status != Status::Unchanged && r->sequence == seq) {
-                    r->status = Status::Unchanged;
-                    r->original.clear();
-                }
-        }
-    }
+    errors += m_provider->applyUpdates(m_store->fields, log, maxErrors, applied);
+    m_store->settle(log, applied);
+    errors += applyNested(maxErrors, false);
     return errors;
 }
 
 void ClientDataSet::cancelUpdates()
 {
     cancel();
-    Record* current = m_cursor >= 0 && !m_view.empty() ? m_view[static_cast<size_t>(m_cursor)] : nullptr;
-    std::erase_if(m_records, [&](const auto& r) {
-        if (r->status == Status::Inserted && r.get() == current)
-            current = nullptr;
-        return r->status == Status::Inserted;
-    });
-    for (auto& r : m_records) {
-        if (r->status == Status::Modified)
-            r->values = r->original;
-        r->status = Status::Unchanged;
-        r->original.clear();
-    }
-    for (auto& r : m_deleted) {
-        r->status = Status::Unchanged;
-        r->original.clear();
-        m_records.push_back(std::move(r));
-    }
-    m_deleted.clear();
+    Record* current = currentRecord();
+    if (current && current->status == RowStatus::Inserted)
+        current = nullptr;
+    m_store->cancelAll();
     rebuildView(current);
+    storeChanged();
 }
 
 void ClientDataSet::mergeChangeLog()
 {
-    for (auto& r : m_records) {
-        r->status = Status::Unchanged;
-        r->original.clear();
-    }
-    m_deleted.clear();
+    m_store->merge();
 }
 
 void ClientDataSet::setIndexFieldNames(const QString& names, const QString& descFields)
 {
     const QStringList list = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QStringList desc = descFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    m_indexNames.clear();
-    m_indexFields.clear();
-    m_indexDesc.clear();
+    std::vector<int> fields;
+    std::vector<bool> descending;
+    QStringList trimmed;
     for (const QString& raw : list) {
         const QString name = raw.trimmed();
-        m_indexNames.append(name);
-        m_indexDesc.push_back(desc.contains(name, Qt::CaseInsensitive));
+        trimmed.append(name);
+        bool isDesc = false;
+        for (const QString& d : desc)
+            isDesc = isDesc || d.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        descending.push_back(isDesc);
         if (m_state != State::Inactive) {
             const int i = fieldIndex(name);
             if (i < 0)
                 throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), name));
-            m_indexFields.push_back(i);
+            fields.push_back(i);
         }
     }
+    m_indexNames = trimmed;
+    m_indexFields = std::move(fields);
+    m_indexDesc = std::move(descending);
+    m_indexName.clear();
     if (m_state == State::Inactive)
         return;
-    Record* current = m_cursor >= 0 && !m_view.empty() ? m_view[static_cast<size_t>(m_cursor)] : nullptr;
-    rebuildView(current);
+    rebuildView(currentRecord());
+}
+
+QString ClientDataSet::descIndexFields() const
+{
+    QStringList desc;
+    for (size_t i = 0; i < m_indexDesc.size() && i < static_cast<size_t>(m_indexNames.size()); ++i)
+        if (m_indexDesc[i])
+            desc.append(m_indexNames[static_cast<qsizetype>(i)]);
+    return desc.join(QLatin1Char(';'));
+}
+
+void ClientDataSet::addIndex(const QString& name, const QString& fields, const QString& descFields)
+{
+    deleteIndex(name);
+    m_indexDefs.append({name, fields, descFields});
+}
+
+void ClientDataSet::deleteIndex(const QString& name)
+{
+    m_indexDefs.removeIf([&](const IndexDef& d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
+    if (m_indexName.compare(name, Qt::CaseInsensitive) == 0)
+        m_indexName.clear();
+}
+
+void ClientDataSet::setIndexName(const QString& name)
+{
+    if (name.isEmpty()) {
+        setIndexFieldNames({});
+        return;
+    }
+    for (const IndexDef& d : m_indexDefs)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
+            setIndexFieldNames(d.fields, d.descFields);
+            m_indexName = d.name;
+            return;
+        }
+    throw DatabaseError(QStringLiteral("%1: índice '%2' não encontrado").arg(objectName(), name));
 }
 
 int ClientDataSet::compareRecords(const Record& a, const Record& b) const
@@ -481,25 +846,75 @@ int ClientDataSet::compareRecords(const Record& a, const Record& b) const
     return 0;
 }
 
-void ClientDataSet::rebuildView(const Record* keep)
+bool ClientDataSet::passesLink(const Record& r) const
 {
+    if (m_master) {
+        if (!m_master->active() || (m_master->isEmpty() && m_master->state() != State::Insert))
+            return false;
+        for (size_t k = 0; k < m_detailFields.size(); ++k)
+            if (Value::compare(r.values[static_cast<size_t>(m_detailFields[k])],
+                               m_master->currentValue(m_masterFields[k])) != 0)
+                return false;
+    }
+    return !m_filtered || m_filterExpr.matches(r.values);
+}
+
+void ClientDataSet::rebuildView(const Record* keep, bool quietWhenSameOrder)
+{
+    std::vector<Record*> before;
+    if (quietWhenSameOrder)
+        before = m_view;
     m_view.clear();
-    m_view.reserve(m_records.size());
-    for (const auto& r : m_records)
-        m_view.push_back(r.get());
-    if (!m_indexFields.empty())
-        std::stable_sort(m_view.begin(), m_view.end(),
-                         [this](const Record* a, const Record* b) { return compareRecords(*a, *b) < 0; });
+    m_view.reserve(m_store->records.size());
+    const bool linked = m_master || (m_filtered && !m_filterExpr.isEmpty());
+    for (const auto& r : m_store->records)
+        if (!linked || passesLink(*r))
+            m_view.push_back(r.get());
+    if (!m_indexFields.empty()) {
+        // One field, both sides texts or integers: compare directly, it is most of a grid's sorting.
+        if (m_indexFields.size() == 1) {
+            const auto f = static_cast<size_t>(m_indexFields[0]);
+            const bool desc = m_indexDesc[0];
+            std::stable_sort(m_view.begin(), m_view.end(), [f, desc](const Record* a, const Record* b) {
+                const Value& x = a->values[f];
+                const Value& y = b->values[f];
+                const int c = Value::compare(x, y);
+                return desc ? c > 0 : c < 0;
+            });
+        } else {
+            std::stable_sort(m_view.begin(), m_view.end(),
+                             [this](const Record* a, const Record* b) { return compareRecords(*a, *b) < 0; });
+        }
+    }
     int position = 0;
+    bool found = false;
     if (keep) {
         const auto it = std::find(m_view.begin(), m_view.end(), keep);
-        if (it != m_view.end())
+        if (it != m_view.end()) {
             position = static_cast<int>(it - m_view.begin());
-    } else if (m_cursor >= 0) {
-        position = m_cursor;
+            found = true;
+        }
     }
-    setCursor(position);
-    emit dataReset();
+    if (!found && m_cursor >= 0)
+        position = std::min(m_cursor, std::max(0, static_cast<int>(m_view.size()) - 1));
+    if (quietWhenSameOrder && before == m_view) {
+        m_cursor = position;
+        if (m_controlsDisabled == 0)
+            emit rowChanged(position);
+        syncNested();
+        return;
+    }
+    // Views hear of the new rows before they are told where the current one is.
+    if (m_view.empty()) {
+        m_cursor = -1;
+        m_eof = m_bof = true;
+    } else {
+        m_cursor = std::clamp(position, 0, static_cast<int>(m_view.size()) - 1);
+        m_bof = m_cursor == 0;
+        m_eof = false;
+    }
+    notifyReset();
+    notifyCurrent();
 }
 
 bool ClientDataSet::findKey(const QList<Value>& values)
@@ -510,7 +925,7 @@ bool ClientDataSet::findKey(const QList<Value>& values)
     const size_t n = std::min(static_cast<size_t>(values.size()), m_indexFields.size());
     std::vector<Value> key;
     for (size_t k = 0; k < n; ++k)
-        key.push_back(coerce(m_fields[m_indexFields[k]], values[static_cast<qsizetype>(k)]));
+        key.push_back(coerce(m_store->fields[m_indexFields[k]], values[static_cast<qsizetype>(k)]));
     const auto cmp = [&](const Record* r) {
         for (size_t k = 0; k < n; ++k) {
             const int c = Value::compare(r->values[static_cast<size_t>(m_indexFields[k])], key[k]);
@@ -522,13 +937,15 @@ bool ClientDataSet::findKey(const QList<Value>& values)
     const auto it = std::partition_point(m_view.begin(), m_view.end(), [&](const Record* r) { return cmp(r) < 0; });
     if (it == m_view.end() || cmp(*it) != 0)
         return false;
-    if (m_state != State::Browse)
-        post();
-    setCursor(static_cast<int>(it - m_view.begin()));
+    const Record* target = *it;
+    requireBrowseOrPost();
+    const auto pos = std::find(m_view.begin(), m_view.end(), target);
+    setCursor(static_cast<int>(pos - m_view.begin()));
     return true;
 }
 
-bool ClientDataSet::locate(const QString& fieldNames, const QList<Value>& values, bool caseInsensitive)
+bool ClientDataSet::locate(const QString& fieldNames, const QList<Value>& values, bool caseInsensitive,
+                           bool partialKey)
 {
     requireActive();
     std::vector<int> fields;
@@ -538,24 +955,205 @@ bool ClientDataSet::locate(const QString& fieldNames, const QList<Value>& values
             throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), name));
         fields.push_back(i);
     }
+    std::vector<Value> wanted;
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const Value want = k < static_cast<size_t>(values.size()) ? values[static_cast<qsizetype>(k)] : Value();
+        const FieldDef& def = m_store->fields[fields[k]];
+        const bool text = def.type == FieldType::String || def.type == FieldType::Memo;
+        wanted.push_back(text || caseInsensitive || partialKey ? want : coerce(def, want));
+    }
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (size_t pos = 0; pos < m_view.size(); ++pos) {
         bool match = true;
         for (size_t k = 0; k < fields.size() && match; ++k) {
             const Value& have = m_view[pos]->values[static_cast<size_t>(fields[k])];
-            const Value want = k < static_cast<size_t>(values.size()) ? values[static_cast<qsizetype>(k)] : Value();
-            if (caseInsensitive && have.holds<QString>())
-                match = have.asString().compare(want.asString(), Qt::CaseInsensitive) == 0;
-            else
-                match = Value::compare(have, coerce(m_fields[fields[k]], want)) == 0;
+            const Value& want = wanted[k];
+            if (have.holds<QString>() && !want.isNull()) {
+                const QString h = have.get<QString>();
+                const QString w = want.asString();
+                match = partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+            } else {
+                match = Value::compare(have, coerce(m_store->fields[fields[k]], want)) == 0;
+            }
         }
         if (match) {
-            if (m_state != State::Browse)
-                post();
-            setCursor(static_cast<int>(pos));
+            const Record* target = m_view[pos];
+            requireBrowseOrPost();
+            const auto it = std::find(m_view.begin(), m_view.end(), target);
+            setCursor(static_cast<int>(it - m_view.begin()));
             return true;
         }
     }
     return false;
+}
+
+void ClientDataSet::setFilter(const QString& text)
+{
+    FilterExpression expr = FilterExpression::parse(text);
+    if (m_state != State::Inactive)
+        expr.bind(m_store->fields);
+    m_filterExpr = std::move(expr);
+    m_filterText = text;
+    if (m_filtered && m_state != State::Inactive)
+        rebuildView(currentRecord());
+}
+
+void ClientDataSet::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (on && m_state != State::Inactive)
+        m_filterExpr.bind(m_store->fields);
+    m_filtered = on;
+    if (m_state != State::Inactive)
+        rebuildView(currentRecord());
+}
+
+void ClientDataSet::setMasterSource(ClientDataSet* master, const QString& masterFields, const QString& detailFields)
+{
+    // Checked before anything changes: a wrong link leaves the current one in place.
+    std::vector<int> mIdx, dIdx;
+    if (master) {
+        const QStringList mf = masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QStringList df = detailFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (mf.size() != df.size() || mf.isEmpty())
+            throw DatabaseError(QStringLiteral("%1: campos de ligação com o mestre não correspondem").arg(objectName()));
+        for (qsizetype i = 0; i < mf.size(); ++i) {
+            const int m = master->fieldIndex(mf[i].trimmed());
+            const int d = fieldIndex(df[i].trimmed());
+            if (m < 0 || d < 0)
+                throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado")
+                                        .arg(objectName(), m < 0 ? mf[i] : df[i]));
+            mIdx.push_back(m);
+            dIdx.push_back(d);
+        }
+    }
+    for (const auto& c : m_masterConnections)
+        disconnect(c);
+    m_masterConnections.clear();
+    m_master = master;
+    m_masterFieldNames = master ? masterFields : QString();
+    m_detailFieldNames = master ? detailFields : QString();
+    m_masterFields = std::move(mIdx);
+    m_detailFields = std::move(dIdx);
+    if (master) {
+        m_masterConnections.append(connect(master, &ClientDataSet::currentChanged, this, &ClientDataSet::followMaster));
+        m_masterConnections.append(connect(master, &ClientDataSet::dataReset, this, &ClientDataSet::followMaster));
+        m_masterConnections.append(connect(master, &ClientDataSet::rowChanged, this, &ClientDataSet::followMaster));
+    }
+    followMaster();
+}
+
+void ClientDataSet::followMaster()
+{
+    if (m_state == State::Inactive)
+        return;
+    if (m_state != State::Browse)
+        cancel();
+    rebuildView(nullptr);
+    setCursor(0);
+}
+
+std::shared_ptr<ClientDataSet::Store> ClientDataSet::nestedStore(Record& rec, int field)
+{
+    auto& lugares = rec.nested;
+    if (lugares.size() <= static_cast<size_t>(field))
+        lugares.resize(static_cast<size_t>(m_store->fields.size()));
+    auto& store = lugares[static_cast<size_t>(field)];
+    if (!store) {
+        store = std::make_shared<Store>();
+        const FieldDef& def = m_store->fields[field];
+        if (def.nestedFields)
+            store->fields = *def.nestedFields;
+        store->logChanges = m_store->logChanges;
+    }
+    return store;
+}
+
+ClientDataSet* ClientDataSet::nestedDataSet(const QString& fieldName)
+{
+    const int f = fieldIndex(fieldName);
+    if (f < 0 || m_store->fields[f].type != FieldType::DataSet)
+        throw DatabaseError(QStringLiteral("%1: '%2' não é um campo de conjunto de dados").arg(objectName(), fieldName));
+    auto it = m_nested.find(f);
+    if (it == m_nested.end()) {
+        auto* child = new ClientDataSet(this);
+        child->setObjectName(objectName() + m_store->fields[f].name);
+        child->m_parentDataSet = this;
+        child->m_parentField = f;
+        it = m_nested.emplace(f, child).first;
+        syncNested();
+    }
+    return it->second;
+}
+
+QList<ClientDataSet*> ClientDataSet::nestedDataSets() const
+{
+    QList<ClientDataSet*> out;
+    for (const auto& [field, child] : m_nested)
+        out.append(child);
+    return out;
+}
+
+void ClientDataSet::syncNested()
+{
+    for (auto& [field, child] : m_nested) {
+        std::shared_ptr<Store> store;
+        if (m_state == State::Insert) {
+            if (m_bufferNested.size() <= static_cast<size_t>(field))
+                m_bufferNested.resize(static_cast<size_t>(m_store->fields.size()));
+            auto& slot = m_bufferNested[static_cast<size_t>(field)];
+            if (!slot) {
+                slot = std::make_shared<Store>();
+                if (m_store->fields[field].nestedFields)
+                    slot->fields = *m_store->fields[field].nestedFields;
+                slot->logChanges = m_store->logChanges;
+            }
+            store = slot;
+        } else if (Record* rec = currentRecord(); rec && m_state != State::Inactive) {
+            store = nestedStore(*rec, field);
+        }
+        if (!store) {
+            child->close();
+            continue;
+        }
+        if (child->m_store == store && child->m_state != State::Inactive)
+            continue;
+        if (child->m_state != State::Browse && child->m_state != State::Inactive)
+            child->cancel();
+        child->attachStore(store);
+        child->m_state = State::Browse;
+        child->m_buffer.clear();
+        child->setIndexFieldNames(child->indexFieldNames(), child->descIndexFields());
+        child->setCursor(0);
+    }
+}
+
+void ClientDataSet::cloneCursor(ClientDataSet& source, bool keepSettings)
+{
+    if (m_state != State::Browse && m_state != State::Inactive)
+        cancel();
+    attachStore(source.m_store);
+    m_state = source.m_state == State::Inactive ? State::Inactive : State::Browse;
+    m_buffer.clear();
+    if (keepSettings) {
+        m_filterText = source.m_filterText;
+        m_filterExpr = FilterExpression::parse(m_filterText);
+        m_filtered = source.m_filtered;
+        m_indexNames = source.m_indexNames;
+        m_indexDesc = source.m_indexDesc;
+        m_indexDefs = source.m_indexDefs;
+    } else {
+        m_filtered = false;
+    }
+    if (m_state == State::Inactive)
+        return;
+    if (m_filtered)
+        m_filterExpr.bind(m_store->fields);
+    setIndexFieldNames(indexFieldNames(), descIndexFields());
+    setCursor(0);
+    if (m_controlsDisabled == 0)
+        emit stateChanged();
 }
 
 } // namespace db

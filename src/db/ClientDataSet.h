@@ -4,25 +4,34 @@
 #include "DataSetProvider.h"
 #include "Field.h"
 #include "FieldDef.h"
+#include "FilterExpression.h"
 #include "Param.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace db {
 
-
-
 // Rows held in memory with their field definitions, edited locally into a change log and
-// written back through a provider. Navigation follows the active index, if any.
+// written back through a provider. Navigation follows the active index and filter, and a
+// detail dataset shows only the rows of its master's current row. Cursor clones share the
+// rows (and the change log) with their source but keep their own position, index and filter.
 class ClientDataSet : public QObject
 {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
+
+    struct IndexDef
+    {
+        QString name;
+        QString fields;     // "A;B"
+        QString descFields; // those of them sorted from high to low
+    };
 
     explicit ClientDataSet(QObject* parent = nullptr);
     ~ClientDataSet() override;
@@ -42,13 +51,17 @@ public:
     // An empty in-memory dataset with these fields.
     void createDataSet(const QList<FieldDef>& fields) { setData(fields, {}); }
 
-    const QList<FieldDef>& fieldDefs() const { return m_fields; }
-    FieldDef& fieldDef(int index) { return m_fields[index]; }
-    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    const QList<FieldDef>& fieldDefs() const;
+    FieldDef& fieldDef(int index);
+    int fieldCount() const { return static_cast<int>(fieldDefs().size()); }
     int fieldIndex(const QString& name) const; // -1 when absent
     Field fieldByName(const QString& name);
     Field field(int index) { return Field(this, index); }
     const Value& value(int row, int field) const; // by position in the current order
+    // An opaque identity of the row at a position, stable while the row exists: views keep
+    // their selection across a new order with it.
+    const void* rowId(int row) const { return m_view.at(static_cast<size_t>(row)); }
+    int rowOf(const void* id) const;
 
     int recordCount() const { return static_cast<int>(m_view.size()); }
     bool isEmpty() const { return m_view.empty(); }
@@ -68,62 +81,143 @@ public:
     void cancel();
     void deleteRecord();
 
+    // With logging off, edits, insertions and deletions change the rows directly and leave
+    // nothing to apply; turning it off keeps the changes already logged.
+    bool logChanges() const;
+    void setLogChanges(bool on);
     int changeCount() const;
     std::vector<ChangeRecord> changes() const;
-    // Writes the change log through the provider; see DataSetProvider::applyUpdates.
+    // Writes the change log through the provider; see DataSetProvider::applyUpdates. The
+    // nested datasets' changes go through their own providers: their deletions before the
+    // rows' own changes, their insertions and edits after.
     int applyUpdates(int maxErrors);
     void cancelUpdates();
     void mergeChangeLog();
+    // Whether the current row is unchanged, inserted or modified since the last apply.
+    bool currentRowChanged() const;
 
     QString indexFieldNames() const { return m_indexNames.join(QLatin1Char(';')); }
     // "A;B" sorts by A then B; descFields names those sorted from high to low.
     void setIndexFieldNames(const QString& names, const QString& descFields = {});
+    QString descIndexFields() const;
+    // Named index definitions, chosen by name (an ordering dialog lists them).
+    void addIndex(const QString& name, const QString& fields, const QString& descFields = {});
+    void deleteIndex(const QString& name);
+    const QList<IndexDef>& indexDefs() const { return m_indexDefs; }
+    QString indexName() const { return m_indexName; }
+    void setIndexName(const QString& name);
+
     // Positions on the first record whose index fields equal the values given.
     bool findKey(const QList<Value>& values);
-    bool locate(const QString& fieldNames, const QList<Value>& values, bool caseInsensitive = false);
+    // With partialKey a text field matches when it starts with the text sought.
+    bool locate(const QString& fieldNames, const QList<Value>& values, bool caseInsensitive = false,
+                bool partialKey = false);
+
+    // Filters in the suite's syntax (see FilterExpression). A malformed filter raises an
+    // error naming it and leaves the dataset as it was.
+    QString filter() const { return m_filterText; }
+    void setFilter(const QString& text);
+    bool filtered() const { return m_filtered; }
+    void setFiltered(bool on);
+
+    // Shows only the rows whose detailFields equal the master's masterFields on its current
+    // row ("A;B" lists, in pairs); rows appended here take those values. Null master: none.
+    void setMasterSource(ClientDataSet* master, const QString& masterFields, const QString& detailFields);
+    ClientDataSet* masterSource() const { return m_master; }
+    QString masterFields() const { return m_masterFieldNames; }
+    QString detailFields() const { return m_detailFieldNames; }
+
+    // The dataset of a nested field: it shows the nested rows of this dataset's current row.
+    // Owned by this dataset.
+    ClientDataSet* nestedDataSet(const QString& fieldName);
+    QList<ClientDataSet*> nestedDataSets() const;
+    // Reads the field's rows for each row at open through the provider, whose query's
+    // parameters take the values of this dataset's fields of the same names.
+    void addNestedProvider(const QString& fieldName, DataSetProvider* provider);
+
+    // Shares the source's rows and change log; with keepSettings also its index and filter.
+    void cloneCursor(ClientDataSet& source, bool keepSettings = false);
+
+    // While disabled (calls nest), no signal reaches views and detail datasets; the last
+    // enable tells them once that everything may have changed.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
 
 signals:
     void dataReset();
     void currentChanged();
     void recordPosted();
+    // One row changed in place (the order of rows stayed the same).
+    void rowChanged(int row);
+    void stateChanged();
+
+protected:
+    // Before the provider is asked for the rows, and once the fields of the rows are known.
+    virtual void beforeOpen() {}
+    virtual void fieldsFetched(QList<FieldDef>& fields) { Q_UNUSED(fields); }
 
 private:
     friend class Field;
-    enum class Status { Unchanged, Inserted, Modified };
-    struct Record
-    {
-        std::vector<Value> values;
-        std::vector<Value> original;
-        Status status = Status::Unchanged;
-        quint64 sequence = 0;
-    };
+    struct Record;
+    struct Store;
 
     void requireActive() const;
+    void requireBrowseOrPost();
     const Value& currentValue(int field) const;
     const Value& originalValue(int field) const;
     void setFieldValue(int field, const Value& v);
     Value coerce(const FieldDef& def, const Value& v) const;
-    void rebuildView(const Record* keep);
+    void rebuildView(const Record* keep, bool quietWhenSameOrder = false);
     void setCursor(int position);
     int compareRecords(const Record& a, const Record& b) const;
+    bool passesLink(const Record& r) const;
+    Record* currentRecord() const;
+    void attachStore(std::shared_ptr<Store> store);
+    void detachStore();
+    void storeChanged();
+    void followMaster();
+    void syncNested();
+    std::shared_ptr<Store> nestedStore(Record& rec, int field);
+    void removeRecord(Record* rec, bool log);
+    void fetchNested();
+    int applyNested(int maxErrors, bool deletions);
+    void notifyReset();
+    void notifyCurrent();
+    void setState(State s);
 
     QPointer<DataSetProvider> m_provider;
     Params m_params;
-    QList<FieldDef> m_fields;
-    std::vector<std::unique_ptr<Record>> m_records;   // in the order they came or were added
-    std::vector<std::unique_ptr<Record>> m_deleted;   // deleted rows waiting to be applied
-    std::vector<Record*> m_view;                      // in index order
+    std::shared_ptr<Store> m_store;
+    std::vector<Record*> m_view;                      // in index order, filtered
     std::vector<int> m_indexFields;                   // field positions
     std::vector<bool> m_indexDesc;
     QStringList m_indexNames;
+    QList<IndexDef> m_indexDefs;
+    QString m_indexName;
     int m_cursor = -1;
     bool m_eof = true;
     bool m_bof = true;
     State m_state = State::Inactive;
     std::vector<Value> m_buffer;                      // the record being edited or inserted
+    std::vector<std::shared_ptr<Store>> m_bufferNested; // nested rows of the record being inserted
     int m_insertAt = -1;
-    quint64 m_sequence = 0;
 
+    QString m_filterText;
+    bool m_filtered = false;
+    FilterExpression m_filterExpr;
+
+    QPointer<ClientDataSet> m_master;
+    QString m_masterFieldNames, m_detailFieldNames;
+    std::vector<int> m_masterFields, m_detailFields;
+    QList<QMetaObject::Connection> m_masterConnections;
+
+    ClientDataSet* m_parentDataSet = nullptr;          // for a nested dataset
+    int m_parentField = -1;
+    std::map<int, ClientDataSet*> m_nested;            // field position -> nested dataset
+    std::map<QString, QPointer<DataSetProvider>> m_nestedProviders; // upper-case field name
+
+    int m_controlsDisabled = 0;
 };
 
 } // namespace db

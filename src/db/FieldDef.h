@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <memory>
 
 namespace db {
 
-enum class FieldType { Unknown, String, Integer, LargeInt, Float, Decimal, Boolean, Date, Time, DateTime, Memo, Blob };
+// DataSet: a nested dataset field, whose rows live with each row of the dataset.
+enum class FieldType { Unknown, String, Integer, LargeInt, Float, Decimal, Boolean, Date, Time, DateTime, Memo, Blob, DataSet };
 
 // Description of one column of a result or of a client dataset.
 struct FieldDef
@@ -22,6 +25,16 @@ struct FieldDef
     bool inWhere = true;
     bool inKey = false;
 
+    // How grids show it: the title (the name when empty), the width in characters (0: from
+    // the type and size) and whether it is shown at all.
+    QString displayLabel;
+    int displayWidth = 0;
+    bool visible = true;
+
+    // The fields of a nested dataset field.
+    std::shared_ptr<QList<FieldDef>> nestedFields;
+
+    QString label() const { return displayLabel.isEmpty() ? name : displayLabel; }
     bool isBlob() const { return type == FieldType::Memo || type == FieldType::Blob; }
 };
 

@@ -149,6 +149,7 @@ void Query::finishAutoTransaction(bool commit) noexcept
 void Query::open()
 {
     close();
+    beforeOpen();
     Statement& st = statement();
     prepare();
     std::vector<Value> values = inputValues();

@@ -72,6 +72,10 @@ public:
     const std::vector<Value>& currentRow() const { return m_row; }
     qint64 rowsAffected() const { return m_rowsAffected; }
 
+protected:
+    // Runs before every open, e.g. to build the executed text from a template.
+    virtual void beforeOpen() {}
+
 private:
     void parse();
     void dropStatement();

@@ -193,6 +193,16 @@ QVariant Value::toVariant() const
 
 int Value::compare(const Value& a, const Value& b)
 {
+    // The common cases of sorting a grid, without the conversions below.
+    if (const auto* x = std::get_if<QString>(&a.m_data)) {
+        if (const auto* y = std::get_if<QString>(&b.m_data)) {
+            const int c = x->compare(*y, Qt::CaseSensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+    } else if (const auto* x = std::get_if<qint64>(&a.m_data)) {
+        if (const auto* y = std::get_if<qint64>(&b.m_data))
+            return *x < *y ? -1 : (*x > *y ? 1 : 0);
+    }
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
     if (numericRank(a) && numericRank(b)) {

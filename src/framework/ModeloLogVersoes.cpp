@@ -1,42 +1,107 @@
 #include "ModeloLogVersoes.h"
 
+#include "DelegadoLogVersoes.h"
+#include "db/FilterExpression.h"
+
 #include <QColor>
 #include <QLocale>
-#include <QRegularExpression>
-#include <algorithm>
 #include <stdexcept>
 
-ModeloLogVersoes::ModeloLogVersoes(QObject* parent) : QAbstractTableModel(parent) {}
+namespace {
+
+enum Campo
+{
+    CampoVersao,
+    CampoData,
+    CampoEmpresa,
+    CampoDescricao,
+    CampoPosicao // the entry's place in the loaded list
+};
+
+QList<db::FieldDef> camposLog()
+{
+    const auto campo = [](const char* nome, db::FieldType tipo, const char* titulo, bool visivel = true) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(nome);
+        f.type = tipo;
+        f.displayLabel = QString::fromUtf8(titulo);
+        f.visible = visivel;
+        return f;
+    };
+    return {campo("VERSAO", db::FieldType::Integer, "Versão"), campo("DATA", db::FieldType::DateTime, "Data"),
+            campo("EMPRESA", db::FieldType::String, "Empresa"),
+            campo("DESCRICAO", db::FieldType::Memo, "Descrição", false),
+            campo("POSICAO", db::FieldType::Integer, "", false)};
+}
+
+} // namespace
+
+ModeloLogVersoes::ModeloLogVersoes(QObject* parent) : db::DataSetModel(nullptr, parent)
+{
+    m_cds.setObjectName(QStringLiteral("cdsLog"));
+    m_cds.createDataSet(camposLog());
+    setDataSet(&m_cds);
+    setReadOnly(true);
+    setRowStyle([this](int linha, int papel) -> QVariant {
+        if (!VersaoNova(linha))
+            return {};
+        if (papel == Qt::BackgroundRole)
+            return DelegadoLogVersoes::CorFundoNova();
+        if (papel == Qt::ForegroundRole)
+            return QColor(Qt::black);
+        return {};
+    });
+}
+
+// The dataset is a member: the model lets go of it before it goes.
+ModeloLogVersoes::~ModeloLogVersoes()
+{
+    setDataSet(nullptr);
+}
 
 void ModeloLogVersoes::setEntradas(const QList<LogAtualizacao::Entrada>& entradas)
 {
     m_entradas = entradas;
-    reconstruir();
+    std::vector<std::vector<db::Value>> linhas;
+    linhas.reserve(static_cast<size_t>(entradas.size()));
+    for (qsizetype i = 0; i < entradas.size(); ++i) {
+        const LogAtualizacao::Entrada& e = entradas[i];
+        linhas.push_back({db::Value(e.versao), e.data.isValid() ? db::Value(e.data) : db::Value(), db::Value(e.empresa),
+                          db::Value(e.descricao), db::Value(static_cast<int>(i))});
+    }
+    m_cds.setData(camposLog(), std::move(linhas));
 }
 
 const LogAtualizacao::Entrada& ModeloLogVersoes::Entrada(int linha) const
 {
-    if (linha < 0 || linha >= m_visiveis.size())
+    if (linha < 0 || linha >= rowCount())
         throw std::out_of_range("ModeloLogVersoes: linha fora da lista");
-    return m_entradas.at(m_visiveis.at(linha));
+    return m_entradas.at(m_cds.value(linha, CampoPosicao).asInteger());
 }
 
 void ModeloLogVersoes::setFiltro(const QString& texto)
 {
     m_filtro = texto;
-    reconstruir();
+    if (texto.trimmed().isEmpty()) {
+        m_cds.setFiltered(false);
+        return;
+    }
+    m_cds.setFilter(db::FilterExpression::containsFilter(QStringLiteral("DESCRICAO"), texto));
+    m_cds.setFiltered(true);
 }
 
 void ModeloLogVersoes::OrdenarPor(int coluna)
 {
     m_coluna = coluna;
-    reconstruir();
+    const int campo = fieldOfColumn(coluna);
+    // The rows are kept in loaded order and the sort is stable: equal values keep that order.
+    m_cds.setIndexFieldNames(campo < 0 ? QString() : m_cds.fieldDefs()[campo].name);
 }
 
 void ModeloLogVersoes::setVersaoExecutavel(std::optional<int> versao)
 {
     m_versaoExecutavel = versao;
-    if (!m_visiveis.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, QtdeColunas - 1));
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, QtdeColunas - 1));
 }
 
 bool ModeloLogVersoes::VersaoNova(int linha) const
@@ -44,72 +109,13 @@ bool ModeloLogVersoes::VersaoNova(int linha) const
     return m_versaoExecutavel && Entrada(linha).versao > *m_versaoExecutavel;
 }
 
-bool ModeloLogVersoes::passaFiltro(const LogAtualizacao::Entrada& e) const
-{
-    if (m_filtro.trimmed().isEmpty()) return true;
-    QString padrao;
-    for (const QChar c : QStringLiteral("%") + m_filtro + QStringLiteral("%")) {
-        if (c == QLatin1Char('%'))
-            padrao += QStringLiteral(".*");
-        else if (c == QLatin1Char('_'))
-            padrao += QLatin1Char('.');
-        else
-            padrao += QRegularExpression::escape(QString(c));
-    }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(padrao),
-                                QRegularExpression::CaseInsensitiveOption |
-                                    QRegularExpression::DotMatchesEverythingOption);
-    return re.match(e.descricao).hasMatch();
-}
-
-void ModeloLogVersoes::reconstruir()
-{
-    beginResetModel();
-    m_visiveis.clear();
-    for (int i = 0; i < m_entradas.size(); ++i)
-        if (passaFiltro(m_entradas.at(i))) m_visiveis.append(i);
-    const auto menor = [this](int a, int b) {
-        const LogAtualizacao::Entrada& x = m_entradas.at(a);
-        const LogAtualizacao::Entrada& y = m_entradas.at(b);
-        switch (m_coluna) {
-        case ColVersao:
-            return x.versao < y.versao;
-        case ColData:
-            return x.data < y.data;
-        case ColEmpresa:
-            return x.empresa < y.empresa;
-        default:
-            return false;
-        }
-    };
-    std::stable_sort(m_visiveis.begin(), m_visiveis.end(), menor);
-    endResetModel();
-}
-
-int ModeloLogVersoes::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_visiveis.size());
-}
-
-int ModeloLogVersoes::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : QtdeColunas;
-}
-
 QVariant ModeloLogVersoes::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const LogAtualizacao::Entrada& e = Entrada(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
-        case ColVersao:
-            return e.versao;
-        case ColData:
-            return QLocale().toString(e.data.date(), QLocale::ShortFormat);
-        case ColEmpresa:
-            return e.empresa;
-        }
+        if (index.column() == ColData)
+            return QLocale().toString(Entrada(index.row()).data.date(), QLocale::ShortFormat);
         break;
     case Qt::TextAlignmentRole:
         if (index.column() == ColVersao || index.column() == ColData)
@@ -118,20 +124,5 @@ QVariant ModeloLogVersoes::data(const QModelIndex& index, int role) const
     case PapelVersaoNova:
         return VersaoNova(index.row());
     }
-    return {};
-}
-
-QVariant ModeloLogVersoes::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case ColVersao:
-        return QStringLiteral("Versão");
-    case ColData:
-        return QStringLiteral("Data");
-    case ColEmpresa:
-        return QStringLiteral("Empresa");
-    }
-    return {};
+    return db::DataSetModel::data(index, role);
 }

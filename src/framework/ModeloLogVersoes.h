@@ -1,13 +1,15 @@
 #pragma once
 
 #include "LogAtualizacao.h"
+#include "db/ClientDataSet.h"
+#include "db/DataSetModel.h"
 
-#include <QAbstractTableModel>
 #include <optional>
 
-// The version log's rows for the grid: version, date and company, with the description
-// filter, ordering by a column and the marking of versions newer than the running program.
-class ModeloLogVersoes : public QAbstractTableModel
+// The version log's rows for the grid: version, date and company over a client dataset,
+// with the description filter, ordering by a column and the marking of versions newer than
+// the running program (a row style of the dataset model).
+class ModeloLogVersoes : public db::DataSetModel
 {
     Q_OBJECT
 
@@ -23,13 +25,14 @@ public:
     static constexpr int PapelVersaoNova = Qt::UserRole + 1;
 
     explicit ModeloLogVersoes(QObject* parent = nullptr);
+    ~ModeloLogVersoes() override;
 
     void setEntradas(const QList<LogAtualizacao::Entrada>& entradas);
     // Rows shown, in their current order.
     const LogAtualizacao::Entrada& Entrada(int linha) const;
 
     // "%" + text + "%" as a LIKE pattern over the description ("%" and "_" typed by the user
-    // stay wildcards); letter case is ignored. An empty text shows every row.
+    // stay wildcards, quotes are just text); letter case is ignored. Empty shows every row.
     void setFiltro(const QString& texto);
     QString Filtro() const { return m_filtro; }
     // Ascending by the column, keeping the loaded order among equal values; -1 for that order.
@@ -41,17 +44,13 @@ public:
     std::optional<int> VersaoExecutavel() const { return m_versaoExecutavel; }
     bool VersaoNova(int linha) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
+    db::ClientDataSet& cdsLog() { return m_cds; }
+
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void reconstruir();
-    bool passaFiltro(const LogAtualizacao::Entrada& e) const;
-
+    db::ClientDataSet m_cds;
     QList<LogAtualizacao::Entrada> m_entradas;
-    QList<int> m_visiveis; // positions in m_entradas
     QString m_filtro;
     int m_coluna = -1;
     std::optional<int> m_versaoExecutavel;

@@ -7,6 +7,7 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/StoredProc.h"
+#include "db/TWQClientDataSet.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -73,6 +74,7 @@ TDmGlobal* DmGlobal()
 
 TDmGlobal::TDmGlobal(QObject* owner)
     : QObject(owner), m_stpGravarLog(new db::StoredProc(this)), m_sqlChavePrimaria(new db::Query(this)),
+      m_cdsRelatorio(new db::TWQClientDataSet(this)), m_cdsRelatorioOrdenacoes(new db::TWQClientDataSet(this)),
       m_wqConfigPesquisa(new TWQConfigPesq(this))
 {
     m_wqConfigPesquisa->setObjectName(QStringLiteral("wqConfigPesquisa"));
@@ -88,6 +90,12 @@ TDmGlobal::TDmGlobal(QObject* owner)
                     QStringLiteral("where tc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
                     QStringLiteral("and tc.RDB$RELATION_NAME = :NOME_TABELA"),
                     QStringLiteral("order by idx.RDB$FIELD_POSITION")});
+    m_cdsRelatorio->setObjectName(QStringLiteral("cdsRelatorio"));
+    m_cdsRelatorio->setSQL(QStringLiteral("select * from reports where UPPER(nomearquivo_rp) = UPPER(:arquivo) and "
+                                          "UPPER(formulario_rp) = UPPER(:formulario)"));
+    m_cdsRelatorioOrdenacoes->setObjectName(QStringLiteral("cdsRelatorioOrdenacoes"));
+    m_cdsRelatorioOrdenacoes->setSQL(
+        QStringLiteral("SELECT * FROM REPORTS_ORDENACAO RO WHERE RO.COD_REPORTS_RO = :REPORT"));
     instancia() = this;
     try {
         Sistema()->AtribuirConexaoModulo(this);
@@ -179,8 +187,22 @@ void TDmGlobal::garantirConexao()
 {
     TSistema* sistema = Sistema();
     if (m_stpGravarLog->connection() != sistema->connPrincipal() ||
-        m_sqlChavePrimaria->connection() != sistema->connPrincipal())
+        m_sqlChavePrimaria->connection() != sistema->connPrincipal() ||
+        m_cdsRelatorio->SQLConnection() != sistema->connPrincipal() ||
+        m_cdsRelatorioOrdenacoes->SQLConnection() != sistema->connPrincipal())
         sistema->AtribuirConexaoModulo(this);
+}
+
+db::TWQClientDataSet* TDmGlobal::cdsRelatorio()
+{
+    garantirConexao();
+    return m_cdsRelatorio;
+}
+
+db::TWQClientDataSet* TDmGlobal::cdsRelatorioOrdenacoes()
+{
+    garantirConexao();
+    return m_cdsRelatorioOrdenacoes;
 }
 
 void TDmGlobal::GravarLog(const QString& chave, const QString& tabela, const QString& campo,

@@ -12,6 +12,7 @@ namespace db {
 class ClientDataSet;
 class Query;
 class StoredProc;
+class TWQClientDataSet;
 class Value;
 } // namespace db
 
@@ -48,6 +49,11 @@ public:
     TWQConfigPesq* wqConfigPesquisa() const { return m_wqConfigPesquisa; }
 
     db::StoredProc* stpGravarLog() const { return m_stpGravarLog; }
+    // The report store's row of a report file and form (params "arquivo", "formulario"),
+    // and the sort orders of a report (param "REPORT").
+    // Both come bound to the current main connection.
+    db::TWQClientDataSet* cdsRelatorio();
+    db::TWQClientDataSet* cdsRelatorioOrdenacoes();
     db::Query* sqlChavePrimaria() const { return m_sqlChavePrimaria; }
 
 private:
@@ -62,6 +68,8 @@ private:
 
     db::StoredProc* m_stpGravarLog;
     db::Query* m_sqlChavePrimaria;
+    db::TWQClientDataSet* m_cdsRelatorio;
+    db::TWQClientDataSet* m_cdsRelatorioOrdenacoes;
     TListaCamposLog m_camposLog;
     TWQConfigPesq* m_wqConfigPesquisa;
     QString m_erroCriacao;

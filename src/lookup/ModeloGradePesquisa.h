@@ -1,19 +1,17 @@
 #pragma once
 
 #include "db/ClientDataSet.h"
-#include <QAbstractTableModel>
+#include "db/DataSetModel.h"
+
+#include <QAbstractProxyModel>
 #include <QList>
-#include <QPointer>
 #include <functional>
 
-namespace db {
-class ClientDataSet;
-}
-
-// The rows of a client dataset for a lookup grid: either every field, titled by its name,
-// or the columns a window lists (field, title), in the window's order. A header click
-// sorts through the dataset's index.
-class ModeloGradePesquisa : public QAbstractTableModel
+// The columns of a lookup grid over the dataset model: either every visible field, as
+// the dataset model shows it, or the columns a window lists (field, title) in the
+// window's order, whatever the order of the select list. A header click sorts through
+// the dataset's index.
+class ModeloGradePesquisa : public QAbstractProxyModel
 {
     Q_OBJECT
 public:
@@ -26,9 +24,10 @@ public:
 
     explicit ModeloGradePesquisa(db::ClientDataSet* dataSet = nullptr, QObject* parent = nullptr);
 
-    db::ClientDataSet* dataSet() const { return m_dataSet; }
-    void setDataSet(db::ClientDataSet* dataSet);
-    // Appends grid columns; without any, every field shows.
+    db::DataSetModel* fonte() const { return m_fonte; }
+    db::ClientDataSet* dataSet() const { return m_fonte->dataSet(); }
+    void setDataSet(db::ClientDataSet* dataSet) { m_fonte->setDataSet(dataSet); }
+    // Appends grid columns; without any, every visible field shows.
     void adicionarColuna(const Coluna& coluna);
     QList<Coluna> colunas() const { return m_colunas; }
     void definirTitulo(int coluna, const QString& titulo);
@@ -36,17 +35,21 @@ public:
     // The field position behind a column (-1 when the result lacks the field).
     int campoDaColuna(int coluna) const;
     QString nomeCampoDaColuna(int coluna) const;
-    // Reads the dataset again (after it was opened, closed or sorted).
-    void recarregar();
 
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    QPointer<db::ClientDataSet> m_dataSet;
+    int colunaFonte(int coluna) const;
+
+    db::DataSetModel* m_fonte;
     QList<Coluna> m_colunas;
     QList<QString> m_titulos; // titles set for the automatic columns
     EstiloLinha m_estilo;

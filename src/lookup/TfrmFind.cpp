@@ -254,10 +254,23 @@ void TfrmFind::btnProcuraClick()
 
 void TfrmFind::aplicarReferencias()
 {
-    // The reference datasets lend their field presentation; grid titles stay those of the
-    // specification. Our field definitions carry no presentation yet, so opening them is all.
-    for (db::ClientDataSet* ref : std::as_const(m_referencias))
-        if (ref && !ref->active()) ref->open();
+    // The registration datasets lend their fields' presentation to the result; the grid
+    // titles stay those of the column specification.
+    for (db::ClientDataSet* ref : std::as_const(m_referencias)) {
+        if (!ref) continue;
+        if (!ref->active()) ref->open();
+        for (int i = 0; i < cdsProcura->fieldCount(); ++i) {
+            const int r = ref->fieldIndex(cdsProcura->fieldDefs()[i].name);
+            if (r < 0) continue;
+            db::FieldDef& campo = cdsProcura->fieldDef(i);
+            const db::FieldDef& origem = ref->fieldDefs()[r];
+            campo.displayLabel = origem.displayLabel;
+            campo.displayWidth = origem.displayWidth;
+            campo.visible = origem.visible;
+        }
+    }
+    // The grid reads the presentation again.
+    if (!m_referencias.isEmpty()) dbgProcura->setDataSet(cdsProcura);
 }
 
 void TfrmFind::ajustarLarguras()

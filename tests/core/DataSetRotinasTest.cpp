@@ -173,4 +173,73 @@ TEST(DataSetRotinas, LimparDataSetFechadoCriaVazio)
     EXPECT_EQ(ds.indexFieldNames(), QStringLiteral("CODIGO"));
 }
 
+// A detail with a filter and nested rows: every row goes, what was linked comes back.
+TEST(DataSetRotinas, LimparDataSetPassaPorMestreFiltroEAninhados)
+{
+    db::ClientDataSet mestre;
+    preencher(mestre);
+    FieldDef filhos;
+    filhos.name = QStringLiteral("FILHOS");
+    filhos.type = FieldType::DataSet;
+    filhos.nestedFields = std::make_shared<QList<FieldDef>>(campos());
+    QList<FieldDef> camposDetalhe = campos();
+    camposDetalhe.append(filhos);
+    db::ClientDataSet detalhe;
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({Value(1 + i % 2), Value(i == 3), Value(QStringLiteral("d%1").arg(i)), Value()});
+    detalhe.setData(camposDetalhe, std::move(rows));
+    db::ClientDataSet* netos = detalhe.nestedDataSet(QStringLiteral("FILHOS"));
+    detalhe.first();
+    for (int i = 0; i < 2; ++i) {
+        netos->append();
+        netos->fieldByName(QStringLiteral("CODIGO")).setAsInteger(i);
+        netos->post();
+    }
+    netos->mergeChangeLog(); // as if read from the database
+    detalhe.mergeChangeLog();
+    detalhe.setMasterSource(&mestre, QStringLiteral("CODIGO"), QStringLiteral("CODIGO"));
+    detalhe.setFilter(QStringLiteral("MARCADO = false"));
+    detalhe.setFiltered(true);
+    mestre.first(); // CODIGO 3: no detail rows shown
+    ASSERT_TRUE(detalhe.isEmpty());
+
+    DataSetRotinas::LimparDataSet(detalhe, QStringLiteral("NOME"), true);
+    // All four rows and the two nested rows are deletions to apply.
+    EXPECT_EQ(detalhe.changeCount(), 6);
+    EXPECT_EQ(detalhe.masterSource(), &mestre);
+    EXPECT_TRUE(detalhe.filtered());
+    EXPECT_EQ(detalhe.filter(), QStringLiteral("MARCADO = false"));
+    EXPECT_EQ(detalhe.indexFieldNames(), QStringLiteral("NOME"));
+    detalhe.setMasterSource(nullptr, {}, {});
+    detalhe.setFiltered(false);
+    EXPECT_TRUE(detalhe.isEmpty());
+}
+
+TEST(DataSetRotinas, LimparSemRegistrarGuardaOQueJaEstavaRegistrado)
+{
+    db::ClientDataSet ds;
+    preencher(ds);
+    ds.first();
+    ds.deleteRecord(); // a deletion waiting to be applied
+    DataSetRotinas::LimparDataSet(ds, QString(), false);
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_FALSE(ds.logChanges());
+    ASSERT_EQ(ds.changeCount(), 1);
+    EXPECT_EQ(ds.changes()[0].kind, db::ChangeKind::Deleted);
+    EXPECT_EQ(ds.changes()[0].oldValues[0].asInteger(), 3);
+    // With logging off the working rows leave nothing to apply.
+    ds.append();
+    ds.fieldByName(QStringLiteral("CODIGO")).setAsInteger(7);
+    ds.post();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("x"));
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 1);
+    // Rows added while logging was off count as data: clearing with logging on logs them.
+    DataSetRotinas::LimparDataSet(ds, QString(), true);
+    EXPECT_TRUE(ds.logChanges());
+    EXPECT_EQ(ds.changeCount(), 2);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/ESistemaError.h"
 #include "db/DataSetProvider.h"
 #include "db/DatabaseError.h"
+#include "db/TWQClientDataSet.h"
 
 using auditoria_teste::campo;
 using auditoria_teste::dataSet;
@@ -91,6 +92,28 @@ TEST_F(DmGlobalTest, LogsInsertsDeletesAndChangedFieldsOfATableDataSet)
     q.setSql(QStringLiteral("select count(*) N from LOG_ALTERACOES where DATA_LA is null"));
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 0);
+}
+
+TEST_F(DmGlobalTest, ReportDataSetsReadTheReportStoreOnTheMainConnection)
+{
+    db::Query sql;
+    sql.setConnection(Sistema()->connPrincipal());
+    sql.setSql(QStringLiteral("insert into REPORTS (CODIGO_RP, NOMEARQUIVO_RP, FORMULARIO_RP) values (7, 'Etiqueta.fr3', 'TfrmCaixa')"));
+    sql.execSql();
+    sql.setSql(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (1, 7, 'Produto')"));
+    sql.execSql();
+
+    db::TWQClientDataSet* rel = m_dm->cdsRelatorio();
+    EXPECT_EQ(rel->SQLConnection(), Sistema()->connPrincipal());
+    rel->params()[QStringLiteral("arquivo")].setAsString(QStringLiteral("ETIQUETA.FR3"));
+    rel->params()[QStringLiteral("formulario")].setAsString(QStringLiteral("tfrmcaixa"));
+    rel->open();
+    ASSERT_EQ(rel->recordCount(), 1);
+    db::TWQClientDataSet* ord = m_dm->cdsRelatorioOrdenacoes();
+    ord->params()[QStringLiteral("REPORT")].setAsInteger(rel->fieldByName(QStringLiteral("CODIGO_RP")).asInteger());
+    ord->open();
+    ASSERT_EQ(ord->recordCount(), 1);
+    EXPECT_EQ(ord->fieldByName(QStringLiteral("FRX_USER_NAME_RO")).asString(), QStringLiteral("Produto"));
 }
 
 TEST_F(DmGlobalTest, SpecialTablesLogTheirOwnTexts)

@@ -405,6 +405,29 @@ TEST_F(LookupWindowsTest, FindResultsAndKeys)
     cli.done(QDialog::Rejected);
 }
 
+TEST_F(LookupWindowsTest, ReferenceDataSetLendsItsPresentationButNotTheTitles)
+{
+    db::ClientDataSet ref;
+    db::FieldDef uf;
+    uf.name = QStringLiteral("UF_CI");
+    uf.type = db::FieldType::String;
+    uf.displayLabel = QStringLiteral("Estado");
+    uf.displayWidth = 4;
+    ref.setData({uf}, {});
+    TfrmFind f;
+    f.edtCodPesquisa->setText(QStringLiteral("11"));
+    f.DefinirReferencias({&ref});
+    f.PesquisarAoMostrar = true;
+    Mostrar(&f);
+    const int i = f.cdsProcura->fieldIndex(QStringLiteral("UF_CI"));
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(f.cdsProcura->fieldDefs()[i].displayLabel, QStringLiteral("Estado"));
+    EXPECT_EQ(f.cdsProcura->fieldDefs()[i].displayWidth, 4);
+    EXPECT_EQ(f.dbgProcura->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("UF"));
+    EXPECT_EQ(f.dbgProcura->model()->data(f.dbgProcura->model()->index(0, 1)).toString(), QStringLiteral("MG"));
+    f.done(QDialog::Rejected);
+}
+
 TEST_F(LookupWindowsTest, FieldListSearchMultipleSelection)
 {
     TfrmPesquisaPadrao pp;
