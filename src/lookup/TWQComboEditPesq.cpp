@@ -7,6 +7,7 @@
 #include "core/TSistema.h"
 #include "db/ClientDataSet.h"
 #include "db/Query.h"
+#include "framework/TDmGlobal.h"
 #include "framework/TWQConfigPesq.h"
 
 #include <QAction>
@@ -108,7 +109,8 @@ bool TWQComboEditPesq::CodigoJaInformado(const QString& codigo) const
 void TWQComboEditPesq::AbrirPesquisa()
 {
     // Without a registry, an entry, a window class or its grid there is nothing to open.
-    TWQConfigPesq* config = m_config;
+    // A control placed without one uses the global data module's.
+    TWQConfigPesq* config = m_config ? m_config.data() : (DmGlobal() ? DmGlobal()->wqConfigPesquisa() : nullptr);
     if (!config) return;
     const std::optional<TFormPesquisa> entrada = config->Localizar(m_tabelas);
     if (!entrada) return;

@@ -152,6 +152,18 @@ TEST_F(LookupWindowsTest, TypedQuotesAndSqlFragmentsFindOnlyWhatTheyContain)
     EXPECT_EQ(pp.cdsPesquisa->recordCount(), 1);
     pp.reject();
 
+    // A business lookup window, opened by its registered class name.
+    std::unique_ptr<QDialog> janelaCliente(ClassesJanela::Criar(QStringLiteral("TfrmFindCliente"), nullptr));
+    auto* clientes = qobject_cast<TfrmPesquisaNegocio*>(janelaCliente.get());
+    ASSERT_NE(clientes, nullptr);
+    Mostrar(clientes);
+    EXPECT_EQ(clientes->cdsConsulta->recordCount(), 5);
+    digitarEPesquisar(clientes, clientes->edPesquisa, QStringLiteral("d'avila"));
+    EXPECT_EQ(clientes->cdsConsulta->recordCount(), 1);
+    digitarEPesquisar(clientes, clientes->edPesquisa, QStringLiteral("x' or '1'='1"));
+    EXPECT_EQ(clientes->cdsConsulta->recordCount(), 0);
+    clientes->reject();
+
     // Combo edit: description and validation of a hostile code.
     QWidget janela;
     auto* desc = new QLineEdit(&janela);
@@ -244,8 +256,7 @@ TEST_F(LookupWindowsTest, MultiCodeComboPicksRowsByDoubleClick)
 {
     QWidget janela;
     auto* ce = new TWQComboEditPesq(&janela);
-    ce->setTabelas(tpCidades);
-    ce->setConfigPesquisa(m_dm->wqConfigPesquisa());
+    ce->setTabelas(tpCidades); // no registry set: the global data module's is used
     ce->setPermitirApenasNumeros(false);
     Mostrar(&janela);
     NoProximoModal([](QDialog* d) {
