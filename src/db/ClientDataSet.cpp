@@ -859,6 +859,56 @@ bool ClientDataSet::passesLink(const Record& r) const
     return !m_filtered || m_filterExpr.matches(r.values);
 }
 
+namespace {
+
+// Sorts the records of a view by one field whose values all hold K (nulls apart): the keys
+// are copied next to their records, so the comparisons run over one contiguous array, as a
+// plain vector's sort does. Nulls come first ascending and last descending, as in compare.
+template <typename K, typename Record>
+void sortByKey(std::vector<Record*>& view, size_t f, bool desc)
+{
+    const auto firstKey = std::stable_partition(view.begin(), view.end(),
+                                                [f](const Record* r) { return r->values[f].isNull(); });
+    const auto nulls = static_cast<size_t>(firstKey - view.begin());
+    std::vector<std::pair<K, Record*>> keys;
+    keys.reserve(view.size() - nulls);
+    for (auto it = firstKey; it != view.end(); ++it)
+        keys.emplace_back((*it)->values[f].template get<K>(), *it);
+    if (desc)
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    else
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (desc) {
+        std::rotate(view.begin(), firstKey, view.end());
+        for (size_t i = 0; i < keys.size(); ++i)
+            view[i] = keys[i].second;
+    } else {
+        for (size_t i = 0; i < keys.size(); ++i)
+            view[nulls + i] = keys[i].second;
+    }
+}
+
+} // namespace
+
+void ClientDataSet::sortByOneField(size_t f, bool desc)
+{
+    bool texts = true, integers = true;
+    for (const Record* r : m_view) {
+        const Value& v = r->values[f];
+        texts = texts && (v.isNull() || v.holds<QString>());
+        integers = integers && (v.isNull() || v.holds<qint64>());
+    }
+    if (texts)
+        sortByKey<QString>(m_view, f, desc);
+    else if (integers)
+        sortByKey<qint64>(m_view, f, desc);
+    else
+        std::stable_sort(m_view.begin(), m_view.end(), [f, desc](const Record* a, const Record* b) {
+            const int c = Value::compare(a->values[f], b->values[f]);
+            return desc ? c > 0 : c < 0;
+        });
+}
+
 void ClientDataSet::rebuildView(const Record* keep, bool quietWhenSameOrder)
 {
     std::vector<Record*> before;
@@ -871,20 +921,11 @@ void ClientDataSet::rebuildView(const Record* keep, bool quietWhenSameOrder)
         if (!linked || passesLink(*r))
             m_view.push_back(r.get());
     if (!m_indexFields.empty()) {
-        // One field, both sides texts or integers: compare directly, it is most of a grid's sorting.
-        if (m_indexFields.size() == 1) {
-            const auto f = static_cast<size_t>(m_indexFields[0]);
-            const bool desc = m_indexDesc[0];
-            std::stable_sort(m_view.begin(), m_view.end(), [f, desc](const Record* a, const Record* b) {
-                const Value& x = a->values[f];
-                const Value& y = b->values[f];
-                const int c = Value::compare(x, y);
-                return desc ? c > 0 : c < 0;
-            });
-        } else {
+        if (m_indexFields.size() == 1)
+            sortByOneField(static_cast<size_t>(m_indexFields[0]), m_indexDesc[0]);
+        else
             std::stable_sort(m_view.begin(), m_view.end(),
                              [this](const Record* a, const Record* b) { return compareRecords(*a, *b) < 0; });
-        }
     }
     int position = 0;
     bool found = false;

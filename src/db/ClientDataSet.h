@@ -169,6 +169,7 @@ private:
     void setFieldValue(int field, const Value& v);
     Value coerce(const FieldDef& def, const Value& v) const;
     void rebuildView(const Record* keep, bool quietWhenSameOrder = false);
+    void sortByOneField(size_t field, bool desc);
     void setCursor(int position);
     int compareRecords(const Record& a, const Record& b) const;
     bool passesLink(const Record& r) const;

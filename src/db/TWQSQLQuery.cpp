@@ -86,10 +86,29 @@ QStringList TWQSQLQuery::SqlMontado()
         if (c.Enabled)
             ativos.append(c.Criterion);
 
-    const auto substituir = [this](QString texto) {
-        for (const TStringParam& p : m_stringParams)
-            texto.replace(QLatin1Char('[') + p.Name + QLatin1Char(']'), p.Value, Qt::CaseSensitive);
-        return texto;
+    // One pass over the text: a value goes in once (text in it that looks like a placeholder
+    // stays as it is), and inside a quoted literal its quotes are doubled, so typed text
+    // stays text ('%[AGENCIA_PARAM]%' cannot be closed early by a quote in the value).
+    const auto substituir = [this](const QString& texto) {
+        QString out;
+        out.reserve(texto.size());
+        bool literal = false;
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            const QChar c = texto[i];
+            if (c == QLatin1Char('[')) {
+                const qsizetype fecha = texto.indexOf(QLatin1Char(']'), i + 1);
+                const TStringParam* p = fecha < 0 ? nullptr : m_stringParams.Exato(texto.mid(i + 1, fecha - i - 1));
+                if (p) {
+                    out += literal ? QString(p->Value).replace(QLatin1Char('\''), QStringLiteral("''")) : p->Value;
+                    i = fecha;
+                    continue;
+                }
+            } else if (c == QLatin1Char('\'')) {
+                literal = !literal;
+            }
+            out += c;
+        }
+        return out;
     };
 
     QString texto = substituir(m_template.join(QLatin1Char('\n')));
@@ -119,11 +138,10 @@ QStringList TWQSQLQuery::SqlMontado()
         linhas.insert(antes, QStringLiteral("WHERE"));
         insercao = antes + 1;
     }
+    // The template's placeholders are already replaced; the criteria get theirs now.
     for (qsizetype i = 0; i < ativos.size(); ++i)
-        linhas.insert(insercao + i, QStringLiteral("       ") + ativos[i] +
+        linhas.insert(insercao + i, QStringLiteral("       ") + substituir(ativos[i]) +
                                         (i + 1 < ativos.size() ? QStringLiteral(" AND") : QString()));
-    for (QString& l : linhas)
-        l = substituir(l);
     return linhas;
 }
 

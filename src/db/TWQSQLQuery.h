@@ -30,6 +30,7 @@ public:
     // criteria that has none yet; values already set stay.
     void RegistrarParametros();
     // Builds the executed statement from the template, the values and the enabled criteria.
+    // A value placed inside a quoted literal has its quotes doubled.
     void MontarSQL();
     TCriterionItem* CriterioPorNome(const QString& nome) { return m_criteria.PorNome(nome); }
 

@@ -55,6 +55,26 @@ TEST(TWQSQLQuery, TresCriteriosLigadosPorAnd)
     EXPECT_EQ(q.sql(), esperado);
 }
 
+TEST(TWQSQLQuery, ValorDigitadoFicaDentroDoTexto)
+{
+    TWQSQLQuery q;
+    montarAgencias(q);
+    q.CriterioPorNome(QStringLiteral("BANCO_CRITERIA"))->Enabled = true;
+    q.CriterioPorNome(QStringLiteral("AGENCIA_CRITERIA"))->Enabled = true;
+    // A quote cannot end the literal early, and a value is never scanned for placeholders.
+    q.StringParams().ParametroPorNome(QStringLiteral("BANCO_PARAM"))->Value = QStringLiteral("0' OR '1'='1");
+    q.StringParams().ParametroPorNome(QStringLiteral("AGENCIA_PARAM"))->Value = QStringLiteral("[BANCO_PARAM]");
+    q.MontarSQL();
+    EXPECT_EQ(q.sql().at(4), QStringLiteral("       A.BANCO_AB = '0'' OR ''1''=''1' AND"));
+    EXPECT_EQ(q.sql().at(5), QStringLiteral("       A.AGENCIA_AB LIKE '%[BANCO_PARAM]%'"));
+    // Outside quotes a value is a piece of the statement, as the program wrote it.
+    TWQSQLQuery ordem;
+    ordem.setSQL(QStringLiteral("SELECT * FROM T ORDER BY [CAMPO]"));
+    ordem.StringParams().ParametroPorNome(QStringLiteral("CAMPO"))->Value = QStringLiteral("NOME, COD");
+    ordem.MontarSQL();
+    EXPECT_EQ(ordem.sql(), QStringList{QStringLiteral("SELECT * FROM T ORDER BY NOME, COD")});
+}
+
 struct Montagem
 {
     QStringList modelo;
@@ -204,6 +224,12 @@ TEST_P(TWQClientDataSetTest, CriteriosEPlaceholdersNaAbertura)
     cds.open();
     ASSERT_EQ(cds.recordCount(), 1);
     EXPECT_EQ(cds.fieldByName(QStringLiteral("CODIGO_RP")).asInteger(), 1);
+    // Typed text with a quote is searched for, not run.
+    cds.close();
+    cds.StringParams().ParametroPorNome(QStringLiteral("TEXTO"))->Value = QStringLiteral("x' OR ''='");
+    cds.MontarSQL();
+    cds.open();
+    EXPECT_TRUE(cds.isEmpty());
 }
 
 GAVINET_BOTH_MODES(TWQClientDataSetTest);
