@@ -439,6 +439,24 @@ TEST_F(LookupWindowsTest, ReferenceDataSetLendsItsPresentationButNotTheTitles)
     f.done(QDialog::Rejected);
 }
 
+TEST_F(LookupWindowsTest, KeysOfTheGeneralTableSearch)
+{
+    TfrmPesquisa p;
+    p.edtCodTabela->setText(QStringLiteral("70"));
+    Mostrar(&p);
+    ASSERT_EQ(p.cdsPesq->recordCount(), 5);
+    EXPECT_EQ(p.dbgPesq->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
+    EXPECT_EQ(p.dbgPesq->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    p.edPesq->setFocus();
+    QTest::keyClick(p.edPesq, Qt::Key_Down);
+    QTest::keyClick(p.edPesq, Qt::Key_Down);
+    QTest::keyClick(p.edPesq, Qt::Key_Up);
+    EXPECT_EQ(p.cdsPesq->recNo(), 2);
+    QTest::keyClick(p.edPesq, Qt::Key_F1); // F1 presses OK
+    EXPECT_EQ(p.result(), QDialog::Accepted);
+    EXPECT_EQ(p.cdsPesq->fieldByName(QStringLiteral("COD_TA")).asString(), QStringLiteral("01")); // PASSO FIRME
+}
+
 TEST_F(LookupWindowsTest, FieldListSearchMultipleSelection)
 {
     TfrmPesquisaPadrao pp;
