@@ -50,7 +50,6 @@ TfrmFind::TfrmFind(QWidget* owner, db::Connection* conexao) : QDialog(owner)
 {
     montarTela();
     sqlProcura->setConnection(conexao);
-    m_conexaoDada = conexao != nullptr;
 }
 
 TfrmFind::~TfrmFind() = default;

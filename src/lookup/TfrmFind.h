@@ -84,5 +84,4 @@ private:
     TArrCDS m_referencias;
     QStringList m_ultimoSql;
     QPointer<TdmIbAcesso> m_dmAcesso;
-    bool m_conexaoDada = false;
 };
