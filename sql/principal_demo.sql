@@ -597,3 +597,191 @@ INSERT INTO TABELA_TIPI (CODIGO_TT, DESC_TT, DESC_COMPLETA_TT, TIPO_TT, UN_TRIB_
 -- standard reports (PADRAO_RP 1): the movements of the day of each scanning window
 INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, DTALTER_RP, ORDEM_RP, SISTEMA_RP, USUARIO_RP) VALUES (NULL, 'Movimentos do dia - Saídas', NULL, '{"formato":"gavinet-relatorio","versao":1,"nome":"Movimentos do dia - Sa\u00eddas","datasets":[{"nome":"frxDBDataset1"}],"paginas":[{"nome":"Page1","largura":210,"altura":297,"margemEsquerda":10,"margemDireita":10,"margemSuperior":10,"margemInferior":10,"bandas":[{"tipo":"ReportTitle","nome":"ReportTitle1","altura":16,"objetos":[{"tipo":"Memo","nome":"mmEmpresa","x":0,"y":0,"largura":190,"altura":5,"texto":"[NOME_EMPRESA]","alinhamento":"centro","fonte":{"nome":"Arial","tamanho":12,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmTitulo","x":0,"y":7,"largura":190,"altura":5,"texto":"[TITULO_RELATORIO]","alinhamento":"centro","fonte":{"nome":"Arial","tamanho":11,"negrito":true,"italico":false}}]},{"tipo":"PageHeader","nome":"PageHeader1","altura":7,"objetos":[{"tipo":"Memo","nome":"mmCabHora","x":0,"y":0,"largura":20,"altura":5,"texto":"Hora","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabCaixa","x":20,"y":0,"largura":45,"altura":5,"texto":"Caixa","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabPadron","x":65,"y":0,"largura":20,"altura":5,"texto":"Padr\u00e3o","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabMarca","x":85,"y":0,"largura":20,"altura":5,"texto":"Marca","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabNumero","x":105,"y":0,"largura":20,"altura":5,"texto":"N\u00famero","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabFilial","x":125,"y":0,"largura":20,"altura":5,"texto":"Filial","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabQtde","x":160,"y":0,"largura":30,"altura":5,"texto":"Pares","alinhamento":"direita","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Line","nome":"Line1","x":0,"y":5.5,"largura":190,"altura":0,"espessura":0.3}]},{"tipo":"GroupHeader","nome":"GroupHeader1","altura":6,"condicao":"frxDBDataset1.\"PROD_MV\"","manterJunto":true,"objetos":[{"tipo":"Memo","nome":"mmProduto","x":0,"y":0,"largura":190,"altura":5,"texto":"Produto: [frxDBDataset1.\"PROD_MV\"]","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}}]},{"tipo":"MasterData","nome":"MasterData1","altura":5,"dataset":"frxDBDataset1","objetos":[{"tipo":"Memo","nome":"mmHora","x":0,"y":0,"largura":20,"altura":5,"texto":"[FormatDateTime(''hh:nn'', frxDBDataset1.\"DATA_MV\")]"},{"tipo":"Memo","nome":"mmCaixa","x":20,"y":0,"largura":45,"altura":5,"texto":"[frxDBDataset1.\"CODIGO_CXUNIT_MV\"]"},{"tipo":"Memo","nome":"mmPadron","x":65,"y":0,"largura":20,"altura":5,"texto":"[frxDBDataset1.\"PADRON_MV\"]"},{"tipo":"Memo","nome":"mmMarca","x":85,"y":0,"largura":20,"altura":5,"texto":"[frxDBDataset1.\"MARCA_MV\"]"},{"tipo":"Memo","nome":"mmNumero","x":105,"y":0,"largura":20,"altura":5,"texto":"[frxDBDataset1.\"NUMERACAO_MV\"]"},{"tipo":"Memo","nome":"mmFilial","x":125,"y":0,"largura":20,"altura":5,"texto":"[frxDBDataset1.\"FILIAL_MV\"]"},{"tipo":"Memo","nome":"mmQtde","x":160,"y":0,"largura":30,"altura":5,"texto":"[frxDBDataset1.\"QTDE_MV\"]","alinhamento":"direita"}]},{"tipo":"GroupFooter","nome":"GroupFooter1","altura":7,"objetos":[{"tipo":"Memo","nome":"mmTotalProduto","x":60,"y":0,"largura":130,"altura":5,"texto":"Total do produto [frxDBDataset1.\"PROD_MV\"]: [SUM(frxDBDataset1.\"QTDE_MV\")] pares","alinhamento":"direita","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}}]},{"tipo":"ReportSummary","nome":"ReportSummary1","altura":8,"objetos":[{"tipo":"Memo","nome":"mmTotalGeral","x":60,"y":1,"largura":130,"altura":5,"texto":"Total do dia: [SUM(frxDBDataset1.\"QTDE_MV\")] pares em [COUNT()] caixas","alinhamento":"direita","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}}]},{"tipo":"PageFooter","nome":"PageFooter1","altura":6,"objetos":[{"tipo":"Memo","nome":"mmData","x":0,"y":0,"largura":90,"altura":5,"texto":"[FormatDateTime(''dd/mm/yyyy hh:nn'', NOW())]"},{"tipo":"Memo","nome":"mmPagina","x":100,"y":0,"largura":90,"altura":5,"texto":"P\u00e1gina [Page#] de [TotalPages#]","alinhamento":"direita"}]}]}]}', 'frmLancEstProdCxUnit', 1, '2025-01-02 08:00:00', NULL, 5, 'ADMIN');
 INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, DTALTER_RP, ORDEM_RP, SISTEMA_RP, USUARIO_RP) VALUES (NULL, 'Movimentos do dia - Entradas', NULL, '{"formato":"gavinet-relatorio","versao":1,"nome":"Movimentos do dia - Entradas","datasets":[{"nome":"frxDBDataset1"}],"paginas":[{"nome":"Page1","largura":210,"altura":297,"margemEsquerda":10,"margemDireita":10,"margemSuperior":10,"margemInferior":10,"bandas":[{"tipo":"ReportTitle","nome":"ReportTitle1","altura":16,"objetos":[{"tipo":"Memo","nome":"mmEmpresa","x":0,"y":0,"largura":190,"altura":5,"texto":"[NOME_EMPRESA]","alinhamento":"centro","fonte":{"nome":"Arial","tamanho":12,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmTitulo","x":0,"y":7,"largura":190,"altura":5,"texto":"[TITULO_RELATORIO]","alinhamento":"centro","fonte":{"nome":"Arial","tamanho":11,"negrito":true,"italico":false}}]},{"tipo":"PageHeader","nome":"PageHeader1","altura":7,"objetos":[{"tipo":"Memo","nome":"mmCabHora","x":0,"y":0,"largura":20,"altura":5,"texto":"Hora","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabCaixa","x":20,"y":0,"largura":45,"altura":5,"texto":"Caixa","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabPadron","x":65,"y":0,"largura":20,"altura":5,"texto":"Padr\u00e3o","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabMarca","x":85,"y":0,"largura":20,"altura":5,"texto":"Marca","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabNumero","x":105,"y":0,"largura":20,"altura":5,"texto":"N\u00famero","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabFilial","x":125,"y":0,"largura":20,"altura":5,"texto":"Filial","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Memo","nome":"mmCabQtde","x":160,"y":0,"largura":30,"altura":5,"texto":"Pares","alinhamento":"direita","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}},{"tipo":"Line","nome":"Line1","x":0,"y":5.5,"largura":190,"altura":0,"espessura":0.3}]},{"tipo":"GroupHeader","nome":"GroupHeader1","altura":6,"condicao":"frxDBDataset1.\"PROD_MV\"","manterJunto":true,"objetos":[{"tipo":"Memo","nome":"mmProduto","x":0,"y":0,"largura":190,"altura":5,"texto":"Produto: [frxDBDataset1.\"PROD_MV\"]","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}}]},{"tipo":"MasterData","nome":"MasterData1","altura":5,"dataset":"frxDBDataset1","objetos":[{"tipo":"Memo","nome":"mmHora","x":0,"y":0,"largura":20,"altura":5,"texto":"[FormatDateTime(''hh:nn'', frxDBDataset1.\"DATA_MV\")]"},{"tipo":"Memo","nome":"mmCaixa","x":20,"y":0,"largura":45,"altura":5,"texto":"[frxDBDataset1.\"CODIGO_CXUNIT_MV\"]"},{"tipo":"Memo","nome":"mmPadron","x":65,"y":0,"largura":20,"altura":5,"texto":"[frxDBDataset1.\"PADRON_MV\"]"},{"tipo":"Memo","nome":"mmMarca","x":85,"y":0,"largura":20,"altura":5,"texto":"[frxDBDataset1.\"MARCA_MV\"]"},{"tipo":"Memo","nome":"mmNumero","x":105,"y":0,"largura":20,"altura":5,"texto":"[frxDBDataset1.\"NUMERACAO_MV\"]"},{"tipo":"Memo","nome":"mmFilial","x":125,"y":0,"largura":20,"altura":5,"texto":"[frxDBDataset1.\"FILIAL_MV\"]"},{"tipo":"Memo","nome":"mmQtde","x":160,"y":0,"largura":30,"altura":5,"texto":"[frxDBDataset1.\"QTDE_MV\"]","alinhamento":"direita"}]},{"tipo":"GroupFooter","nome":"GroupFooter1","altura":7,"objetos":[{"tipo":"Memo","nome":"mmTotalProduto","x":60,"y":0,"largura":130,"altura":5,"texto":"Total do produto [frxDBDataset1.\"PROD_MV\"]: [SUM(frxDBDataset1.\"QTDE_MV\")] pares","alinhamento":"direita","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}}]},{"tipo":"ReportSummary","nome":"ReportSummary1","altura":8,"objetos":[{"tipo":"Memo","nome":"mmTotalGeral","x":60,"y":1,"largura":130,"altura":5,"texto":"Total do dia: [SUM(frxDBDataset1.\"QTDE_MV\")] pares em [COUNT()] caixas","alinhamento":"direita","fonte":{"nome":"Arial","tamanho":10,"negrito":true,"italico":false}}]},{"tipo":"PageFooter","nome":"PageFooter1","altura":6,"objetos":[{"tipo":"Memo","nome":"mmData","x":0,"y":0,"largura":90,"altura":5,"texto":"[FormatDateTime(''dd/mm/yyyy hh:nn'', NOW())]"},{"tipo":"Memo","nome":"mmPagina","x":100,"y":0,"largura":90,"altura":5,"texto":"P\u00e1gina [Page#] de [TotalPages#]","alinhamento":"direita"}]}]}]}', 'frmLancEstProdCxUnitEnt', 1, '2025-01-02 08:00:00', NULL, 5, 'ADMIN');
+
+/* =====================================================================
+   Registration tables of the lookup windows and of the generic search
+   window's search codes: a few rows each, so that every search finds
+   something. Accented names and an apostrophe (D'AVILA) are on purpose.
+   ===================================================================== */
+
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('10', '01', 'FORMA BICO FINO');
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('10', '02', 'FORMA QUADRADA');
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('10', '03', 'FORMA REDONDA ANATÔMICA');
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('50', '001', 'BANCO DO BRASIL');
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('50', '237', 'BRADESCO');
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('50', '341', 'ITAÚ UNIBANCO');
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('06', '01', 'SAPATOS');
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('06', '02', 'SANDÁLIAS');
+INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('06', '03', 'TAMANCOS D''ÁGUA');
+
+INSERT INTO REPRESENTANTE (COD_RE, NOME_RE, CNPJ_RE, CIDADE_RE, IDENTIFIC_RE) VALUES (1, 'JOSÉ CARLOS REPRESENTAÇÕES', '12.345.678/0001-95', 'FRANCA', 'R');
+INSERT INTO REPRESENTANTE (COD_RE, NOME_RE, CNPJ_RE, CIDADE_RE, IDENTIFIC_RE) VALUES (2, 'ANA PAULA VENDAS', '23.456.789/0001-06', 'BELO HORIZONTE', 'R');
+INSERT INTO REPRESENTANTE (COD_RE, NOME_RE, CNPJ_RE, CIDADE_RE, IDENTIFIC_RE) VALUES (3, 'MÁRCIO PREPOSTO', '111.444.777-35', 'FRANCA', 'P');
+INSERT INTO REPRESENTANTE (COD_RE, NOME_RE, CNPJ_RE, CIDADE_RE, IDENTIFIC_RE) VALUES (4, 'GERALDO GERENTE DE VENDAS', '34.567.890/0001-17', 'SÃO PAULO', 'G');
+
+INSERT INTO CLIENTE (COD_CL, NOME_CL, CGC_CL, CIDADE_CL, UF_CL, RUA_CL, IDENTIFICADOR_CL, REPRES_CL, GVENDAS_CL, PREPOS_CL) VALUES (1, 'SAPATARIA CENTRAL LTDA', '45.678.901/0001-28', 'SÃO PAULO', 'SP', 'RUA AUGUSTA, 100', 'CENTRAL', 1, 4, 3);
+INSERT INTO CLIENTE (COD_CL, NOME_CL, CGC_CL, CIDADE_CL, UF_CL, RUA_CL, IDENTIFICADOR_CL, REPRES_CL, GVENDAS_CL, PREPOS_CL) VALUES (2, 'CALÇADOS D''AVILA LTDA', '56.789.012/0001-39', 'SANTA BÁRBARA D''OESTE', 'SP', 'AVENIDA BRASIL, 2000', 'DAVILA', 1, 4, NULL);
+INSERT INTO CLIENTE (COD_CL, NOME_CL, CGC_CL, CIDADE_CL, UF_CL, RUA_CL, IDENTIFICADOR_CL, REPRES_CL, GVENDAS_CL, PREPOS_CL) VALUES (3, 'LOJA PÉ QUENTE', '67.890.123/0001-40', 'BELO HORIZONTE', 'MG', 'RUA DA BAHIA, 5', 'PEQUENTE', 2, 4, NULL);
+INSERT INTO CLIENTE (COD_CL, NOME_CL, CGC_CL, CIDADE_CL, UF_CL, RUA_CL, IDENTIFICADOR_CL, REPRES_CL, GVENDAS_CL, PREPOS_CL) VALUES (4, 'MAGAZINE SÃO JOÃO', '78.901.234/0001-51', 'SÃO JOÃO DEL REI', 'MG', 'PRAÇA DA MATRIZ, 12', 'SAOJOAO', 2, 4, 3);
+INSERT INTO CLIENTE (COD_CL, NOME_CL, CGC_CL, CIDADE_CL, UF_CL, RUA_CL, IDENTIFICADOR_CL, REPRES_CL, GVENDAS_CL, PREPOS_CL) VALUES (5, 'BOTAS DO SUL COMÉRCIO', '89.012.345/0001-62', 'PORTO ALEGRE', 'RS', 'RUA DOS ANDRADAS, 77', 'BOTASSUL', 1, 4, NULL);
+
+INSERT INTO FORNECEDOR (CODIGO, CNPJ_FO, NOME, FANTAS_FO, CIDADE, UF, RUA, BAIRRO, TIPO_FO) VALUES (10, '01.234.567/0001-89', 'CURTUME FRANCANO LTDA', 'CURTUME FRANCANO', 'FRANCA', 'SP', 'RUA DO COURO, 10', 'DISTRITO INDUSTRIAL', 'FO');
+INSERT INTO FORNECEDOR (CODIGO, CNPJ_FO, NOME, FANTAS_FO, CIDADE, UF, RUA, BAIRRO, TIPO_FO) VALUES (25, '12.345.000/0001-70', 'SOLADOS NOVA SERRANA S.A.', 'SOLADOS NS', 'NOVA SERRANA', 'MG', 'AVENIDA DAS FÁBRICAS, 500', 'CENTRO', 'FO');
+INSERT INTO FORNECEDOR (CODIGO, CNPJ_FO, NOME, FANTAS_FO, CIDADE, UF, RUA, BAIRRO, TIPO_FO) VALUES (30, '23.456.000/0001-81', 'TRANSPORTADORA RÁPIDO SUL', 'RÁPIDO SUL', 'SÃO PAULO', 'SP', 'RODOVIA ANHANGUERA, KM 20', 'JARAGUÁ', 'TR');
+INSERT INTO FORNECEDOR (CODIGO, CNPJ_FO, NOME, FANTAS_FO, CIDADE, UF, RUA, BAIRRO, TIPO_FO) VALUES (31, '34.567.000/0001-92', 'EXPRESSO D''OESTE TRANSPORTES', 'EXPRESSO D''OESTE', 'FRANCA', 'SP', 'RUA DOS CAMINHÕES, 3', 'VILA NOVA', 'TR');
+
+INSERT INTO CONTACONTABIL (COD_CC, DESC_CC, AS_CC) VALUES ('1', 'ATIVO', 'S');
+INSERT INTO CONTACONTABIL (COD_CC, DESC_CC, AS_CC) VALUES ('101', 'ATIVO CIRCULANTE', 'S');
+INSERT INTO CONTACONTABIL (COD_CC, DESC_CC, AS_CC) VALUES ('10101001', 'CAIXA GERAL', 'A');
+INSERT INTO CONTACONTABIL (COD_CC, DESC_CC, AS_CC) VALUES ('10101002', 'BANCOS CONTA MOVIMENTO', 'A');
+
+INSERT INTO PROGRAMACAO (ID_PO, LOTE_PO, PROD_PO, QTDE_PO) VALUES (1, '2401', '1001', 120);
+INSERT INTO PROGRAMACAO (ID_PO, LOTE_PO, PROD_PO, QTDE_PO) VALUES (2, '2401', '1002', 60);
+INSERT INTO PROGRAMACAO (ID_PO, LOTE_PO, PROD_PO, QTDE_PO) VALUES (3, '2402', '1003', 90);
+INSERT INTO PROGRAMACAO (ID_PO, LOTE_PO, PROD_PO, QTDE_PO) VALUES (4, '2403', '1004', 30);
+
+INSERT INTO SETOR (COD_SE, NOME_SE) VALUES ('01', 'CORTE');
+INSERT INTO SETOR (COD_SE, NOME_SE) VALUES ('02', 'COSTURA');
+INSERT INTO SETOR (COD_SE, NOME_SE) VALUES ('03', 'MONTAGEM');
+INSERT INTO SETOR (COD_SE, NOME_SE) VALUES ('04', 'EXPEDIÇÃO');
+
+INSERT INTO CIDADE (NOME_CI, UF_CI) VALUES ('FRANCA', 'SP');
+INSERT INTO CIDADE (NOME_CI, UF_CI) VALUES ('SÃO PAULO', 'SP');
+INSERT INTO CIDADE (NOME_CI, UF_CI) VALUES ('SÃO JOÃO DEL REI', 'MG');
+INSERT INTO CIDADE (NOME_CI, UF_CI) VALUES ('NOVA SERRANA', 'MG');
+INSERT INTO CIDADE (NOME_CI, UF_CI) VALUES ('SANTA BÁRBARA D''OESTE', 'SP');
+INSERT INTO CIDADE (NOME_CI, UF_CI) VALUES ('BELO HORIZONTE', 'MG');
+
+INSERT INTO UFS (UF_UF, DESC_UF) VALUES ('SP', 'SÃO PAULO');
+INSERT INTO UFS (UF_UF, DESC_UF) VALUES ('MG', 'MINAS GERAIS');
+INSERT INTO UFS (UF_UF, DESC_UF) VALUES ('RS', 'RIO GRANDE DO SUL');
+INSERT INTO UFS (UF_UF, DESC_UF) VALUES ('CE', 'CEARÁ');
+
+INSERT INTO MANUTENCAO_PREVENTIVA_TABELA (ID_MP, DESCRICAO_MP, TIPO_MP) VALUES (1, 'LUBRIFICAR ROLAMENTOS', 'A');
+INSERT INTO MANUTENCAO_PREVENTIVA_TABELA (ID_MP, DESCRICAO_MP, TIPO_MP) VALUES (2, 'TROCAR CORREIA DA MÁQUINA', 'A');
+INSERT INTO MANUTENCAO_PREVENTIVA_TABELA (ID_MP, DESCRICAO_MP, TIPO_MP) VALUES (3, 'SEMANAL', 'P');
+
+INSERT INTO CONTA (COD_CO, BANCO_CO, AGENCIA_CO, DIGITO_AG_CO, CONTA_CO, DIGITO_CO_CO, DESCRICAO_CO, DESATIVA_CO, FILIAL_CO) VALUES ('01', '001', '0123', '4', '45678', '9', 'MOVIMENTO MATRIZ', 'N', 1);
+INSERT INTO CONTA (COD_CO, BANCO_CO, AGENCIA_CO, DIGITO_AG_CO, CONTA_CO, DIGITO_CO_CO, DESCRICAO_CO, DESATIVA_CO, FILIAL_CO) VALUES ('02', '237', '3456', '1', '98765', '0', 'COBRANÇA MATRIZ', 'N', 1);
+INSERT INTO CONTA (COD_CO, BANCO_CO, AGENCIA_CO, DIGITO_AG_CO, CONTA_CO, DIGITO_CO_CO, DESCRICAO_CO, DESATIVA_CO, FILIAL_CO) VALUES ('03', '341', '0789', '2', '11223', '3', 'MOVIMENTO NOVA SERRANA', 'N', 2);
+INSERT INTO CONTA (COD_CO, BANCO_CO, AGENCIA_CO, DIGITO_AG_CO, CONTA_CO, DIGITO_CO_CO, DESCRICAO_CO, DESATIVA_CO, FILIAL_CO) VALUES ('04', '001', '0123', '4', '99887', '1', 'LOJA DE FÁBRICA', 'S', 100);
+
+INSERT INTO FACA (COD_FC, DESCRICAO_FC) VALUES ('F001', 'FACA GÁSPEA 39');
+INSERT INTO FACA (COD_FC, DESCRICAO_FC) VALUES ('F002', 'FACA TALONETE 40');
+INSERT INTO FACA (COD_FC, DESCRICAO_FC) VALUES ('F003', 'FACA FORRO 41');
+
+INSERT INTO CFOP (CFOP_CF, NATOPER_CF) VALUES ('5101', 'VENDA DE PRODUÇÃO DO ESTABELECIMENTO');
+INSERT INTO CFOP (CFOP_CF, NATOPER_CF) VALUES ('6101', 'VENDA DE PRODUÇÃO DO ESTABELECIMENTO');
+INSERT INTO CFOP (CFOP_CF, NATOPER_CF) VALUES ('5202', 'DEVOLUÇÃO DE COMPRA PARA COMERCIALIZAÇÃO');
+INSERT INTO CFOP (CFOP_CF, NATOPER_CF) VALUES ('1101', 'COMPRA PARA INDUSTRIALIZAÇÃO');
+
+INSERT INTO TIPO_DOCTO_FISCAL (COD_TD, DESC_TD) VALUES ('01', 'NOTA FISCAL');
+INSERT INTO TIPO_DOCTO_FISCAL (COD_TD, DESC_TD) VALUES ('55', 'NOTA FISCAL ELETRÔNICA');
+INSERT INTO TIPO_DOCTO_FISCAL (COD_TD, DESC_TD) VALUES ('57', 'CONHECIMENTO DE TRANSPORTE ELETRÔNICO');
+
+INSERT INTO PEDVENDA_BLOQUEIO (COD_PB, DESC_PB) VALUES ('01', 'CRÉDITO');
+INSERT INTO PEDVENDA_BLOQUEIO (COD_PB, DESC_PB) VALUES ('02', 'PREÇO ABAIXO DA TABELA');
+INSERT INTO PEDVENDA_BLOQUEIO (COD_PB, DESC_PB) VALUES ('03', 'CLIENTE INATIVO');
+
+INSERT INTO OCORRBCO (COD_OC, BANCO_OC, DESCR_OC) VALUES ('02', '001', 'ENTRADA CONFIRMADA');
+INSERT INTO OCORRBCO (COD_OC, BANCO_OC, DESCR_OC) VALUES ('06', '001', 'LIQUIDAÇÃO NORMAL');
+INSERT INTO OCORRBCO (COD_OC, BANCO_OC, DESCR_OC) VALUES ('09', '237', 'BAIXADO AUTOMATICAMENTE');
+
+INSERT INTO MPRIMA (COD_MP, DESC_MP, SETOR_MP, GRUPO_MP, SUBGRUPO_MP, TIPO_MP, CUSTO_MP, BLOQUEIO_MP, VR_ULTCOMPRA_MP) VALUES ('MP001', 'COURO NAPA PRETO', '01', 'COURO', 'NAPA', 'M', 45.5000, 'N', 44.9000);
+INSERT INTO MPRIMA (COD_MP, DESC_MP, SETOR_MP, GRUPO_MP, SUBGRUPO_MP, TIPO_MP, CUSTO_MP, BLOQUEIO_MP, VR_ULTCOMPRA_MP) VALUES ('MP002', 'LINHA DE NÁILON 40', '02', 'AVIAMENTO', 'LINHA', 'M', 3.2000, 'N', 3.1000);
+INSERT INTO MPRIMA (COD_MP, DESC_MP, SETOR_MP, GRUPO_MP, SUBGRUPO_MP, TIPO_MP, CUSTO_MP, BLOQUEIO_MP, VR_ULTCOMPRA_MP) VALUES ('MP003', 'SOLADO BORRACHA 39', '03', 'SOLADO', 'BORRACHA', 'M', 12.0000, 'N', 11.5000);
+INSERT INTO MPRIMA (COD_MP, DESC_MP, SETOR_MP, GRUPO_MP, SUBGRUPO_MP, TIPO_MP, CUSTO_MP, BLOQUEIO_MP, VR_ULTCOMPRA_MP) VALUES ('AT001', 'MÁQUINA DE COSTURA PESPONTO', '02', 'MAQUINA', 'COSTURA', 'A', 8500.0000, 'N', 8500.0000);
+INSERT INTO MPRIMA (COD_MP, DESC_MP, SETOR_MP, GRUPO_MP, SUBGRUPO_MP, TIPO_MP, CUSTO_MP, BLOQUEIO_MP, VR_ULTCOMPRA_MP) VALUES ('AT002', 'BALANCIM HIDRÁULICO', '01', 'MAQUINA', 'CORTE', 'A', 23000.0000, 'N', 23000.0000);
+
+INSERT INTO MPRIMA_ATIVO_IMOB (MPRIMA_MA, COD_IDENTIF_MA) VALUES ('AT001', 'PAT-0001');
+INSERT INTO MPRIMA_ATIVO_IMOB (MPRIMA_MA, COD_IDENTIF_MA) VALUES ('AT001', 'PAT-0002');
+INSERT INTO MPRIMA_ATIVO_IMOB (MPRIMA_MA, COD_IDENTIF_MA) VALUES ('AT002', 'PAT-0003');
+
+INSERT INTO TABELA_IPC_REGIAO (ID_RE, DESCRICAO_RE) VALUES (1, 'SUDESTE');
+INSERT INTO TABELA_IPC_REGIAO (ID_RE, DESCRICAO_RE) VALUES (2, 'SUL');
+INSERT INTO TABELA_IPC_REGIAO (ID_RE, DESCRICAO_RE) VALUES (3, 'NORDESTE');
+INSERT INTO TABELA_IPC_MICROREGIAO (ID_MI, DESCRICAO_MI) VALUES (1, 'FRANCA');
+INSERT INTO TABELA_IPC_MICROREGIAO (ID_MI, DESCRICAO_MI) VALUES (2, 'DIVINÓPOLIS');
+INSERT INTO TABELA_IPC_MESOREGIAO (ID_ME, DESCRICAO_ME) VALUES (1, 'RIBEIRÃO PRETO');
+INSERT INTO TABELA_IPC_MESOREGIAO (ID_ME, DESCRICAO_ME) VALUES (2, 'OESTE DE MINAS');
+
+INSERT INTO SPED_EFD_TAB_AJUSTE (COD_AJ, DESCR_COMPL_AJ) VALUES ('SP10090718', 'ESTORNO DE CRÉDITO');
+INSERT INTO SPED_EFD_TAB_AJUSTE (COD_AJ, DESCR_COMPL_AJ) VALUES ('MG10000001', 'OUTROS DÉBITOS');
+
+INSERT INTO PICTOGRAMA (ID_PI, DESCRICAO_PI) VALUES (1, 'CABEDAL COURO');
+INSERT INTO PICTOGRAMA (ID_PI, DESCRICAO_PI) VALUES (2, 'SOLA MATERIAL SINTÉTICO');
+INSERT INTO PICTOGRAMA (ID_PI, DESCRICAO_PI) VALUES (3, 'FORRO TÊXTIL');
+
+INSERT INTO MOTORISTA (ID_MT, NOME_MT) VALUES (7, 'JOÃO DA SILVA');
+INSERT INTO MOTORISTA (ID_MT, NOME_MT) VALUES (12, 'PEDRO SOUZA');
+INSERT INTO MOTORISTA (ID_MT, NOME_MT) VALUES (15, 'ANTÔNIO PEREIRA');
+
+INSERT INTO ATIV_ECON_CONTPREV (CODIGO_AE, DESC_AE) VALUES ('15319', 'FABRICAÇÃO DE CALÇADOS DE COURO');
+INSERT INTO ATIV_ECON_CONTPREV (CODIGO_AE, DESC_AE) VALUES ('15327', 'FABRICAÇÃO DE TÊNIS DE QUALQUER MATERIAL');
+
+INSERT INTO PAIS (COD_PA, NOME_PA) VALUES ('1058', 'BRASIL');
+INSERT INTO PAIS (COD_PA, NOME_PA) VALUES ('0639', 'ARGENTINA');
+INSERT INTO PAIS (COD_PA, NOME_PA) VALUES ('8451', 'URUGUAI');
+
+INSERT INTO PEDVENDA_ORIGEM (COD_OR, DESC_OR) VALUES ('01', 'REPRESENTANTE');
+INSERT INTO PEDVENDA_ORIGEM (COD_OR, DESC_OR) VALUES ('02', 'LOJA VIRTUAL');
+INSERT INTO PEDVENDA_ORIGEM (COD_OR, DESC_OR) VALUES ('03', 'TELEVENDAS');
+
+INSERT INTO E_INTEGRACAO (ID_IN, DESC_IN) VALUES (1, 'LOJA VIRTUAL PRÓPRIA');
+INSERT INTO E_INTEGRACAO (ID_IN, DESC_IN) VALUES (2, 'MARKETPLACE');
+
+INSERT INTO EQUIPAMENTO_PROD (ID_EP, DESC_EP) VALUES (1, 'BALANCIM 01');
+INSERT INTO EQUIPAMENTO_PROD (ID_EP, DESC_EP) VALUES (2, 'MÁQUINA DE PESPONTO 03');
+
+INSERT INTO NOTASAI_LOTE_PARAMETROS (ID_LP, DESCRICAO_LP) VALUES (1, 'FATURAMENTO DIÁRIO');
+INSERT INTO NOTASAI_LOTE_PARAMETROS (ID_LP, DESCRICAO_LP) VALUES (2, 'FATURAMENTO EXPORTAÇÃO');
+
+INSERT INTO FILIAL_SERIE_FAT (ID_FF, DESCRICAO_FF, FILIAL_FF, SERIE_FISCAL_FF, SERIE_NS_FF) VALUES (1, 'MATRIZ SÉRIE 1', 1, '1', '1');
+INSERT INTO FILIAL_SERIE_FAT (ID_FF, DESCRICAO_FF, FILIAL_FF, SERIE_FISCAL_FF, SERIE_NS_FF) VALUES (2, 'NOVA SERRANA SÉRIE 2', 2, '2', '2');
+
+INSERT INTO TIPO_TITULO_CRED (COD_TP, DESC_TP) VALUES ('DM', 'DUPLICATA MERCANTIL');
+INSERT INTO TIPO_TITULO_CRED (COD_TP, DESC_TP) VALUES ('CH', 'CHEQUE');
+INSERT INTO TIPO_TITULO_CRED (COD_TP, DESC_TP) VALUES ('NP', 'NOTA PROMISSÓRIA');
+
+INSERT INTO DEFEITOS (COD_DE, DESC_DE) VALUES ('01', 'DESCOLAMENTO DE SOLA');
+INSERT INTO DEFEITOS (COD_DE, DESC_DE) VALUES ('02', 'COSTURA SOLTA');
+INSERT INTO DEFEITOS (COD_DE, DESC_DE) VALUES ('03', 'MANCHA NO COURO');
+
+INSERT INTO E_PERFIL_INTEGRACAO (ID_PI, DESCRICAO_PI) VALUES (1, 'PERFIL PADRÃO');
+INSERT INTO E_PERFIL_INTEGRACAO (ID_PI, DESCRICAO_PI) VALUES (2, 'PERFIL ATACADO');
+
+INSERT INTO CARTEIRA (CODIGO_CA, BANCO_CA, DESCRICAO_CA) VALUES ('17', '001', 'COBRANÇA SIMPLES');
+INSERT INTO CARTEIRA (CODIGO_CA, BANCO_CA, DESCRICAO_CA) VALUES ('09', '237', 'COBRANÇA REGISTRADA');
+
+INSERT INTO FUNCIONARIO (CODIGO_FU, NOME_FU) VALUES (101, 'MARIA APARECIDA');
+INSERT INTO FUNCIONARIO (CODIGO_FU, NOME_FU) VALUES (102, 'JOSÉ ROBERTO');
+INSERT INTO FUNCIONARIO (CODIGO_FU, NOME_FU) VALUES (103, 'LUÍS D''ÁVILA');
+
+INSERT INTO ACERTO_COMISSAO (ID_AC, REPRES_AC, DATA_AC, VALOR_AC) VALUES (1, 1, '2025-01-31', 1520.40);
+INSERT INTO ACERTO_COMISSAO (ID_AC, REPRES_AC, DATA_AC, VALOR_AC) VALUES (2, 2, '2025-01-31', 980.00);
+
+INSERT INTO AGENCIA_BANCARIA (ID_AB, BANCO_AB, AGENCIA_AB, NOME_AB, CIDADE_AB) VALUES (1, '001', '0123', 'AGÊNCIA CENTRO FRANCA', 'FRANCA');
+INSERT INTO AGENCIA_BANCARIA (ID_AB, BANCO_AB, AGENCIA_AB, NOME_AB, CIDADE_AB) VALUES (2, '237', '3456', 'AGÊNCIA ESTAÇÃO', 'FRANCA');
+
+INSERT INTO PRAZO_PAGTO (COD_PP, DESC_PP) VALUES ('001', 'À VISTA');
+INSERT INTO PRAZO_PAGTO (COD_PP, DESC_PP) VALUES ('030', '30 DIAS');
+INSERT INTO PRAZO_PAGTO (COD_PP, DESC_PP) VALUES ('306', '30/60/90 DIAS');
+
+INSERT INTO PEDVENDA (NUM_PV, CLIENTE_PV, DATA_PV, REPRES_PV) VALUES (5001, 1, '2025-01-10', 1);
+INSERT INTO PEDVENDA (NUM_PV, CLIENTE_PV, DATA_PV, REPRES_PV) VALUES (5002, 3, '2025-01-15', 2);
+
+INSERT INTO BANCA (COD_BA, NOME_BA, CIDADE_BA) VALUES (1, 'BANCA DE PESPONTO SANTA RITA', 'FRANCA');
+INSERT INTO BANCA (COD_BA, NOME_BA, CIDADE_BA) VALUES (2, 'ATELIÊ COSTURA FINA', 'FRANCA');
+
+INSERT INTO TABPRECO (COD_TP, DESC_TP, ATIVA_TP) VALUES ('01', 'TABELA VAREJO', 'S');
+INSERT INTO TABPRECO (COD_TP, DESC_TP, ATIVA_TP) VALUES ('02', 'TABELA ATACADO', 'S');
+INSERT INTO TABPRECO (COD_TP, DESC_TP, ATIVA_TP) VALUES ('03', 'TABELA 2023', 'N');
+
+INSERT INTO PEDCOMPRA (NUM_PC, GRADE_PC, FORNEC_PC, DATA_PC) VALUES (7001, '0001', 10, '2025-01-05');
+INSERT INTO PEDCOMPRA (NUM_PC, GRADE_PC, FORNEC_PC, DATA_PC) VALUES (7002, '0002', 25, '2025-01-20');
+
+INSERT INTO MUNICIPIOS_IBGE (CODIGO_MU, NOME_MU, UF_MU) VALUES ('3516200', 'FRANCA', 'SP');
+INSERT INTO MUNICIPIOS_IBGE (CODIGO_MU, NOME_MU, UF_MU) VALUES ('3550308', 'SÃO PAULO', 'SP');
+INSERT INTO MUNICIPIOS_IBGE (CODIGO_MU, NOME_MU, UF_MU) VALUES ('3145208', 'NOVA SERRANA', 'MG');
+
+UPDATE PRODUTO SET PRODCLI_PR = 'CLI-' || COD_PR;

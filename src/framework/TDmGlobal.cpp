@@ -74,8 +74,11 @@ TDmGlobal* DmGlobal()
 
 TDmGlobal::TDmGlobal(QObject* owner)
     : QObject(owner), m_stpGravarLog(new db::StoredProc(this)), m_sqlChavePrimaria(new db::Query(this)),
-      m_cdsRelatorio(new db::TWQClientDataSet(this)), m_cdsRelatorioOrdenacoes(new db::TWQClientDataSet(this))
+      m_cdsRelatorio(new db::TWQClientDataSet(this)), m_cdsRelatorioOrdenacoes(new db::TWQClientDataSet(this)),
+      m_wqConfigPesquisa(new TWQConfigPesq(this))
 {
+    m_wqConfigPesquisa->setObjectName(QStringLiteral("wqConfigPesquisa"));
+    RegistrarPesquisas();
     setObjectName(QStringLiteral("DmGlobal"));
     m_stpGravarLog->setObjectName(QStringLiteral("stpGravarLog"));
     m_stpGravarLog->setProcedureName(QStringLiteral("GRAVALOG"));
@@ -102,6 +105,83 @@ TDmGlobal::TDmGlobal(QObject* owner)
 }
 
 TDmGlobal::~TDmGlobal() = default;
+
+void TDmGlobal::RegistrarPesquisas()
+{
+    struct Linha
+    {
+        TWQTabelaPesquisa tabela;
+        const char* classe;
+        const char* grid;
+        const char* chave;
+    };
+    // Window classes are named here and created by name by the lookup layer, which sits
+    // above this module.
+    static const Linha linhas[] = {
+        {tpAcaoManut, "TfrmFind", "dbgProcura", "ID_MP"},
+        {tpAcerto, "TfrmAcertoComissaoPesq", "dbgAcerto", "ID_AC"},
+        {tpAgenciaBancaria, "TfrmPesquisaAgenciaBancaria", "dbgPesquisa", "ID_AB"},
+        {tpCfop, "TfrmFind", "dbgProcura", "CFOP_CF"},
+        {tpContas, "TfrmFind", "dbgProcura", "COD_CO"},
+        {tpCidades, "TfrmFind", "dbgProcura", "NOME_CI"},
+        {tpContaContabil, "TfrmFind", "dbgProcura", "COD_CC"},
+        {tpCondicaoPagamento, "TfrmPrazoPagtoPesq", "dbgPrazoPagto", "COD_PP"},
+        {tpCliente, "TfrmFindCliente", "dbgProcura", "COD_CL"},
+        {tpFacas, "TfrmFind", "dbgProcura", "COD_FC"},
+        {tpFormas, "TfrmFind", "dbgProcura", "DESC_TA"},
+        {tpFornecedor, "TfrmPesqFornec", "dbgConsulta", "CODIGO"},
+        {tpGerente, "TfrmPesquisaRepresentante", "dbgConsulta", "COD_RE"},
+        {tpIdentificador, "TfrmFind", "dbgProcura", "IDENTIFICADOR_CL"},
+        {tpMateriaPrima, "TfrmFindMP", "dbgProcura", "COD_MP"},
+        {tpLote, "TfrmFind", "dbgProcura", "LOTE_PO"},
+        {tpOcorrBanco, "TfrmFind", "dbgProcura", "COD_OC"},
+        {tpPadronizacao, "TfrmPadronizPesq", "dbgPad", "CODIGO_PA"},
+        {tpPedVenda, "TfrmConsPedVenda", "dbgPed", "NUM_PV"},
+        {tpPreposto, "TfrmPesquisaRepresentante", "dbgConsulta", "COD_RE"},
+        {tpProduto, "TfrmFindProd", "dbgProcura", "COD_PR"},
+        {tpRepresentante, "TfrmPesquisaRepresentante", "dbgConsulta", "COD_RE"},
+        {tpSetor, "TfrmFind", "dbgProcura", "COD_SE"},
+        {tpTabelas, "TfrmPesquisa", "dbgPesq", "COD_TA"},
+        {tpTerceirizado, "TfrmFindBanca", "dbgProcura", "COD_BA"},
+        {tpTabelaPreco, "TfrmTabPrecosPesq", "dbgTabPrecos", "COD_TP"},
+        {tpTransportadora, "TfrmPesqFornec", "dbgConsulta", "CODIGO"},
+        {tpUF, "TfrmFind", "dbgProcura", "UF_UF"},
+        {tpUsuario, "TfrmFind", "dbgProcura", "NOME_US"},
+        {tpProdCli, "TfrmFindProd", "dbgProcura", "PRODCLI_PR"},
+        {tpFornecedorSinc, "TfrmAltFornec", "dbgSincFornec", "FORNECEDOR_SF"},
+        {tpTipoDoctoFiscal, "TfrmFind", "dbgProcura", "COD_TD"},
+        {tpTipoTituloCred, "TfrmFind", "dbgProcura", "COD_TP"},
+        {tpFilial, "TfrmFind", "dbgProcura", "COD_FI"},
+        {tpPedVendaBloqueio, "TfrmFind", "dbgProcura", "COD_PB"},
+        {tpPedCompra, "TfrmFindPedCompra", "dbgProcura", "NUM_PC"},
+        {tpNCM, "TfrmCadTabelaTIPI", "dbgTabTipi", "CODIGO_TT"},
+        {tpRepresPrepGerente, "TfrmPesquisaRepresentante", "dbgConsulta", "COD_RE"},
+        {tpIdentifAtivo, "TfrmFind", "dbgProcura", "COD_IDENTIF_MA"},
+        {tpIPCRegiao, "TfrmFind", "dbgProcura", "ID_RE"},
+        {tpIPCMicroregiao, "TfrmFind", "dbgProcura", "ID_MI"},
+        {tpIPCMesoregiao, "TfrmFind", "dbgProcura", "ID_ME"},
+        {tpCodAjusteC197, "TfrmFind", "dbgProcura", "COD_AJ"},
+        {tpPictograma, "TfrmFind", "dbgProcura", "ID_PI"},
+        {tpMotoristas, "TfrmFind", "dbgProcura", "ID_MT"},
+        {tpMunicipioIBGE, "TfrmConMunicipiosIBGE", "dbgMunicipios", "CODIGO_MU"},
+        {tpPais, "TfrmFind", "dbgProcura", "COD_PA"},
+        {tpOrigemPed, "TfrmFind", "dbgProcura", "COD_OR"},
+        {tpAtivEconContPrev, "TfrmFind", "dbgProcura", "CODIGO_AE"},
+        {tpIntegracao, "TfrmFind", "dbgProcura", "ID_IN"},
+        {tpEquipamentoProducao, "TfrmFind", "dbgProcura", "ID_EP"},
+        {tpParametroFaturLote, "TfrmFind", "dbgProcura", "ID_LP"},
+        {tpFilialSerieFat, "TfrmFind", "dbgProcura", "ID_FF"},
+        {tpDefeitos, "TfrmFind", "dbgProcura", "COD_DE"},
+        {tpFornecTransp, "TfrmPesqFornec", "dbgConsulta", "CODIGO"},
+        {tpContaContabAnalitica, "TfrmFind", "dbgProcura", "COD_CC"},
+        {tpPerfilIntegrador, "TfrmFind", "dbgProcura", "ID_PI"},
+        {tpCarteira, "TfrmFind", "dbgProcura", "CODIGO_CA"},
+        {tpFuncionarios, "TfrmFind", "dbgProcura", "CODIGO_FU"},
+    };
+    for (const Linha& l : linhas)
+        m_wqConfigPesquisa->Adicionar(l.tabela, QString::fromLatin1(l.classe), QString::fromLatin1(l.grid),
+                                      QString::fromLatin1(l.chave));
+}
 
 void TDmGlobal::garantirConexao()
 {

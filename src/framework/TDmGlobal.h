@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TListaCamposLog.h"
+#include "TWQConfigPesq.h"
 
 #include <QObject>
 #include <QString>
@@ -44,6 +45,9 @@ public:
     // is used as given: catalogue names are upper case.
     void ChavePrimaria(const QString& tabela, QStringList& lista);
 
+    // The search registry, filled at creation with one entry per kind of data.
+    TWQConfigPesq* wqConfigPesquisa() const { return m_wqConfigPesquisa; }
+
     db::StoredProc* stpGravarLog() const { return m_stpGravarLog; }
     // The report store's row of a report file and form (params "arquivo", "formulario"),
     // and the sort orders of a report (param "REPORT").
@@ -53,6 +57,7 @@ public:
     db::Query* sqlChavePrimaria() const { return m_sqlChavePrimaria; }
 
 private:
+    void RegistrarPesquisas();
     // The connections are created after this module, so the binding is redone on use
     // until the components sit on the current main connection.
     void garantirConexao();
@@ -66,6 +71,7 @@ private:
     db::TWQClientDataSet* m_cdsRelatorio;
     db::TWQClientDataSet* m_cdsRelatorioOrdenacoes;
     TListaCamposLog m_camposLog;
+    TWQConfigPesq* m_wqConfigPesquisa;
     QString m_erroCriacao;
 };
 

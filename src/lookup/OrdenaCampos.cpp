@@ -1,0 +1,59 @@
+#include "OrdenaCampos.h"
+
+#include "core/IniFileWriter.h"
+
+void OrdenaCampos::DefinirQuantidade(int n)
+{
+    Titulos.resize(qMax(0, n));
+}
+
+QStringList OrdenaCampos::DividirTitulos(const QString& lista)
+{
+    QStringList titulos;
+    QString atual;
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        if (lista[i] == QLatin1Char(',')) {
+            titulos.append(atual.trimmed());
+            atual.clear();
+        } else {
+            atual += lista[i];
+        }
+    }
+    if (!atual.trimmed().isEmpty()) titulos.append(atual.trimmed());
+    return titulos;
+}
+
+void OrdenaCampos::DefinirTitulos(const QString& lista)
+{
+    const QStringList titulos = DividirTitulos(lista);
+    for (int i = 0; i < Titulos.size(); ++i)
+        Titulos[i] = titulos.value(i);
+}
+
+void OrdenaCampos::Separar(const IniFileWriter& ini, QStringList& disponiveis, QStringList& escolhidos) const
+{
+    const QStringList chaves = ini.readSectionKeys(Secao);
+    for (const QString& t : Titulos) {
+        if (chaves.contains(t, Qt::CaseInsensitive))
+            escolhidos.append(t);
+        else
+            disponiveis.append(t);
+    }
+}
+
+QString OrdenaCampos::Ordenacao(const QStringList& escolhidos, bool descendente, const CampoDoTitulo& campo)
+{
+    if (escolhidos.isEmpty()) return QString();
+    QStringList colunas;
+    for (const QString& t : escolhidos)
+        colunas.append(campo(t));
+    return QStringLiteral("ORDER BY ") + colunas.join(QStringLiteral(", ")) +
+           (descendente ? QStringLiteral(" DESC") : QString());
+}
+
+void OrdenaCampos::Gravar(IniFileWriter& ini, const QStringList& escolhidos, const CampoDoTitulo& campo) const
+{
+    ini.eraseSectionKeys(Secao);
+    for (const QString& t : escolhidos)
+        ini.writeString(Secao, t, campo(t));
+}

@@ -1,0 +1,288 @@
+#include "TWQComboEditPesq.h"
+
+#include "ClassesJanela.h"
+#include "TGradePesquisa.h"
+
+#include "controls/TWQImageList.h"
+#include "core/TSistema.h"
+#include "db/ClientDataSet.h"
+#include "db/Query.h"
+#include "framework/TDmGlobal.h"
+#include "framework/TWQConfigPesq.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMap>
+
+namespace {
+
+// The search code the generic search window gets for each kind of data it serves.
+const QMap<TWQTabelaPesquisa, QString>& codigosPesquisa()
+{
+    static const QMap<TWQTabelaPesquisa, QString> m{
+        {tpAcaoManut, "14"},         {tpCfop, "17"},           {tpContas, "15"},
+        {tpCidades, "11"},           {tpContaContabil, "7"},   {tpFacas, "16"},
+        {tpFormas, "18"},            {tpIdentificador, "10"},  {tpLote, "8"},
+        {tpOcorrBanco, "22"},        {tpSetor, "9"},           {tpUF, "12"},
+        {tpUsuario, "13"},           {tpTipoDoctoFiscal, "19"}, {tpTipoTituloCred, "37"},
+        {tpFilial, "20"},            {tpPedVendaBloqueio, "21"}, {tpIdentifAtivo, "23"},
+        {tpIPCRegiao, "24"},         {tpIPCMicroregiao, "25"}, {tpIPCMesoregiao, "26"},
+        {tpCodAjusteC197, "27"},     {tpPictograma, "28"},     {tpMotoristas, "29"},
+        {tpPais, "31"},              {tpOrigemPed, "32"},      {tpAtivEconContPrev, "30"},
+        {tpIntegracao, "33"},        {tpEquipamentoProducao, "34"}, {tpParametroFaturLote, "35"},
+        {tpFilialSerieFat, "36"},    {tpDefeitos, "38"},       {tpContaContabAnalitica, "39"},
+        {tpPerfilIntegrador, "40"},  {tpCarteira, "41"},       {tpFuncionarios, "42"}};
+    return m;
+}
+
+void escrever(QDialog* janela, const char* nome, const QString& texto)
+{
+    if (auto* e = janela->findChild<QLineEdit*>(QString::fromLatin1(nome))) e->setText(texto);
+}
+
+} // namespace
+
+TWQComboEditPesq::TWQComboEditPesq(QWidget* parent) : QLineEdit(parent)
+{
+    m_botao = new QAction(this);
+    m_botao->setObjectName(QStringLiteral("PESQUISA"));
+    m_botao->setToolTip(QStringLiteral("Pesquisar"));
+    addAction(m_botao, QLineEdit::TrailingPosition);
+    CarregarGlifo();
+    setTabelas(tpCliente);
+    setTabelasGerais(0);
+    connect(m_botao, &QAction::triggered, this, &TWQComboEditPesq::AbrirPesquisa);
+    connect(this, &QLineEdit::textChanged, this, [this] { AtualizarDescricao(); });
+}
+
+TWQComboEditPesq::~TWQComboEditPesq()
+{
+    delete m_formPesquisa;
+}
+
+void TWQComboEditPesq::CarregarGlifo()
+{
+    TWQImageList* lista = imPadrao();
+    const int i = lista->IndiceDaAcao(QStringLiteral("PESQUISAR"));
+    if (i >= 0) m_botao->setIcon(QIcon(QPixmap::fromImage(lista->Item(i).Image())));
+}
+
+const QList<ListaTabelaGeral>& TWQComboEditPesq::Listas() const
+{
+    return CodigosTabelas::Simples();
+}
+
+void TWQComboEditPesq::setTabelasGerais(int lista)
+{
+    if (lista < 0 || lista >= Listas().size()) return;
+    m_tabelasGerais = lista;
+    m_codigoTabela = QString::fromLatin1(Listas()[lista].codigo);
+}
+
+QString TWQComboEditPesq::NomeTabelasGerais() const
+{
+    return QString::fromLatin1(Listas()[m_tabelasGerais].nome);
+}
+
+void TWQComboEditPesq::setCodigoTabela(const QString& codigo)
+{
+    m_codigoTabela = codigo;
+    for (int i = 0; i < Listas().size(); ++i)
+        if (codigo == QLatin1String(Listas()[i].codigo)) m_tabelasGerais = i;
+}
+
+ComboPesquisaSql::Descricao TWQComboEditPesq::descricao() const
+{
+    ComboPesquisaSql::Descricao d = m_descricao;
+    d.padronizacao = m_tabelas == tpPadronizacao;
+    d.codigoProdutos = m_codigoProdutos;
+    d.codigoTabela = m_codigoTabela;
+    return d;
+}
+
+bool TWQComboEditPesq::CodigoJaInformado(const QString& codigo) const
+{
+    return ComboPesquisaSql::CodigoJaInformado(text(), codigo);
+}
+
+void TWQComboEditPesq::AbrirPesquisa()
+{
+    // Without a registry, an entry, a window class or its grid there is nothing to open.
+    // A control placed without one uses the global data module's.
+    TWQConfigPesq* config = m_config ? m_config.data() : (DmGlobal() ? DmGlobal()->wqConfigPesquisa() : nullptr);
+    if (!config) return;
+    const std::optional<TFormPesquisa> entrada = config->Localizar(m_tabelas);
+    if (!entrada) return;
+    QDialog* janela = ClassesJanela::Criar(entrada->ClasseForm, nullptr);
+    if (!janela) return;
+    // The window of an earlier press is closed by now; only the latest is kept.
+    delete m_formPesquisa;
+    m_formPesquisa = janela;
+    auto* grade = janela->findChild<TGradePesquisa*>(entrada->NomeGrid);
+    if (!grade) return;
+    m_gradePesquisa = grade;
+    const TGradePesquisa::Manipulador anterior = grade->OnDblClick();
+    grade->setOnDblClick([this] { SelecionarRegistro(); });
+    m_dataSetPesquisa = grade->dataSet();
+    m_campoChave = entrada->CampoChave;
+
+    switch (m_tabelas) {
+    case tpTabelas:
+        escrever(janela, "edtCodTabela", m_codigoTabela);
+        break;
+    case tpPadronizacao:
+        escrever(janela, "edtCodigoProdutos", m_codigoProdutos);
+        break;
+    case tpTabelaPreco:
+        escrever(janela, "edtPesquisarTodas", QStringLiteral("S"));
+        break;
+    case tpAgenciaBancaria:
+    case tpNCM:
+        // Designed as child windows; here they open as ordinary modal windows.
+        janela->setVisible(false);
+        janela->setWindowFlags(Qt::Dialog);
+        break;
+    default:
+        break;
+    }
+    if (m_tabelas != tpCondicaoPagamento && m_tabelas != tpPadronizacao && m_tabelas != tpTabelas &&
+        m_tabelas != tpTabelaPreco && codigosPesquisa().contains(m_tabelas))
+        escrever(janela, "edtCodPesquisa", codigosPesquisa().value(m_tabelas));
+    switch (m_tabelas) {
+    case tpRepresentante:
+        escrever(janela, "edTipoConsulta", QStringLiteral("Representante"));
+        break;
+    case tpPreposto:
+        escrever(janela, "edTipoConsulta", QStringLiteral("Preposto"));
+        break;
+    case tpGerente:
+        escrever(janela, "edTipoConsulta", QStringLiteral("Gerente"));
+        break;
+    case tpRepresPrepGerente:
+        escrever(janela, "edTipoConsulta", QString());
+        break;
+    case tpFornecedor:
+        escrever(janela, "edTipoConsulta", QStringLiteral("Fornecedor"));
+        break;
+    case tpTransportadora:
+        escrever(janela, "edTipoConsulta", QStringLiteral("Transportadora"));
+        break;
+    case tpFornecTransp:
+        escrever(janela, "edTipoConsulta", QStringLiteral("FornecTransp"));
+        break;
+    default:
+        break;
+    }
+
+    struct Devolver
+    {
+        QPointer<TGradePesquisa> grade;
+        TGradePesquisa::Manipulador anterior;
+        ~Devolver()
+        {
+            if (grade) grade->setOnDblClick(anterior);
+        }
+    } devolver{grade, anterior};
+    janela->setWindowModality(Qt::ApplicationModal);
+    if (janela->exec() == QDialog::Accepted) SelecionarRegistro();
+}
+
+void TWQComboEditPesq::SelecionarRegistro()
+{
+    db::ClientDataSet* ds = m_dataSetPesquisa;
+    if (!ds || !ds->active() || ds->isEmpty()) return;
+    const int campo = ds->fieldIndex(m_campoChave);
+    if (campo < 0) return;
+    const QString codigo = ds->field(campo).asString().trimmed();
+    if (m_apenasUmCodigo) {
+        setText(codigo);
+        if (m_formPesquisa && m_formPesquisa->isVisible()) m_formPesquisa->done(QDialog::Accepted);
+        return;
+    }
+    if (CodigoJaInformado(codigo)) return;
+    setText(text().isEmpty() ? codigo : text() + QLatin1Char(',') + codigo);
+}
+
+bool TWQComboEditPesq::ConsultarDescricao(QString& descricaoTexto, QString& codigo)
+{
+    db::Query q;
+    q.setConnection(m_conexao);
+    q.setSql(ComboPesquisaSql::SqlDescricao(descricao(), text()));
+    q.open();
+    const bool achou = !q.eof();
+    if (achou) {
+        descricaoTexto = q.field(0).asString();
+        codigo = q.field(1).asString();
+    }
+    q.close();
+    return achou;
+}
+
+void TWQComboEditPesq::AtualizarDescricao()
+{
+    if (!m_descricaoAtivar) return;
+    if (!m_conexao) return Erro(QStringLiteral("A propriedade Descricao_SqlConnection deve ser preenchida!"));
+    if (!m_descricaoEdit) return Erro(QStringLiteral("A propriedade Descricao_Edit deve ser preenchida!"));
+    if (m_descricao.campoRetorno.isEmpty())
+        return Erro(QStringLiteral("A propriedade Descricao_CampoRetorno deve ser preenchida!"));
+    if (m_descricao.tabela.isEmpty()) return Erro(QStringLiteral("A propriedade Descricao_Tabela deve ser preenchida!"));
+    if (m_descricao.campoPesquisa.isEmpty())
+        return Erro(QStringLiteral("A propriedade Descricao_CampoPesquisa deve ser preenchida!"));
+    m_apenasUmCodigo = true;
+    if (text().isEmpty()) {
+        m_descricaoEdit->clear();
+        return;
+    }
+    QString desc, codigo;
+    ConsultarDescricao(desc, codigo);
+    m_descricaoEdit->setText(desc);
+    if (!codigo.isEmpty() && codigo != text()) setText(codigo);
+}
+
+void TWQComboEditPesq::ValidarCodigo()
+{
+    if (!m_validar || m_validando) return;
+    if (text().trimmed().isEmpty()) return;
+    if (m_descricao.tabela.isEmpty()) return Erro(QStringLiteral("A propriedade Descricao_Tabela deve ser preenchida!"));
+    if (m_descricao.campoPesquisa.isEmpty())
+        return Erro(QStringLiteral("A propriedade Descricao_CampoPesquisa deve ser preenchida!"));
+    if (!m_conexao) return Erro(QStringLiteral("A propriedade Descricao_SqlConnection deve ser preenchida!"));
+    db::Query q;
+    q.setConnection(m_conexao);
+    q.setSql(ComboPesquisaSql::SqlValidacao(descricao(), text()));
+    q.open();
+    const int registros = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    if (registros == 0) {
+        // The box takes the focus away; coming back must not check again meanwhile.
+        m_validando = true;
+        Erro(ComboPesquisaSql::kMensagemCodigoInvalido);
+        setFocus();
+        m_validando = false;
+    }
+}
+
+void TWQComboEditPesq::keyPressEvent(QKeyEvent* event)
+{
+    const QKeySequence tecla(event->keyCombination());
+    if (event->key() == Qt::Key_F4 || (!m_clickKey.isEmpty() && tecla == m_clickKey)) {
+        AbrirPesquisa();
+        return;
+    }
+    const QString t = event->text();
+    if (!t.isEmpty()) {
+        // Backspace arrives as character 8; other control keys (arrows, Delete) pass.
+        const QChar c = event->key() == Qt::Key_Backspace ? QChar(8) : t[0];
+        if ((c.isPrint() || c == QChar(8)) &&
+            !ComboPesquisaSql::TeclaAceita(c, m_apenasNumeros, m_apenasUmCodigo))
+            return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TWQComboEditPesq::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    ValidarCodigo();
+}
