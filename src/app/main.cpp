@@ -2,6 +2,7 @@
 #include "GerenciadorRelatorios.h"
 #include "TfrmPrinc.h"
 #include "WidgetMessageBoxes.h"
+#include "business/TfrmCadTabelaTIPI.h"
 #include "core/MessageBoxes.h"
 #include "framework/TDmGlobal.h"
 #include "framework/TdmIbAcesso.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     TfrmCadRedmine::Registrar();
     TfrmPesqRedmine::Registrar();
     TfrmRedmineInterno::Registrar();
+    TfrmCadTabelaTIPI::Registrar();
 
     // The global data module comes first: its creation reads Parametros.ini. A failure is
     // shown and start-up goes on, as every later use fails with the same message.

@@ -7,6 +7,8 @@
 #include "controls/TWQButton.h"
 #include "core/TSistema.h"
 #include "db/ClientDataSet.h"
+#include "framework/TWQTabelaPesquisa.h"
+#include "lookup/ClassesJanela.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -113,6 +115,20 @@ TfrmCadTabelaTIPI::~TfrmCadTabelaTIPI()
 TfrmCadTabelaTIPI* TfrmCadTabelaTIPI::frmCadTabelaTIPI()
 {
     return referencia();
+}
+
+ProgressoBarra* TfrmCadTabelaTIPI::Progresso() const
+{
+    return m_progresso;
+}
+
+static_assert(TfrmCadTabelaTIPI::kTipoTabela == tpNCM, "the registry's NCM type");
+
+void TfrmCadTabelaTIPI::Registrar()
+{
+    // Opened this way it is not hosted in the main window, so it shows in its pick mode.
+    ClassesJanela::Registrar(QStringLiteral("TfrmCadTabelaTIPI"),
+                             [](QWidget* owner) -> QDialog* { return new TfrmCadTabelaTIPI(owner); });
 }
 
 QString TfrmCadTabelaTIPI::SelecionarNCM(QWidget* owner)

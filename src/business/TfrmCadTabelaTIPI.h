@@ -22,6 +22,8 @@ class TpfNovoNCM;
 class TfrmCadTabelaTIPI : public TfMdiChild
 {
     Q_OBJECT
+    // What the search combo edits read after the window closed with a choice.
+    Q_PROPERTY(QString CodigoSelecionado READ CodigoSelecionado)
 public:
     static const QString kCaminhoTela;
     // Its type in the search registry.
@@ -34,13 +36,16 @@ public:
     static TfrmCadTabelaTIPI* frmCadTabelaTIPI();
     // Opens the window modally to pick an item; its code, or empty when none was picked.
     static QString SelecionarNCM(QWidget* owner);
+    // Makes this window the one the search registry's entry of its type opens, in place of
+    // the lookup layer's plain search of the table.
+    static void Registrar();
 
     bool ModoSelecao() const { return m_modoSelecao; }
     QString CodigoSelecionado() const { return m_codigoSelecionado; }
     TdmTabelaTIPI* dm() const { return m_dm; }
     ModeloTabelaTIPI* modeloSecao() const { return m_modeloSecao; }
     ModeloTabelaTIPI* modeloItens() const { return m_modeloItens; }
-    ProgressoBarra* Progresso() const { return m_progresso; }
+    ProgressoBarra* Progresso() const;
 
     QTabWidget* pgPrinc = nullptr;
     QTableView* dbgSecao = nullptr;

@@ -34,6 +34,12 @@ bool ClassesJanela::Registrada(const QString& nome)
     return fabricas().contains(nome);
 }
 
+ClassesJanela::Fabrica ClassesJanela::Obter(const QString& nome)
+{
+    garantirPadrao();
+    return fabricas().value(nome);
+}
+
 QStringList ClassesJanela::Nomes()
 {
     garantirPadrao();

@@ -17,6 +17,8 @@ public:
     // A later registration of the same name replaces the earlier one.
     static void Registrar(const QString& nome, Fabrica fabrica);
     static bool Registrada(const QString& nome);
+    // The factory registered under the name; empty when unknown.
+    static Fabrica Obter(const QString& nome);
     static QStringList Nomes();
     // nullptr when the name is unknown. The lookup layer's own classes are always known.
     static QDialog* Criar(const QString& nome, QWidget* owner);

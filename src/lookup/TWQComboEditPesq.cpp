@@ -120,11 +120,14 @@ void TWQComboEditPesq::AbrirPesquisa()
     delete m_formPesquisa;
     m_formPesquisa = janela;
     auto* grade = janela->findChild<TGradePesquisa*>(entrada->NomeGrid);
-    if (!grade) return;
+    // A window that picks by itself (a maintenance window in its pick mode) has no search
+    // grid to read; it answers the chosen code in its CodigoSelecionado property.
+    const bool escolhePorSi = !grade && janela->metaObject()->indexOfProperty("CodigoSelecionado") >= 0;
+    if (!grade && !escolhePorSi) return;
     m_gradePesquisa = grade;
-    const TGradePesquisa::Manipulador anterior = grade->OnDblClick();
-    grade->setOnDblClick([this] { SelecionarRegistro(); });
-    m_dataSetPesquisa = grade->dataSet();
+    const TGradePesquisa::Manipulador anterior = grade ? grade->OnDblClick() : TGradePesquisa::Manipulador();
+    if (grade) grade->setOnDblClick([this] { SelecionarRegistro(); });
+    m_dataSetPesquisa = grade ? grade->dataSet() : nullptr;
     m_campoChave = entrada->CampoChave;
 
     switch (m_tabelas) {
@@ -185,6 +188,12 @@ void TWQComboEditPesq::AbrirPesquisa()
         }
     } devolver{grade, anterior};
     janela->setWindowModality(Qt::ApplicationModal);
+    if (escolhePorSi) {
+        if (janela->exec() != QDialog::Accepted) return;
+        const QString codigo = janela->property("CodigoSelecionado").toString().trimmed();
+        if (!codigo.isEmpty()) AplicarCodigo(codigo);
+        return;
+    }
     if (janela->exec() == QDialog::Accepted) SelecionarRegistro();
 }
 
@@ -194,7 +203,11 @@ void TWQComboEditPesq::SelecionarRegistro()
     if (!ds || !ds->active() || ds->isEmpty()) return;
     const int campo = ds->fieldIndex(m_campoChave);
     if (campo < 0) return;
-    const QString codigo = ds->field(campo).asString().trimmed();
+    AplicarCodigo(ds->field(campo).asString().trimmed());
+}
+
+void TWQComboEditPesq::AplicarCodigo(const QString& codigo)
+{
     if (m_apenasUmCodigo) {
         setText(codigo);
         if (m_formPesquisa && m_formPesquisa->isVisible()) m_formPesquisa->done(QDialog::Accepted);

@@ -103,6 +103,8 @@ protected:
     // The first row of the description query: (description, code), or nothing.
     bool ConsultarDescricao(QString& descricao, QString& codigo);
     bool CodigoJaInformado(const QString& codigo) const;
+    // The chosen code becomes the text, or joins the codes already typed.
+    void AplicarCodigo(const QString& codigo);
 
     QPointer<db::Connection> m_conexao;
 

@@ -8,8 +8,8 @@
 class QWidget;
 
 // Everything the e-mail window asks the user through another window, behind one seam each:
-// the recipient pickers (the lookup windows plug in here), the input boxes and the file and
-// colour dialogs. Tests replace them; Restaurar() puts the defaults back.
+// the recipient pickers (by default the lookup windows on the main database), the input boxes
+// and the file and colour dialogs. Tests replace them; Restaurar() puts the defaults back.
 class DialogosEmail
 {
 public:

@@ -5,6 +5,9 @@
 #include "business/TfrmCadTabelaTIPI.h"
 #include "business/TpfNovoNCM.h"
 #include "controls/TWQButton.h"
+#include "framework/TWQConfigPesq.h"
+#include "lookup/ClassesJanela.h"
+#include "lookup/TWQComboEditPesq.h"
 #include "support/ServidorHttpRotas.h"
 
 #include <QCoreApplication>
@@ -195,6 +198,64 @@ TEST_F(CadTabelaTipiTest, TheSearchRegistryEntryReturnsThePickedCode)
     EXPECT_TRUE(conduzido);
     EXPECT_EQ(TfrmCadTabelaTIPI::frmCadTabelaTIPI(), nullptr);
     EXPECT_EQ(TfrmCadTabelaTIPI::kTipoTabela, 36);
+}
+
+// With the window registered, a search combo edit of its registry type opens it in its pick
+// mode and takes the picked codes; closing it without a choice leaves the codes alone.
+TEST_F(CadTabelaTipiTest, ASearchComboEditOfTheNcmTypeOpensTheWindowAndTakesThePickedCode)
+{
+    const QString classe = QStringLiteral("TfrmCadTabelaTIPI");
+    struct Restaurar
+    {
+        QString classe;
+        ClassesJanela::Fabrica anterior;
+        ~Restaurar() { ClassesJanela::Registrar(classe, anterior); }
+    } restaurar{classe, ClassesJanela::Obter(classe)};
+    TfrmCadTabelaTIPI::Registrar();
+
+    QWidget tela;
+    auto* ce = new TWQComboEditPesq(&tela);
+    ce->setTabelas(static_cast<TWQTabelaPesquisa>(TfrmCadTabelaTIPI::kTipoTabela));
+    ce->setConfigPesquisa(m_global->wqConfigPesquisa());
+    tela.show();
+
+    // Opens the lookup with F4 and, inside it, opens the section and picks the row with the filter.
+    auto escolher = [&](const QString& secao, const QString& filtro, bool selecionar) {
+        bool conduzido = false;
+        QTimer::singleShot(0, [&] {
+            auto* j = qobject_cast<TfrmCadTabelaTIPI*>(QApplication::activeModalWidget());
+            if (!j) {
+                ADD_FAILURE() << "the NCM window did not open";
+                return;
+            }
+            EXPECT_TRUE(j->ModoSelecao());
+            EXPECT_EQ(j->windowTitle(), QStringLiteral("Tabela TIPI - NCM"));
+            QTest::keyClicks(j->edCod, secao);
+            QTest::mouseClick(j->btAbrir, Qt::LeftButton);
+            if (!filtro.isEmpty()) QTest::keyClicks(j->edFiltroTabTipi, filtro);
+            QTest::mouseClick(selecionar ? j->btSelec : j->btFechar, Qt::LeftButton);
+            if (j->isVisible()) {
+                ADD_FAILURE() << "the NCM window stayed open";
+                j->reject();
+            }
+            conduzido = true;
+        });
+        QTest::keyClick(ce, Qt::Key_F4);
+        EXPECT_TRUE(conduzido);
+    };
+    escolher(QStringLiteral("6404"), QString(), true);
+    EXPECT_EQ(ce->text(), QStringLiteral("64041900"));
+    EXPECT_NE(qobject_cast<TfrmCadTabelaTIPI*>(ce->FormPesquisa()), nullptr);
+    escolher(QStringLiteral("6403"), QStringLiteral("TORNOZELO"), true);
+    EXPECT_EQ(ce->text(), QStringLiteral("64041900,64039190"));
+    escolher(QStringLiteral("6402"), QString(), false);
+    EXPECT_EQ(ce->text(), QStringLiteral("64041900,64039190"));
+
+    ce->clear();
+    ce->setPermitirApenasUmCodigo(true);
+    escolher(QStringLiteral("6403"), QStringLiteral("TORNOZELO"), true);
+    EXPECT_EQ(ce->text(), QStringLiteral("64039190"));
+    EXPECT_EQ(m_boxes.count(), 0);
 }
 
 TEST_F(CadTabelaTipiTest, RatesAreTypedInTheItemGrid)

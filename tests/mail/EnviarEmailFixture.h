@@ -10,13 +10,19 @@
 #include "support/ServidorSmtpTeste.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 // The e-mail window on a demo database, with its dialogs scripted, the desktop mail program
 // recorded, and a real SMTP server on 127.0.0.1 when a test starts one.
@@ -108,6 +114,28 @@ protected:
             else
                 QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
+    }
+
+    // Runs `acao` on the next modal dialog as soon as it shows (from inside its exec()); a
+    // dialog the action leaves open is closed, so a failed step cannot hang the test.
+    static void noProximoModal(std::function<void(QDialog*)> acao)
+    {
+        auto* timer = new QTimer;
+        auto relogio = std::make_shared<QElapsedTimer>();
+        relogio->start();
+        QObject::connect(timer, &QTimer::timeout, [timer, relogio, acao] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d && relogio->elapsed() < 10000) return;
+            timer->stop();
+            timer->deleteLater();
+            if (!d) return;
+            acao(d);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the lookup was left open: " << d->windowTitle().toStdString();
+                d->reject();
+            }
+        });
+        timer->start(5);
     }
 
     QString criarImagem(const QString& nome, QColor cor)

@@ -7,6 +7,9 @@
 #include "mail/ImagensEmail.h"
 
 #include "mail/ListaDestinatarios.h"
+#include "lookup/TfrmFind.h"
+#include "lookup/TfrmPesquisaNegocio.h"
+#include "lookup/TfrmPesquisaPadrao.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -342,11 +345,11 @@ TEST_F(EnviarEmailTest, MissingPasswordRecipientsOrSubjectWarnInThatOrderAndSend
 
 TEST_F(EnviarEmailTest, RecipientsComeFromThePickersAndTheTablesOnceEach)
 {
-    sql(QStringLiteral("create table FORNECEDOR (CODIGO integer, NOME varchar(60), E_MAIL varchar(100))"));
-    sql(QStringLiteral("insert into FORNECEDOR values (1, 'Couros Sul', 'Compras@CourosSul.example')"));
-    sql(QStringLiteral("insert into FORNECEDOR values (2, 'Solados', '')"));
-    sql(QStringLiteral("insert into FORNECEDOR values (3, 'Sem email', null)"));
-    sql(QStringLiteral("insert into FORNECEDOR values (4, 'Fivelas', 'fivelas@metal.example')"));
+    // Besides the demo suppliers (two with an address, two without).
+    sql(QStringLiteral("insert into FORNECEDOR (CODIGO, NOME, E_MAIL) values (1, 'Couros Sul', 'Compras@CourosSul.example')"));
+    sql(QStringLiteral("insert into FORNECEDOR (CODIGO, NOME, E_MAIL) values (2, 'Solados', '')"));
+    sql(QStringLiteral("insert into FORNECEDOR (CODIGO, NOME, E_MAIL) values (3, 'Sem email', null)"));
+    sql(QStringLiteral("insert into FORNECEDOR (CODIGO, NOME, E_MAIL) values (4, 'Fivelas', 'fivelas@metal.example')"));
     TfrmEnviarEmailPadrao& j = abrir();
     DialogosEmail::SelecionarCliente = [](QWidget*) { return QStringLiteral("Loja.Centro@Cliente.example"); };
     DialogosEmail::SelecionarRepresentante = [](QWidget*) { return QStringLiteral("rep@vendas.example"); };
@@ -363,31 +366,98 @@ TEST_F(EnviarEmailTest, RecipientsComeFromThePickersAndTheTablesOnceEach)
     EXPECT_FALSE(j.ckSelecionarTodos->isChecked());
 
     ListaDestinatarios* l = j.cdsEmails();
-    EXPECT_EQ(
-        l->Enderecos(),
-        (QStringList{QStringLiteral("compras@courossul.example"), QStringLiteral("fivelas@metal.example"),
-                     QStringLiteral("loja.centro@cliente.example"), QStringLiteral("rep@vendas.example")}));
+    EXPECT_EQ(l->Enderecos(),
+              (QStringList{QStringLiteral("compras@courossul.example"), QStringLiteral("fivelas@metal.example"),
+                           QStringLiteral("loja.centro@cliente.example"), QStringLiteral("pedidos@soladosns.example"),
+                           QStringLiteral("rep@vendas.example"), QStringLiteral("vendas@curtumefrancano.example")}));
     EXPECT_EQ(l->Tipo(0), QStringLiteral("Fornecedor"));
     EXPECT_EQ(l->Tipo(2), QStringLiteral("Cliente"));
-    EXPECT_EQ(l->Tipo(3), QStringLiteral("Representante"));
+    EXPECT_EQ(l->Tipo(3), QStringLiteral("Fornecedor"));
+    EXPECT_EQ(l->Tipo(4), QStringLiteral("Representante"));
 
     // "Remover Endereço" removes the current row of the grid.
     QTest::mouseClick(j.dbgEmails->viewport(), Qt::LeftButton, {},
                       j.dbgEmails->visualRect(l->index(1, 0)).center());
     QTest::mouseClick(j.btRemover, Qt::LeftButton);
     EXPECT_FALSE(l->Enderecos().contains(QStringLiteral("fivelas@metal.example")));
-    EXPECT_EQ(l->Quantidade(), 3);
+    EXPECT_EQ(l->Quantidade(), 5);
 
-    // A table the database lacks: the server's message, and the list as it was.
+    // A column the database lacks: the server's message, and the list as it was.
+    sql(QStringLiteral("alter table REPRESENTANTE drop EMAIL_RE"));
     QTest::mouseClick(j.ckSelecionarTodos, Qt::LeftButton);
     QTest::mouseClick(j.btRepresentante, Qt::LeftButton);
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().kind, MessageBoxes::Kind::Error);
-    EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("REPRESENTANTE")))
-        << caixas.last().text.toStdString();
+    EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("EMAIL_RE"))) << caixas.last().text.toStdString();
     caixas.clear();
-    EXPECT_EQ(l->Quantidade(), 3);
+    EXPECT_EQ(l->Quantidade(), 5);
     EXPECT_FALSE(j.ckSelecionarTodos->isChecked());
+}
+
+// The buttons open the real lookups on the demo data: a client through the client lookup, a
+// supplier through the generic search, a representative through the field-list search. A
+// chosen row without an address and a lookup closed without a choice add nothing.
+TEST_F(EnviarEmailTest, RecipientButtonsOpenTheLookupsAndAddTheChosenRowsAddress)
+{
+    TfrmEnviarEmailPadrao& j = abrir();
+    ListaDestinatarios* l = j.cdsEmails();
+
+    auto cliente = [&](const QString& nome) {
+        noProximoModal([nome](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Procura por Clientes"));
+            auto* f = qobject_cast<TfrmPesquisaNegocio*>(d);
+            ASSERT_NE(f, nullptr);
+            f->edPesquisa->setFocus();
+            teclar(f->edPesquisa, nome);
+            QTest::keyClick(f->edPesquisa, Qt::Key_Return);
+            ASSERT_EQ(f->cdsConsulta->recordCount(), 1);
+            QTest::mouseClick(f->btnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(j.btCliente, Qt::LeftButton);
+    };
+    cliente(QStringLiteral("QUENTE"));
+    cliente(QStringLiteral("AVILA")); // no address on file
+    EXPECT_EQ(l->Enderecos(), QStringList{QStringLiteral("contato@lojapequente.example")});
+
+    noProximoModal([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Procura por Fornecedor"));
+        auto* f = qobject_cast<TfrmFind*>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->cboProcura->count(), 3);
+        f->cboProcura->setCurrentIndex(1); // "Fornecedor"
+        f->edtProcura->setFocus();
+        teclar(f->edtProcura, QStringLiteral("SOLADOS"));
+        QTest::mouseClick(f->btnProcura, Qt::LeftButton);
+        ASSERT_EQ(f->cdsProcura->recordCount(), 1);
+        QTest::mouseClick(f->btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(j.btFornecedor, Qt::LeftButton);
+
+    noProximoModal([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Pesquisa por Representante"));
+        auto* f = qobject_cast<TfrmPesquisaPadrao*>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->CampoRetorno(), QStringLiteral("COD_RE"));
+        teclar(f->edPesquisa, QStringLiteral("ANA"));
+        QTest::mouseClick(f->btnPesquisar, Qt::LeftButton);
+        ASSERT_EQ(f->cdsPesquisa->recordCount(), 1);
+        QTest::mouseClick(f->btGravar, Qt::LeftButton);
+        EXPECT_EQ(f->CodigosSelecionados, QStringLiteral("2"));
+    });
+    QTest::mouseClick(j.btRepresentante, Qt::LeftButton);
+
+    // Closed without a choice.
+    noProximoModal([](QDialog* d) { d->reject(); });
+    QTest::mouseClick(j.btRepresentante, Qt::LeftButton);
+
+    EXPECT_EQ(l->Enderecos(),
+              (QStringList{QStringLiteral("ana.paula@anapaulavendas.example"),
+                           QStringLiteral("contato@lojapequente.example"), QStringLiteral("pedidos@soladosns.example")}));
+    EXPECT_EQ(l->Tipo(0), QStringLiteral("Representante"));
+    EXPECT_EQ(l->Tipo(1), QStringLiteral("Cliente"));
+    EXPECT_EQ(l->Tipo(2), QStringLiteral("Fornecedor"));
+    EXPECT_EQ(j.dbgEmails->model()->rowCount(), 3);
+    EXPECT_TRUE(caixas.shown().isEmpty());
 }
 
 TEST_F(EnviarEmailTest, DesktopRouteHandsEachMessageToTheMailProgramAndListsFailuresInErrosEmail)
