@@ -1,4 +1,4 @@
-#include "ServidorHttpTeste.h"
+#include "support/ServidorHttpRotas.h"
 #include "core/SistemaTestFixture.h"
 
 #include "controls/TWQButton.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using testing_support::ServidorHttpTeste;
+using testing_support::ServidorHttpRotas;
 
 // Four releases: one for every company, one for 001, one for 002 and one whose version
 // comes as a fractional number.
@@ -91,9 +91,9 @@ protected:
                      .arg(empresa, endereco));
     }
 
-    void iniciar(const ServidorHttpTeste::Resposta& resposta)
+    void iniciar(const ServidorHttpRotas::Resposta& resposta)
     {
-        servidor = std::make_unique<ServidorHttpTeste>(resposta);
+        servidor = std::make_unique<ServidorHttpRotas>(resposta);
         configurar(servidor->endereco());
     }
 
@@ -124,12 +124,12 @@ protected:
         return copia.fileName();
     }
 
-    std::unique_ptr<ServidorHttpTeste> servidor;
+    std::unique_ptr<ServidorHttpRotas> servidor;
 };
 
 TEST_F(LogAtuAplicTest, OpensFromTheChildMenuWithTheReleasesOfThisCompany)
 {
-    iniciar(ServidorHttpTeste::json(kRespostaCompleta));
+    iniciar(ServidorHttpRotas::json(kRespostaCompleta));
     TfrmLogAtuAplic::Registrar();
     TfMdiChild filha(nullptr, QStringLiteral("/Teste"));
     filha.setObjectName(QStringLiteral("frmLancEstProdCxUnit"));
@@ -172,17 +172,17 @@ TEST_F(LogAtuAplicTest, OpensFromTheChildMenuWithTheReleasesOfThisCompany)
 
     EXPECT_TRUE(vista);
     EXPECT_EQ(TfrmLogAtuAplic::frmLogAtuAplic(), nullptr) << "the window is freed when it closes";
-    const QList<ServidorHttpTeste::Requisicao> pedidos = servidor->requisicoes();
+    const QList<ServidorHttpRotas::Requisicao> pedidos = servidor->requisicoes();
     ASSERT_EQ(pedidos.size(), 1);
     EXPECT_EQ(pedidos[0].metodo, "POST");
     EXPECT_EQ(pedidos[0].caminho, "/index.php/aplicativolog/listar");
-    EXPECT_EQ(pedidos[0].contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(pedidos[0].cabecalhos.value("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(pedidos[0].corpo, "programa=QTX&form=FRMLANCESTPRODCXUNIT");
 }
 
 TEST_F(LogAtuAplicTest, SelectingAReleaseShowsItsDescription)
 {
-    iniciar(ServidorHttpTeste::json(kRespostaCompleta));
+    iniciar(ServidorHttpRotas::json(kRespostaCompleta));
     auto janela = abrir();
     janela->dbgLog->setCurrentIndex(janela->cdsLog()->index(1, 0));
     EXPECT_EQ(janela->WebBrowser1->toPlainText().trimmed(), QStringLiteral("Correção da baixa"));
@@ -192,7 +192,7 @@ TEST_F(LogAtuAplicTest, SelectingAReleaseShowsItsDescription)
 
 TEST_F(LogAtuAplicTest, AnEmptyResultGivesAnEmptyGridAndABlankDescription)
 {
-    iniciar(ServidorHttpTeste::json(R"({"success": "TRUE", "message": "", "result": []})"));
+    iniciar(ServidorHttpRotas::json(R"({"success": "TRUE", "message": "", "result": []})"));
     auto janela = abrir();
     EXPECT_EQ(janela->cdsLog()->rowCount(), 0);
     EXPECT_TRUE(janela->WebBrowser1->toPlainText().trimmed().isEmpty());
@@ -200,7 +200,7 @@ TEST_F(LogAtuAplicTest, AnEmptyResultGivesAnEmptyGridAndABlankDescription)
 
 TEST_F(LogAtuAplicTest, VersionsNewerThanTheRunningProgramAreRed)
 {
-    iniciar(ServidorHttpTeste::json(kRespostaCompleta));
+    iniciar(ServidorHttpRotas::json(kRespostaCompleta));
     LogAtualizacao::setArquivoExecutavelParaTestes(programaComRelease(120));
     auto janela = abrir();
     janela->show();
@@ -226,7 +226,7 @@ TEST_F(LogAtuAplicTest, VersionsNewerThanTheRunningProgramAreRed)
 
 TEST_F(LogAtuAplicTest, AProgramWithoutAVersionRecordStillOpensAndMarksNothing)
 {
-    iniciar(ServidorHttpTeste::json(kRespostaCompleta));
+    iniciar(ServidorHttpRotas::json(kRespostaCompleta));
     QFile semVersao(m_dir.filePath(QStringLiteral("sem_versao")));
     ASSERT_TRUE(semVersao.open(QIODevice::WriteOnly));
     semVersao.write("apenas texto");
@@ -243,7 +243,7 @@ TEST_F(LogAtuAplicTest, AProgramWithoutAVersionRecordStillOpensAndMarksNothing)
 
 TEST_F(LogAtuAplicTest, TheFilterKeepsDescriptionsWithTheTextAndBlanksShowEveryRow)
 {
-    iniciar(ServidorHttpTeste::json(kRespostaCompleta));
+    iniciar(ServidorHttpRotas::json(kRespostaCompleta));
     auto janela = abrir();
     janela->dbgLog->setCurrentIndex(janela->cdsLog()->index(1, 0));
     QTest::keyClicks(janela->edDescAtu, QStringLiteral("manual"));
@@ -265,7 +265,7 @@ TEST_F(LogAtuAplicTest, TheFilterKeepsDescriptionsWithTheTextAndBlanksShowEveryR
 
 TEST_F(LogAtuAplicTest, ClickingAColumnTitleOrdersByItAndKeepsTheCurrentRelease)
 {
-    iniciar(ServidorHttpTeste::json(kRespostaCompleta));
+    iniciar(ServidorHttpRotas::json(kRespostaCompleta));
     auto janela = abrir();
     janela->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
@@ -298,7 +298,7 @@ struct CasoFalha
         Recusada,
         SemServidor
     } tipo;
-    ServidorHttpTeste::Resposta resposta;
+    ServidorHttpRotas::Resposta resposta;
     QString mensagemInicia;
 };
 
@@ -314,7 +314,7 @@ TEST_P(LogAtuAplicFalhaTest, ShowsNoWindowAndTheErrorReachesTheCaller)
         iniciar(caso.resposta);
         break;
     case CasoFalha::Recusada:
-        configurar(QStringLiteral("http://127.0.0.1:%1").arg(ServidorHttpTeste::portaRecusada()));
+        configurar(QStringLiteral("http://127.0.0.1:%1").arg(ServidorHttpRotas::portaRecusada()));
         break;
     case CasoFalha::SemServidor:
         writeIni(QStringLiteral("[Banco]\nBanco=DevartFireBird\n"));
@@ -348,24 +348,24 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, LogAtuAplicFalhaTest,
     ::testing::Values(
         CasoFalha{"RefusedByTheService", CasoFalha::Resposta,
-                  ServidorHttpTeste::json(
+                  ServidorHttpRotas::json(
                       R"({"success": false, "message": "Programa não cadastrado", "result": []})"),
                   QStringLiteral("Programa não cadastrado")},
         CasoFalha{"RefusedWithSuccessAsText", CasoFalha::Resposta,
-                  ServidorHttpTeste::json(R"({"success": "False", "message": "Sem acesso"})"),
+                  ServidorHttpRotas::json(R"({"success": "False", "message": "Sem acesso"})"),
                   QStringLiteral("Sem acesso")},
         CasoFalha{"BrokenReply", CasoFalha::Resposta,
-                  ServidorHttpTeste::json(R"({"success": true, "result": [)"), kInvalida},
+                  ServidorHttpRotas::json(R"({"success": true, "result": [)"), kInvalida},
         CasoFalha{"HtmlInsteadOfJson", CasoFalha::Resposta,
-                  ServidorHttpTeste::Resposta{200, "OK", "text/html", "<html>manutenção</html>"}, kInvalida},
-        CasoFalha{"MissingResult", CasoFalha::Resposta, ServidorHttpTeste::json(R"({"success": true})"),
+                  ServidorHttpRotas::Resposta{200, "OK", "text/html", "<html>manutenção</html>"}, kInvalida},
+        CasoFalha{"MissingResult", CasoFalha::Resposta, ServidorHttpRotas::json(R"({"success": true})"),
                   kInvalida + QStringLiteral("falta a chave \"result\".")},
         CasoFalha{"DateThatIsNoDate", CasoFalha::Resposta,
-                  ServidorHttpTeste::json(R"({"success": true, "result": [
+                  ServidorHttpRotas::json(R"({"success": true, "result": [
                       {"versao": 1, "data": "ontem", "descricao": "", "empresa": ""}]})"),
                   QStringLiteral("'ontem' não é uma data válida")},
         CasoFalha{"HttpErrorStatus", CasoFalha::Resposta,
-                  ServidorHttpTeste::Resposta{500, "Internal Server Error", "text/plain", "falhou"},
+                  ServidorHttpRotas::Resposta{500, "Internal Server Error", "text/plain", "falhou"},
                   QStringLiteral("Erro na Requisição.\rHTTP/1.1 500 Internal Server Error")},
         CasoFalha{"ConnectionRefused", CasoFalha::Recusada, {}, QStringLiteral("Erro na Requisição.\r")},
         CasoFalha{"NoServiceConfigured",
@@ -433,7 +433,7 @@ TEST(LogAtualizacaoTest, VersionNumbersAndDatesAsTheServiceSendsThem)
 
 TEST(HttpClientTest, FormFieldsArePercentEncodedAndTheReplyIsReadInItsCharacterSet)
 {
-    ServidorHttpTeste servidor(ServidorHttpTeste::Resposta{200, "OK", "text/plain; charset=windows-1252",
+    ServidorHttpRotas servidor(ServidorHttpRotas::Resposta{200, "OK", "text/plain; charset=windows-1252",
                                                            QByteArray("Descri\xe7\xe3o \x80")});
     HttpClient cliente;
     const QString resposta = cliente.PostarFormulario(servidor.endereco() + QStringLiteral("/x"),

@@ -1,5 +1,6 @@
 #include "ServidorHttpRotas.h"
 
+#include <QUrl>
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
@@ -33,17 +34,60 @@ bool lerRequisicao(const QByteArray& dados, ServidorHttpRotas::Requisicao& r)
     return true;
 }
 
-} // namespace
-
-ServidorHttpRotas::ServidorHttpRotas()
+QString valorDe(const QByteArray& consulta, const QString& nome)
 {
-    m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    for (const QByteArray& par : consulta.split('&')) {
+        const qsizetype igual = par.indexOf('=');
+        if (QUrl::fromPercentEncoding(par.left(igual)) == nome)
+            return QUrl::fromPercentEncoding(QByteArray(par.mid(igual + 1)).replace('+', ' '));
+    }
+    return {};
+}
+
+sockaddr_in enderecoLocal()
+{
     sockaddr_in e{};
     e.sin_family = AF_INET;
     e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return e;
+}
+
+} // namespace
+
+QString ServidorHttpRotas::Requisicao::parametro(const QString& nome) const
+{
+    const qsizetype q = caminho.indexOf('?');
+    return q < 0 ? QString() : valorDe(caminho.mid(q + 1), nome);
+}
+
+QString ServidorHttpRotas::Requisicao::campoFormulario(const QString& nome) const
+{
+    return valorDe(corpo, nome);
+}
+
+ServidorHttpRotas::ServidorHttpRotas()
+{
+    iniciar();
+}
+
+ServidorHttpRotas::ServidorHttpRotas(Tratador tratador) : m_tratador(std::move(tratador))
+{
+    iniciar();
+}
+
+ServidorHttpRotas::ServidorHttpRotas(const Resposta& paraTodas)
+    : m_tratador([paraTodas](const Requisicao&) { return paraTodas; })
+{
+    iniciar();
+}
+
+void ServidorHttpRotas::iniciar()
+{
+    m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in e = enderecoLocal();
     socklen_t tamanho = sizeof(e);
     if (m_escuta < 0 || ::bind(m_escuta, reinterpret_cast<sockaddr*>(&e), sizeof(e)) != 0 ||
-        ::listen(m_escuta, 8) != 0 || ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&e), &tamanho) != 0)
+        ::listen(m_escuta, 16) != 0 || ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&e), &tamanho) != 0)
         return;
     m_porta = ntohs(e.sin_port);
     m_thread = std::thread([this] { servir(); });
@@ -72,6 +116,24 @@ QList<ServidorHttpRotas::Requisicao> ServidorHttpRotas::requisicoes() const
 {
     std::lock_guard trava(m_trava);
     return m_requisicoes;
+}
+
+void ServidorHttpRotas::limpar()
+{
+    std::lock_guard trava(m_trava);
+    m_requisicoes.clear();
+}
+
+quint16 ServidorHttpRotas::portaRecusada()
+{
+    // Bound but never listening: the system refuses every connection to it.
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in e = enderecoLocal();
+    socklen_t tamanho = sizeof(e);
+    ::bind(s, reinterpret_cast<sockaddr*>(&e), sizeof(e));
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&e), &tamanho);
+    ::close(s);
+    return ntohs(e.sin_port);
 }
 
 ServidorHttpRotas::Resposta ServidorHttpRotas::responder(const Requisicao& r)

@@ -12,7 +12,7 @@
 #include <QImageReader>
 #include <QWidget>
 
-using testing_support::ServidorRotasTeste;
+using testing_support::ServidorHttpRotas;
 
 TEST(RotinasTicketTest, DailyTokenDigestsYearValueMonthWordAndDay)
 {
@@ -219,8 +219,8 @@ TEST_F(ClienteApiTest, UserListCarriesTheBearerTokenAndEveryFailureSaysErroNaReq
 
 TEST_F(ClienteApiTest, CreatedAnswerIsSuccessAndTrackerHeadersAreSent)
 {
-    ServidorRotasTeste tracker([](const ServidorRotasTeste::Requisicao&) {
-        return ServidorRotasTeste::Resposta{201, "Created", "application/json",
+    ServidorHttpRotas tracker([](const ServidorHttpRotas::Requisicao&) {
+        return ServidorHttpRotas::Resposta{201, "Created", "application/json",
                                             R"({"issue":{"id":7,"tracker":{"id":40,"name":"Atendimento"}}})"};
     });
     ClienteRedmine c = cliente();

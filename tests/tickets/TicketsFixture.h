@@ -5,7 +5,7 @@
 #include "db/Win1252.h"
 #include "platform/PlatformInfo.h"
 #include "platform/RecordingCapturaTela.h"
-#include "support/ServidorRotasTeste.h"
+#include "support/ServidorHttpRotas.h"
 #include "support/TestDatabase.h"
 #include "tickets/EscolhaArquivo.h"
 
@@ -77,10 +77,10 @@ public:
          QStringLiteral("maria.goncalves@exemplo.com.br")}};
     QString codigoValido = QStringLiteral("482913");
     QList<QMap<QString, QString>> usuariosCriados;
-    testing_support::ServidorRotasTeste servidor;
+    testing_support::ServidorHttpRotas servidor;
 
 private:
-    using R = testing_support::ServidorRotasTeste;
+    using R = testing_support::ServidorHttpRotas;
     static R::Resposta json(const QJsonObject& o, int status = 200, QByteArray motivo = "OK")
     {
         return {status, motivo, "application/json; charset=utf-8",
