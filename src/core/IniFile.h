@@ -32,6 +32,9 @@ public:
     // Integer text as the settings write it: optional sign, decimal digits, or hexadecimal
     // with "$" or "0x". Surrounding blanks are allowed; nothing else is.
     static std::optional<int> parseInteger(const QString& text);
+    // Spaces and tabs off both ends, as the suite's files pad names and values; the
+    // writer reads lines the same way.
+    static QString trimBlanks(const QString& s);
 
 private:
     IniFile() = default;

@@ -1,28 +1,13 @@
 #include "IniFileWriter.h"
 
 #include "ESistemaError.h"
+#include "IniFile.h"
 #include "db/Win1252.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && isBlank(s[begin]))
-        ++begin;
-    while (end > begin && isBlank(s[end - 1]))
-        --end;
-    return s.mid(begin, end - begin);
-}
 
 // A value or name written must stay on its line.
 QString oneLine(QString text)
@@ -67,25 +52,25 @@ void IniFileWriter::parse(const QByteArray& bytes)
 IniFileWriter::Kind IniFileWriter::classify(const QByteArray& content)
 {
     Kind k;
-    const QString line = trimBlanks(db::Win1252::decode(content));
+    const QString line = IniFile::trimBlanks(db::Win1252::decode(content));
     if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) return k;
     if (line.startsWith(QLatin1Char('['))) {
         const qsizetype close = line.indexOf(QLatin1Char(']'));
         k.section = true;
-        k.name = trimBlanks(close < 0 ? line.mid(1) : line.mid(1, close - 1));
+        k.name = IniFile::trimBlanks(close < 0 ? line.mid(1) : line.mid(1, close - 1));
         return k;
     }
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq <= 0) return k;
-    k.name = trimBlanks(line.left(eq));
+    k.name = IniFile::trimBlanks(line.left(eq));
     k.key = !k.name.isEmpty();
-    k.value = trimBlanks(line.mid(eq + 1));
+    k.value = IniFile::trimBlanks(line.mid(eq + 1));
     return k;
 }
 
 int IniFileWriter::findSection(const QString& section) const
 {
-    const QString wanted = trimBlanks(section);
+    const QString wanted = IniFile::trimBlanks(section);
     for (int i = 0; i < m_lines.size(); ++i) {
         const Kind k = classify(m_lines[i].content);
         if (k.section && k.name.compare(wanted, Qt::CaseInsensitive) == 0) return i;
@@ -103,7 +88,7 @@ int IniFileWriter::sectionEnd(int header) const
 
 int IniFileWriter::findKey(int header, const QString& key) const
 {
-    const QString wanted = trimBlanks(key);
+    const QString wanted = IniFile::trimBlanks(key);
     const int end = sectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
         const Kind k = classify(m_lines[i].content);
@@ -148,15 +133,15 @@ QString IniFileWriter::readString(const QString& section, const QString& key, co
 
 void IniFileWriter::writeString(const QString& section, const QString& key, const QString& value)
 {
-    const QString name = trimBlanks(oneLine(key));
+    const QString name = IniFile::trimBlanks(oneLine(key));
     const QByteArray valueBytes = db::Win1252::encode(oneLine(value));
     int header = findSection(section);
     if (header < 0) {
         // A new section at the end, set off by a blank line as the suite's files are.
         if (!m_lines.isEmpty() && m_lines.last().ending.isEmpty()) m_lines.last().ending = lineEnding();
-        if (!m_lines.isEmpty() && !trimBlanks(db::Win1252::decode(m_lines.last().content)).isEmpty())
+        if (!m_lines.isEmpty() && !IniFile::trimBlanks(db::Win1252::decode(m_lines.last().content)).isEmpty())
             m_lines.append(Line{{}, lineEnding()});
-        m_lines.append(Line{db::Win1252::encode(QLatin1Char('[') + trimBlanks(oneLine(section)) + QLatin1Char(']')),
+        m_lines.append(Line{db::Win1252::encode(QLatin1Char('[') + IniFile::trimBlanks(oneLine(section)) + QLatin1Char(']')),
                             lineEnding()});
         header = static_cast<int>(m_lines.size()) - 1;
     }
@@ -186,7 +171,7 @@ void IniFileWriter::writeString(const QString& section, const QString& key, cons
         }
     if (!temChave)
         for (int i = header + 1; i < end; ++i)
-            if (!trimBlanks(db::Win1252::decode(m_lines[i].content)).isEmpty()) at = i + 1;
+            if (!IniFile::trimBlanks(db::Win1252::decode(m_lines[i].content)).isEmpty()) at = i + 1;
     // The line before the new one may be the file's last, without a line end.
     if (at > 0 && m_lines[at - 1].ending.isEmpty()) m_lines[at - 1].ending = lineEnding();
     m_lines.insert(at, Line{db::Win1252::encode(name) + '=' + valueBytes, lineEnding()});

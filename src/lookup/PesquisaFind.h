@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-// What the generic search window does without a screen: reads its column specification
+// What the generic search window does without a screen: reads its column layout
 // and builds the statement of each search from the base lines, the chosen column and the
 // typed text.
 class PesquisaFind

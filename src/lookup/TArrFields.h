@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // One column of the generic search window, parsed from its entry of the column
-// specification ("Título[CAMPO:TIP|LARGURA/ORDEM]=").
+// layout ("Título[CAMPO:TIP|LARGURA/ORDEM]=").
 struct TArrFields
 {
     QString Titulo;
@@ -15,6 +15,6 @@ struct TArrFields
     QString Ordem;
 };
 
-// The generic search window's configuration: element 0 the column specification, the
+// The generic search window's configuration: element 0 the column layout, the
 // others the lines of the base statement.
 using TArrStr = QStringList;

@@ -254,7 +254,7 @@ void TfrmFind::btnProcuraClick()
 void TfrmFind::aplicarReferencias()
 {
     // The registration datasets lend their fields' presentation to the result; the grid
-    // titles stay those of the column specification.
+    // titles stay those of the column layout.
     for (db::ClientDataSet* ref : std::as_const(m_referencias)) {
         if (!ref) continue;
         if (!ref->active()) ref->open();

@@ -23,7 +23,7 @@ class Query;
 
 using TArrCDS = QList<db::ClientDataSet*>;
 
-// The suite's configurable search window: a column specification and base statement
+// The suite's configurable search window: a column layout and base statement
 // (given by the caller or chosen by a search code in edtCodPesquisa) become its
 // search-by list, grid columns and, at each search, the filter and ordering lines.
 class TfrmFind : public QDialog

@@ -45,6 +45,23 @@ QJsonObject lerJson(const HttpClient::Resposta& r, const QString& prefixo)
     return doc.object();
 }
 
+// Runs a request; a failure to connect or an answer other than success becomes an error
+// with the caller's prefix.
+HttpClient::Resposta executar(HttpClient& http, const HttpClient::Requisicao& r, const QString& prefixo)
+{
+    HttpClient::Resposta resposta;
+    try {
+        resposta = http.Executar(r);
+    } catch (const ErroHttp& e) {
+        throw ErroHttp(prefixo + e.motivo(), e.motivo());
+    }
+    if (!resposta.sucesso()) {
+        const QString motivo = motivoResposta(resposta);
+        throw ErroHttp(prefixo + motivo, motivo, int(resposta.status));
+    }
+    return resposta;
+}
+
 } // namespace
 
 ClienteRedmine::ClienteRedmine(ConfiguracaoTickets configuracao)
@@ -75,16 +92,7 @@ QJsonObject ClienteRedmine::get(const QByteArray& url, const QList<QByteArray>& 
     r.url = QString::fromLatin1(url);
     r.cabecalhos = cabecalhos;
     r.seguirRedirecionamentos = true;
-    HttpClient::Resposta resposta;
-    try {
-        resposta = http.Executar(r);
-    } catch (const ErroHttp& e) {
-        throw ErroHttp(prefixo + e.motivo(), e.motivo());
-    }
-    if (!resposta.sucesso()) {
-        const QString motivo = motivoResposta(resposta);
-        throw ErroHttp(prefixo + motivo, motivo, int(resposta.status));
-    }
+    const HttpClient::Resposta resposta = executar(http, r, prefixo);
     return lerJson(resposta, prefixo);
 }
 
@@ -93,45 +101,26 @@ QJsonObject ClienteRedmine::ConsultarTracker(const QString& url, const QString& 
     return get(RotinasTicket::CodificarUrl(url), cabecalhosTracker(), rotulo);
 }
 
-QJsonObject ClienteRedmine::EnviarTracker(const QString& url, const QJsonObject& corpo)
+HttpClient::Resposta ClienteRedmine::enviarJsonTracker(const QByteArray& metodo, const QString& url,
+                                                      const QJsonObject& corpo)
 {
     HttpClient::Requisicao r;
-    r.metodo = "POST";
+    r.metodo = metodo;
     r.url = QString::fromLatin1(RotinasTicket::CodificarUrl(url));
     r.corpo = QJsonDocument(corpo).toJson(QJsonDocument::Compact);
     r.cabecalhos = cabecalhosTracker();
     r.seguirRedirecionamentos = true;
-    HttpClient::Resposta resposta;
-    try {
-        resposta = m_http->Executar(r);
-    } catch (const ErroHttp& e) {
-        throw ErroHttp(kErroEnvio + e.motivo(), e.motivo());
-    }
-    if (!resposta.sucesso()) {
-        const QString motivo = motivoResposta(resposta);
-        throw ErroHttp(kErroEnvio + motivo, motivo, int(resposta.status));
-    }
-    return lerJson(resposta, kErroEnvio);
+    return executar(*m_http, r, kErroEnvio);
+}
+
+QJsonObject ClienteRedmine::EnviarTracker(const QString& url, const QJsonObject& corpo)
+{
+    return lerJson(enviarJsonTracker("POST", url, corpo), kErroEnvio);
 }
 
 void ClienteRedmine::AtualizarTracker(const QString& url, const QJsonObject& corpo)
 {
-    HttpClient::Requisicao r;
-    r.metodo = "PUT";
-    r.url = QString::fromLatin1(RotinasTicket::CodificarUrl(url));
-    r.corpo = QJsonDocument(corpo).toJson(QJsonDocument::Compact);
-    r.cabecalhos = cabecalhosTracker();
-    r.seguirRedirecionamentos = true;
-    HttpClient::Resposta resposta;
-    try {
-        resposta = m_http->Executar(r);
-    } catch (const ErroHttp& e) {
-        throw ErroHttp(kErroEnvio + e.motivo(), e.motivo());
-    }
-    if (!resposta.sucesso()) {
-        const QString motivo = motivoResposta(resposta);
-        throw ErroHttp(kErroEnvio + motivo, motivo, int(resposta.status));
-    }
+    enviarJsonTracker("PUT", url, corpo);
 }
 
 QString ClienteRedmine::EnviarArquivoTracker(const QString& chave, const QString& caminho,
@@ -150,16 +139,7 @@ QString ClienteRedmine::EnviarArquivoTracker(const QString& chave, const QString
     r.cabecalhos = {"Accept: text/html, */*", "User-Agent: " + kAgente.toLatin1(),
                     "Content-Type: application/octet-stream"};
     r.seguirRedirecionamentos = true;
-    HttpClient::Resposta resposta;
-    try {
-        resposta = m_http->Executar(r);
-    } catch (const ErroHttp& e) {
-        throw ErroHttp(prefixo + e.motivo(), e.motivo());
-    }
-    if (!resposta.sucesso()) {
-        const QString motivo = motivoResposta(resposta);
-        throw ErroHttp(prefixo + motivo, motivo, int(resposta.status));
-    }
+    const HttpClient::Resposta resposta = executar(*m_http, r, prefixo);
     const QString token = QJsonDocument::fromJson(resposta.corpo)
                               .object()
                               .value(QStringLiteral("upload"))
@@ -211,16 +191,7 @@ void ClienteRedmine::CriarUsuarioApi(const QString& nome, const QString& sobreno
                                                {QStringLiteral("senha"), m_cfg.senhaUsuario}});
     r.cabecalhos = {"Content-Type: application/x-www-form-urlencoded", "Accept: text/html, */*",
                     "Token: " + TokenDiario(QStringLiteral("integracao")).toLatin1()};
-    HttpClient::Resposta resposta;
-    try {
-        resposta = m_http->Executar(r);
-    } catch (const ErroHttp& e) {
-        throw ErroHttp(kErroEnvio + e.motivo(), e.motivo());
-    }
-    if (!resposta.sucesso()) {
-        const QString motivo = motivoResposta(resposta);
-        throw ErroHttp(kErroEnvio + motivo, motivo, int(resposta.status));
-    }
+    executar(*m_http, r, kErroEnvio);
 }
 
 QJsonObject ClienteRedmine::ConsultarServicos(const QString& url, const QString& rotulo)

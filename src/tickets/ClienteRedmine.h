@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ConfiguracaoTickets.h"
+#include "framework/HttpClient.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <memory>
 
-class HttpClient;
 
 // The ticket windows' requests: the Redmine tracker's REST interface, the maker's API (bearer
 // token of THttpQtx) and the maker's services host. Every failure is an ErroHttp whose text
@@ -57,6 +57,8 @@ private:
     QJsonObject get(const QByteArray& url, const QList<QByteArray>& cabecalhos, const QString& rotulo,
                     int tempoTotalMs = 0);
     QList<QByteArray> cabecalhosTracker() const;
+    // A JSON body sent to the tracker with the given method; errors carry the sending prefix.
+    HttpClient::Resposta enviarJsonTracker(const QByteArray& metodo, const QString& url, const QJsonObject& corpo);
 
     ConfiguracaoTickets m_cfg;
     std::unique_ptr<HttpClient> m_http;
