@@ -27,6 +27,7 @@
 #include <QTest>
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -43,6 +44,26 @@ double statusKb(const char* campo)
         if (linha.startsWith(campo))
             return linha.mid(static_cast<int>(qstrlen(campo)) + 1).trimmed().split(' ').value(0).toDouble();
     return 0;
+}
+
+// The database's page writes and page fetches so far, as its monitoring tables count them.
+std::pair<double, double> paginas(db::Connection& c)
+{
+    db::Query q;
+    q.setConnection(&c);
+    q.setSql(QStringLiteral("select MON$PAGE_WRITES, MON$PAGE_FETCHES from MON$IO_STATS where MON$STAT_GROUP = 0"));
+    q.open();
+    const std::pair<double, double> r{static_cast<double>(q.field(0).asLargeInt()), static_cast<double>(q.field(1).asLargeInt())};
+    q.close();
+    return r;
+}
+
+// Processor time of the process so far, all threads, in microseconds.
+double cpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
 [[noreturn]] void falhar(const QString& texto)
@@ -243,6 +264,14 @@ double picoFilho(const QString& programa)
     return pico;
 }
 
+// GAVINET_BENCH_PARTS (embedded, history, server, startup; comma-separated) runs only the
+// parts named, to look at one figure without waiting for the rest.
+bool parte(const char* nome)
+{
+    const QString partes = qEnvironmentVariable("GAVINET_BENCH_PARTS");
+    return partes.isEmpty() || partes.split(QLatin1Char(',')).contains(QLatin1String(nome));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -260,7 +289,7 @@ int main(int argc, char** argv)
     double picoDezMil = 0;
     double rssServidor = 0;
     // --- embedded ---
-    {
+    if (parte("embedded")) {
         BenchDatabase banco(BenchDatabase::Mode::Embedded);
         auto c = conectar(banco);
         criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 2 * vezes + 80, false);
@@ -313,15 +342,37 @@ int main(int argc, char** argv)
 
             // The tail: 2,000 scans one by one.
             qint64 cp = kPrimeiraCaixa + 300000;
+            const auto pag0 = paginas(*c);
+            const double cpu0 = cpuMicros();
             const std::vector<double> tempos = timesMicros(2000, [&] {
                 janela.edCodBar->setText(QString::number(cp++));
                 QTest::keyClick(janela.edCodBar, Qt::Key_Return);
                 if (janela.lbMens->text() != saida)
                     falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
             });
+            const double cpuBipagem = (cpuMicros() - cpu0) / 2000;
+            const auto pag1 = paginas(*c);
             report("scan_p50_embedded_us", percentile(tempos, 0.5));
             report("scan_p99_embedded_us", percentile(tempos, 0.99));
             report("scan_p99_vs_median", percentile(tempos, 0.99) / percentile(tempos, 0.5));
+            // The floor's own tail over as many commits: what the disk's flush alone spreads.
+            const double cpu1 = cpuMicros();
+            const std::vector<double> temposPiso = timesMicros(2000, [&] {
+                insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
+                c->startTransaction();
+                insert.execSql();
+                c->commit();
+            });
+            report("floor_p99_vs_median_embedded", percentile(temposPiso, 0.99) / percentile(temposPiso, 0.5));
+            // Processor time of the whole process (engine threads included) per operation:
+            // what the scan costs beyond waiting for the disk.
+            report("scan_cpu_embedded_us", cpuBipagem);
+            report("floor_cpu_embedded_us", (cpuMicros() - cpu1) / 2000);
+            const auto pag2 = paginas(*c);
+            report("scan_page_writes", (pag1.first - pag0.first) / 2000);
+            report("floor_page_writes", (pag2.first - pag1.first) / 2000);
+            report("scan_page_fetches", (pag1.second - pag0.second) / 2000);
+            report("floor_page_fetches", (pag2.second - pag1.second) / 2000);
 
             // Memory over 10,000 scans of one window, as a station's day.
             qint64 cm = kPrimeiraCaixa + 400000;
@@ -351,7 +402,7 @@ int main(int argc, char** argv)
     }
 
     // --- the movement table at a thousand and at a million rows ---
-    {
+    if (parte("history")) {
         double medidas[2] = {0, 0};
         const int linhas[2] = {1000, 1000000};
         for (int k = 0; k < 2; ++k) {
@@ -370,7 +421,8 @@ int main(int argc, char** argv)
     }
 
     // --- loopback server ---
-    if (BenchDatabase::serverAvailable()) {
+    if (!parte("server")) {
+    } else if (BenchDatabase::serverAvailable()) {
         BenchDatabase banco(BenchDatabase::Mode::Server);
         auto c = conectar(banco);
         criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
@@ -499,7 +551,7 @@ int main(int argc, char** argv)
     // --- start-up ---
     const QString programa = qEnvironmentVariable("GAVINET_BENCH_PROGRAM");
     const QString nua = qEnvironmentVariable("GAVINET_BENCH_BARE");
-    if (!programa.isEmpty() && !nua.isEmpty()) {
+    if (parte("startup") && !programa.isEmpty() && !nua.isEmpty()) {
         const double inicio = medirInicio(programa, 15, QFileInfo(programa).absolutePath());
         const double inicioNu = medirInicio(nua, 15, QFileInfo(nua).absolutePath());
         report("startup_ms", inicio / 1000);

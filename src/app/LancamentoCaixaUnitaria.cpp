@@ -10,6 +10,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -49,6 +53,68 @@ private:
     bool m_ativa = true;
 };
 
+// The boxes this process is posting right now. On a database file the process holds
+// alone, this is the box lock: two postings of one box meet here instead of on the box
+// row, which the database would have to write.
+class CaixasEmLancamento
+{
+public:
+    static CaixasEmLancamento& instancia()
+    {
+        static CaixasEmLancamento caixas;
+        return caixas;
+    }
+    // False when another posting of the box still holds it after the wait (0: no limit).
+    bool reservar(qint64 caixa, int segundos)
+    {
+        std::unique_lock<std::mutex> trava(m_mutex);
+        const auto livre = [&] { return m_caixas.count(caixa) == 0; };
+        if (segundos <= 0)
+            m_livre.wait(trava, livre);
+        else if (!m_livre.wait_for(trava, std::chrono::seconds(segundos), livre))
+            return false;
+        m_caixas.insert(caixa);
+        return true;
+    }
+    void liberar(qint64 caixa)
+    {
+        {
+            std::lock_guard<std::mutex> trava(m_mutex);
+            m_caixas.erase(caixa);
+        }
+        m_livre.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_livre;
+    std::set<qint64> m_caixas;
+};
+
+// Holds a box of CaixasEmLancamento until the posting's transaction has ended.
+class ReservaCaixa
+{
+public:
+    ReservaCaixa() = default;
+    ReservaCaixa(const ReservaCaixa&) = delete;
+    ReservaCaixa& operator=(const ReservaCaixa&) = delete;
+    ~ReservaCaixa()
+    {
+        if (m_caixa)
+            CaixasEmLancamento::instancia().liberar(*m_caixa);
+    }
+    bool reservar(qint64 caixa, int segundos)
+    {
+        if (!CaixasEmLancamento::instancia().reservar(caixa, segundos))
+            return false;
+        m_caixa = caixa;
+        return true;
+    }
+
+private:
+    std::optional<qint64> m_caixa;
+};
+
 db::Query* novaConsulta(QObject* dono, const char* nome, const QStringList& sql)
 {
     auto* q = new db::Query(dono);
@@ -66,74 +132,11 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
     sqlCod = novaConsulta(this, "sqlCod", {});
     sqlCodBloco = novaConsulta(this, "sqlCodBloco", {});
     sqlCodBloco->setParamCheck(false);
-    // Locks, then every check, in one statement: a station answers with as few round trips
-    // to the server as the checks allow. The box row is locked first, then its stock row,
-    // in that order on every station whatever its branch or brand code, so that two
-    // postings of one box always meet on the box row, and postings of one stock row (the
-    // balance the movement trigger keeps, the pairs left) on the stock row. What the checks
-    // read afterwards already includes what the other station committed. The branch and
-    // closing checks are the services' own statements, run here with the block's inputs
-    // named as their parameters.
-    QStringList bloco{
-        QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, FILIAL integer = ?, FIL integer = ?,"),
-        QStringLiteral("  SETOR varchar(5) = ?, P_PROD varchar(8) = ?, P_PADRON varchar(5) = ?, P_NUMERACAO varchar(2) = ?,"),
-        QStringLiteral("  P_MARCA varchar(3) = ?, P_SALDO smallint = ?, P_GRAVAR smallint = ?, P_DOCTO varchar(8) = ?,"),
-        QStringLiteral("  P_TIPOMOV varchar(2) = ?, P_USUARIO varchar(10) = ?)"),
-        QStringLiteral("returns (DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
-        QStringLiteral("  QTDE_ES integer, RESERVADO integer, INSERIDO smallint)"),
-        QStringLiteral("as"),
-        QStringLiteral("declare variable BLOQUEIO numeric(18,0);"),
-        QStringLiteral("declare variable CODIGO_ES integer;"),
-        QStringLiteral("declare variable FILIAL_FM integer;"),
-        QStringLiteral("declare variable SETOR_FM varchar(5);"),
-        QStringLiteral("begin"),
-        QStringLiteral("  for select C.CODIGO_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD with lock into :BLOQUEIO do begin end"),
-        QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
-        QStringLiteral("      where P.PROD_ES = :P_PROD and P.PADRON_ES = :P_PADRON and P.FILIAL_ES = :FILIAL"),
-        QStringLiteral("        and P.NUMERACAO_ES = :P_NUMERACAO and P.GRADE_ES = '**' and P.MARCA_ES = :P_MARCA"),
-        QStringLiteral("      with lock into :CODIGO_ES do begin end"),
-        // The server's date as the services read it: from the first row of CONFIG.
-        QStringLiteral("  select first 1 cast('now' as timestamp) from CONFIG into :DATA_SERVIDOR;"),
-        QStringLiteral("  select count(*) from PROD_ESTOQUE_MOV P"),
-        QStringLiteral("      where P.CODIGO_CXUNIT_MV = :P_COD and P.ENTSAI_MV = :P_ENTSAI into :REG;")};
-    bloco << QStringLiteral("  ") + TRotProc::Sql() + QStringLiteral(" into :TOTAL;");
-    const QStringList fechamento = FechamentoMovimento::Sql();
-    for (int i = 0; i < fechamento.size(); ++i)
-        bloco << QStringLiteral("  ") + fechamento[i] +
-                     (i + 1 == fechamento.size() ? QStringLiteral(" into :FILIAL_FM, :SETOR_FM, :DT_FECHAMENTO_FM;")
-                                                 : QString());
-    bloco << QStringList{
-        QStringLiteral("  if (P_SALDO = 1) then"),
-        QStringLiteral("    SELECT first 1 P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT"),
-        QStringLiteral("        LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT"),
-        QStringLiteral("        WHERE IT.SIT_IT='R' AND G.CODESTOQUE_IT = P.CODIGO_ES)"),
-        QStringLiteral("      ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND"),
-        QStringLiteral("        IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),
-        QStringLiteral("    FROM PROD_ESTOQUE P"),
-        QStringLiteral("    WHERE P.PROD_ES = :P_PROD AND P.PADRON_ES = :P_PADRON AND P.FILIAL_ES = :FILIAL"),
-        QStringLiteral("    AND P.NUMERACAO_ES = :P_NUMERACAO AND P.GRADE_ES = '**' AND P.MARCA_ES = :P_MARCA"),
-        QStringLiteral("    into :QTDE_ES, :RESERVADO;"),
-        // When every check passes, the movement row goes in with the same call: the posting
-        // then costs the server what the row itself costs. The caller still decides on the
-        // values returned, and rolls back whatever it refuses.
-        QStringLiteral("  INSERIDO = 0;"),
-        QStringLiteral("  if (P_GRAVAR = 1 and REG = 0 and TOTAL > 0 and (DT_FECHAMENTO_FM is null or"),
-        QStringLiteral("      cast(DT_FECHAMENTO_FM as date) < cast(DATA_SERVIDOR as date)) and"),
-        QStringLiteral("      (P_SALDO = 0 or coalesce(QTDE_ES, 0) - coalesce(RESERVADO, 0) - 1 >= 0)) then"),
-        QStringLiteral("  begin"),
-        QStringLiteral("    insert into PROD_ESTOQUE_MOV (CODIGO_MV, FILIAL_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, TIPOMOV_MV,"),
-        QStringLiteral("      PROD_MV, PADRON_MV, NUMERACAO_MV, MARCA_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV,"),
-        QStringLiteral("      MULTIPLICADOR_MV, CODIGO_CXUNIT_MV)"),
-        QStringLiteral("    values (0, :FILIAL, :P_DOCTO, :DATA_SERVIDOR, :P_ENTSAI, :P_TIPOMOV, :P_PROD, :P_PADRON,"),
-        QStringLiteral("      :P_NUMERACAO, :P_MARCA, '**', 1, 1, :P_USUARIO, 1, :P_COD);"),
-        QStringLiteral("    INSERIDO = 1;"),
-        QStringLiteral("  end"),
-        QStringLiteral("  suspend;"),
-        QStringLiteral("end")};
-    sqlVerificacoes = novaConsulta(this, "sqlVerificacoes", bloco);
+    sqlVerificacoes = novaConsulta(this, "sqlVerificacoes", {});
     // The block's own variables carry colons; its inputs are positional. It returns one
     // row, which comes back with the call itself (execSql) rather than through a cursor.
     sqlVerificacoes->setParamCheck(false);
+    MontarVerificacoes(true);
 
     sqlMovEst = novaConsulta(this, "sqlMovEst",
                              {QStringLiteral("select * from PROD_ESTOQUE_MOV"), QStringLiteral("where CODIGO_MV=0")});
@@ -221,6 +224,9 @@ void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao)
     provedor.fetch(db::Params(), campos, linhas);
     cdsMarcas->setData(campos, std::move(linhas));
     cdsMarcas->setIndexFieldNames(QStringLiteral("DESC_TA"));
+    // Known now that the connection is open.
+    m_travaCaixaLocal = m_conexao->fileHeldByThisProcess();
+    MontarVerificacoes(!m_travaCaixaLocal);
 
     const IniFile ini(platform::PlatformInfo::executableDir() + QStringLiteral("/Gavinet.Ini"));
     const int filialIni = ini.readInteger(QStringLiteral("GAVINET"), QStringLiteral("FILIAL_ESTOQUE"), 0);
@@ -256,6 +262,80 @@ void LancamentoCaixaUnitaria::MontarConsultaCaixa()
     bloco << QStringLiteral("  if (row_count > 0) then ACHOU = 1;") << QStringLiteral("  suspend;")
           << QStringLiteral("end");
     sqlCodBloco->setSql(bloco);
+}
+
+void LancamentoCaixaUnitaria::MontarVerificacoes(bool travarCaixa)
+{
+    // Locks, then every check, in one statement: a station answers with as few round trips
+    // to the server as the checks allow. The box row is locked first, then its stock row,
+    // in that order on every station whatever its branch or brand code, so that two
+    // postings of one box always meet on the box row, and postings of one stock row (the
+    // balance the movement trigger keeps, the pairs left) on the stock row. What the checks
+    // read afterwards already includes what the other station committed. The branch and
+    // closing checks are the services' own statements, run here with the block's inputs
+    // named as their parameters. Without the box lock (kept in memory instead) the block
+    // is the same from the stock row on.
+    QStringList bloco{
+        QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, FILIAL integer = ?, FIL integer = ?,"),
+        QStringLiteral("  SETOR varchar(5) = ?, P_PROD varchar(8) = ?, P_PADRON varchar(5) = ?, P_NUMERACAO varchar(2) = ?,"),
+        QStringLiteral("  P_MARCA varchar(3) = ?, P_SALDO smallint = ?, P_GRAVAR smallint = ?, P_DOCTO varchar(8) = ?,"),
+        QStringLiteral("  P_TIPOMOV varchar(2) = ?, P_USUARIO varchar(10) = ?)"),
+        QStringLiteral("returns (DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
+        QStringLiteral("  QTDE_ES integer, RESERVADO integer, INSERIDO smallint)"),
+        QStringLiteral("as"),
+        QStringLiteral("declare variable BLOQUEIO numeric(18,0);"),
+        QStringLiteral("declare variable CODIGO_ES integer;"),
+        QStringLiteral("declare variable FILIAL_FM integer;"),
+        QStringLiteral("declare variable SETOR_FM varchar(5);"),
+        QStringLiteral("begin")};
+    if (travarCaixa)
+        bloco << QStringLiteral("  for select C.CODIGO_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD with lock into :BLOQUEIO"
+                                " do begin end");
+    bloco << QStringList{
+        QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
+        QStringLiteral("      where P.PROD_ES = :P_PROD and P.PADRON_ES = :P_PADRON and P.FILIAL_ES = :FILIAL"),
+        QStringLiteral("        and P.NUMERACAO_ES = :P_NUMERACAO and P.GRADE_ES = '**' and P.MARCA_ES = :P_MARCA"),
+        QStringLiteral("      with lock into :CODIGO_ES do begin end"),
+        // The server's date as the services read it: from the first row of CONFIG.
+        QStringLiteral("  select first 1 cast('now' as timestamp) from CONFIG into :DATA_SERVIDOR;"),
+        QStringLiteral("  select count(*) from PROD_ESTOQUE_MOV P"),
+        QStringLiteral("      where P.CODIGO_CXUNIT_MV = :P_COD and P.ENTSAI_MV = :P_ENTSAI into :REG;")};
+    bloco << QStringLiteral("  ") + TRotProc::Sql() + QStringLiteral(" into :TOTAL;");
+    const QStringList fechamento = FechamentoMovimento::Sql();
+    for (int i = 0; i < fechamento.size(); ++i)
+        bloco << QStringLiteral("  ") + fechamento[i] +
+                     (i + 1 == fechamento.size() ? QStringLiteral(" into :FILIAL_FM, :SETOR_FM, :DT_FECHAMENTO_FM;")
+                                                 : QString());
+    bloco << QStringList{
+        QStringLiteral("  if (P_SALDO = 1) then"),
+        QStringLiteral("    SELECT first 1 P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT"),
+        QStringLiteral("        LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT"),
+        QStringLiteral("        WHERE IT.SIT_IT='R' AND G.CODESTOQUE_IT = P.CODIGO_ES)"),
+        QStringLiteral("      ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND"),
+        QStringLiteral("        IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),
+        QStringLiteral("    FROM PROD_ESTOQUE P"),
+        QStringLiteral("    WHERE P.PROD_ES = :P_PROD AND P.PADRON_ES = :P_PADRON AND P.FILIAL_ES = :FILIAL"),
+        QStringLiteral("    AND P.NUMERACAO_ES = :P_NUMERACAO AND P.GRADE_ES = '**' AND P.MARCA_ES = :P_MARCA"),
+        QStringLiteral("    into :QTDE_ES, :RESERVADO;"),
+        // When every check passes, the movement row goes in with the same call: the posting
+        // then costs the server what the row itself costs. The caller still decides on the
+        // values returned, and rolls back whatever it refuses.
+        QStringLiteral("  INSERIDO = 0;"),
+        QStringLiteral("  if (P_GRAVAR = 1 and REG = 0 and TOTAL > 0 and (DT_FECHAMENTO_FM is null or"),
+        QStringLiteral("      cast(DT_FECHAMENTO_FM as date) < cast(DATA_SERVIDOR as date)) and"),
+        QStringLiteral("      (P_SALDO = 0 or coalesce(QTDE_ES, 0) - coalesce(RESERVADO, 0) - 1 >= 0)) then"),
+        QStringLiteral("  begin"),
+        QStringLiteral("    insert into PROD_ESTOQUE_MOV (CODIGO_MV, FILIAL_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, TIPOMOV_MV,"),
+        QStringLiteral("      PROD_MV, PADRON_MV, NUMERACAO_MV, MARCA_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV,"),
+        QStringLiteral("      MULTIPLICADOR_MV, CODIGO_CXUNIT_MV)"),
+        QStringLiteral("    values (0, :FILIAL, :P_DOCTO, :DATA_SERVIDOR, :P_ENTSAI, :P_TIPOMOV, :P_PROD, :P_PADRON,"),
+        QStringLiteral("      :P_NUMERACAO, :P_MARCA, '**', 1, 1, :P_USUARIO, 1, :P_COD);"),
+        QStringLiteral("    INSERIDO = 1;"),
+        QStringLiteral("  end"),
+        QStringLiteral("  suspend;"),
+        QStringLiteral("end")};
+    sqlVerificacoes->setSql(bloco);
+
 }
 
 std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& texto)
@@ -426,6 +506,15 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
     }
     if (!m_conexao)
         throw db::DatabaseError(QStringLiteral("A janela de lançamento não foi preparada"));
+
+    // The box lock kept in memory waits as long as the one on the box row would; it is
+    // let go after the transaction below has ended.
+    ReservaCaixa reserva;
+    if (m_travaCaixaLocal && !reserva.reservar(*codigo, EsperaBloqueio)) {
+        r.tipo = ResultadoBipagem::Tipo::Bloqueado;
+        r.mensagem = kMensagemBloqueio;
+        return r;
+    }
 
     // One transaction serves the lookup, the checks and the posting; a failed check rolls
     // it back with nothing written.

@@ -31,7 +31,10 @@ struct ResultadoBipagem
 // Everything a scanning station does for one scan, without the screen: the box lookup,
 // the checks in their order, and the movement written in one transaction. Postings of
 // the same box and of the same stock row are serialised by row locks taken at the start
-// of the transaction, so the checks see what other stations committed meanwhile.
+// of the transaction, so the checks see what other stations committed meanwhile. On a
+// database file the embedded engine holds for this process alone, the postings of the
+// process take turns instead of locking the box row, which would cost one more page
+// written per posting to guard against stations that cannot exist there.
 class LancamentoCaixaUnitaria : public QObject
 {
     Q_OBJECT
@@ -95,6 +98,7 @@ private:
     };
 
     void MontarConsultaCaixa();
+    void MontarVerificacoes(bool travarCaixa);
     Verificacao Verificar(qint64 codigo, const CaixaUnitaria& caixa, bool gravar);
     std::optional<QString> ValidarLancamento(const Verificacao& v);
     void preencherMovimento(db::ClientDataSet& cds, qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data,
@@ -102,6 +106,7 @@ private:
 
     SentidoLancamento m_sentido;
     db::Connection* m_conexao = nullptr;
+    bool m_travaCaixaLocal = false; // the box lock kept in memory, not on the box row
 
     db::Query* sqlCod;
     db::Query* sqlCodBloco;

@@ -242,7 +242,10 @@ void TfrmLancEstProdCxUnit::mostrarMensagem(const QString& texto, const QColor& 
     lbMens->setPalette(p);
     lbMens->setToolTip(texto.toUpper());
     lbMens->setVisible(true);
-    lbMens->repaint(); // seen before the melody, which blocks
+    // The melody blocks the event loop: the message is painted before it. Without it the
+    // next pass of the loop paints the label with the rest of the window, once.
+    if (m_lancamento && m_lancamento->AlertaSonoro)
+        lbMens->repaint();
 }
 
 void TfrmLancEstProdCxUnit::MostrarErro(const QString& texto)

@@ -2,7 +2,11 @@
 
 #include "Win1252.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <ibase.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -51,6 +55,29 @@ bool Connection::isRemoteLocation(const QString& database)
     return !host.startsWith(QLatin1Char('/')) && !host.startsWith(QLatin1Char('\\')) &&
            !host.contains(QLatin1Char('\\'));
 }
+
+namespace {
+
+// The embedded engine in its default (super server) mode takes an exclusive flock on the
+// database file, which is why a second process cannot open it; in classic mode it shares
+// it. Asking for a shared flock on a descriptor of our own tells the two apart. flock,
+// unlike fcntl locks, belongs to the open file description: closing ours leaves the
+// engine's lock alone.
+bool exclusivelyLocked(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool exclusivo = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        exclusivo = errno == EWOULDBLOCK;
+    else
+        ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return exclusivo;
+}
+
+} // namespace
 
 void Connection::open()
 {
@@ -104,6 +131,7 @@ void Connection::open()
         return FbClient::provider()->attachDatabase(st, path.constData(), dpb->getBufferLength(st),
                                                     dpb->getBuffer(st));
     });
+    m_heldByThisProcess = !remote && exclusivelyLocked(path);
     ++m_generation;
 }
 

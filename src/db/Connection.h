@@ -46,6 +46,10 @@ public:
     void open();
     void close();
     bool connected() const { return m_attachment != nullptr; }
+    // True when the attachment is the embedded engine holding the database file for this
+    // process alone: no other program or station can reach the data while it is open, so
+    // the only concurrent writers are this process's own threads.
+    bool fileHeldByThisProcess() const { return m_attachment != nullptr && m_heldByThisProcess; }
 
     void startTransaction(const TransactionDesc& desc = {});
     void commit(const TransactionDesc& desc = {});
@@ -95,6 +99,7 @@ private:
     IsolationLevel m_isolation = IsolationLevel::ReadCommitted;
     quint64 m_generation = 0;
     quint64 m_transactionSerial = 0;
+    bool m_heldByThisProcess = false;
 };
 
 } // namespace db

@@ -97,16 +97,20 @@ protected:
     }
 };
 
-class ScanSoundnessServerTest : public ScanSoundnessTest
+class ScanSoundnessModeTest : public ScanSoundnessTest, public ::testing::WithParamInterface<testing_support::TestDatabase::Mode>
 {
 protected:
-    void SetUp() override { iniciar(Mode::Server); }
+    void SetUp() override { iniciar(GetParam()); }
 };
 
-// Two stations of different branches post the same box: the second waits for the first
-// on the box row, then sees its exit and refuses.
-TEST_F(ScanSoundnessServerTest, TheSameBoxFromTwoBranchesIsPostedOnce)
+// Two stations of different branches post the same box: the second waits for the first,
+// then sees its exit and refuses. Over a server they meet on the box row; on a file the
+// embedded engine holds for this process alone, on the boxes the process is posting.
+TEST_P(ScanSoundnessModeTest, TheSameBoxFromTwoBranchesIsPostedOnce)
 {
+    const bool servidor = GetParam() == Mode::Server;
+    consulta->open();
+    EXPECT_EQ(consulta->fileHeldByThisProcess(), !servidor);
     sql(QStringLiteral("insert into FILIAL (COD_FI, NOME_FI) values (3, 'FILIAL TRES')"));
     sql(QStringLiteral("delete from FECHA_MOVIMENTO where FILIAL_FM in (1, 3)"));
     for (const char* caixa : {"123", "125"}) {
@@ -131,19 +135,23 @@ TEST_F(ScanSoundnessServerTest, TheSameBoxFromTwoBranchesIsPostedOnce)
             rb = b.LancarBipagem(QString::fromLatin1(caixa));
             terminou = true;
         });
-        // B is shown waiting: its statement is running on the server while A holds the box.
-        bool esperando = false;
-        for (int i = 0; i < 200 && !esperando && !terminou; ++i) {
-            esperando = valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = %1"
-                                             " and MON$STATE = 1")
-                                  .arg(anexoB))
-                            .asInteger() > 0;
-            consulta->close(); // a fresh monitoring snapshot each time
-            if (!esperando)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (servidor) {
+            // B is shown waiting: its statement is running on the server while A holds the box.
+            bool esperando = false;
+            for (int i = 0; i < 200 && !esperando && !terminou; ++i) {
+                esperando = valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = %1"
+                                                 " and MON$STATE = 1")
+                                      .arg(anexoB))
+                                .asInteger() > 0;
+                consulta->close(); // a fresh monitoring snapshot each time
+                if (!esperando)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_TRUE(esperando);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         EXPECT_FALSE(terminou) << "the second station posted without waiting for the first";
-        EXPECT_TRUE(esperando);
         a.terminar();
         tb.join();
         EXPECT_TRUE(a.resultado.sucesso()) << a.erro.toStdString();
@@ -152,6 +160,12 @@ TEST_F(ScanSoundnessServerTest, TheSameBoxFromTwoBranchesIsPostedOnce)
         EXPECT_EQ(lancamentos(QString::fromLatin1(caixa), QStringLiteral("S")), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanSoundnessModeTest,
+                         ::testing::Values(testing_support::TestDatabase::Mode::Embedded, testing_support::TestDatabase::Mode::Server),
+                         [](const auto& info) {
+                             return std::string(info.param == testing_support::TestDatabase::Mode::Server ? "Server" : "Embedded");
+                         });
 
 // A station whose posting hangs (its connection dead to the server, or just slow) holds
 // the box; past the wait the other station's scan is refused with a message and nothing
