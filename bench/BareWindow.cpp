@@ -10,7 +10,8 @@ int main(int argc, char** argv)
     QWidget w;
     w.resize(830, 487);
     w.show();
-    QTimer::singleShot(0, &w, [] {
+    QTimer::singleShot(0, &w, [&w] {
+        w.repaint();
         std::fputs("mostrada\n", stdout);
         std::fflush(stdout);
         QCoreApplication::quit();

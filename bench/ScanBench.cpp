@@ -215,27 +215,28 @@ double porSegundo(int clientes, double segundos, const std::function<std::functi
     return feitas / (t.nsecsElapsed() / 1e9);
 }
 
-double medirInicio(const QString& programa, int vezes, const QString& pasta)
+// Time from starting a program to its window painted once ("mostrada"), in microseconds;
+// the program's exit afterwards is not part of its start.
+double tempoInicio(const QString& programa)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GAVINET_SAIR_APOS_MOSTRAR"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return medianMicros(
-        vezes,
-        [&] {
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.setWorkingDirectory(pasta);
-            p.start(programa, {});
-            if (!p.waitForStarted(10000))
-                falhar(QStringLiteral("cannot start ") + programa);
-            while (!p.readAllStandardOutput().contains("mostrada")) {
-                if (!p.waitForReadyRead(20000))
-                    falhar(programa + QStringLiteral(" did not show its window"));
-            }
-            p.waitForFinished(20000);
-        },
-        2);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QFileInfo(programa).absolutePath());
+    const auto t0 = std::chrono::steady_clock::now();
+    p.start(programa, {});
+    if (!p.waitForStarted(10000))
+        falhar(QStringLiteral("cannot start ") + programa);
+    QByteArray saida;
+    while (!(saida += p.readAllStandardOutput()).contains("mostrada")) {
+        if (!p.waitForReadyRead(20000))
+            falhar(programa + QStringLiteral(" did not show its window"));
+    }
+    const double t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    p.waitForFinished(20000);
+    return t;
 }
 
 // Peak resident size of one run of a program, in kB, read back from the child's own
@@ -552,11 +553,20 @@ int main(int argc, char** argv)
     const QString programa = qEnvironmentVariable("GAVINET_BENCH_PROGRAM");
     const QString nua = qEnvironmentVariable("GAVINET_BENCH_BARE");
     if (parte("startup") && !programa.isEmpty() && !nua.isEmpty()) {
-        const double inicio = medirInicio(programa, 15, QFileInfo(programa).absolutePath());
-        const double inicioNu = medirInicio(nua, 15, QFileInfo(nua).absolutePath());
-        report("startup_ms", inicio / 1000);
-        report("bare_window_startup_ms", inicioNu / 1000);
-        report("startup_vs_bare_window", inicio / inicioNu);
+        // Program and bare window one after the other, pair by pair, as the scans.
+        std::vector<double> inicios, inicioNus, razoes;
+        for (int i = 0; i < 42; ++i) {
+            const double nu = tempoInicio(nua);
+            const double t = tempoInicio(programa);
+            if (i < 2) // the first pairs warm the file cache
+                continue;
+            inicioNus.push_back(nu);
+            inicios.push_back(t);
+            razoes.push_back(t / nu);
+        }
+        report("startup_ms", percentile(inicios, 0.5) / 1000);
+        report("bare_window_startup_ms", percentile(inicioNus, 0.5) / 1000);
+        report("startup_vs_bare_window", percentile(razoes, 0.5));
         const double nuaPico = picoFilho(nua);
         report("bare_window_peak_rss_kb", nuaPico);
         report("peak_rss_vs_bare_window", picoDezMil / nuaPico);

@@ -135,9 +135,11 @@ void TfrmPrinc::showEvent(QShowEvent* event)
         return;
     m_mostrada = true;
     setWindowState(windowState() | Qt::WindowMaximized);
-    // Lets the start-up benchmark time a real start without anyone closing the window.
+    // Lets the start-up benchmark time a real start without anyone closing the window:
+    // "mostrada" once the window has been painted, fonts and all.
     if (qEnvironmentVariableIsSet("GAVINET_SAIR_APOS_MOSTRAR")) {
-        QTimer::singleShot(0, this, [] {
+        QTimer::singleShot(0, this, [this] {
+            repaint();
             std::fputs("mostrada\n", stdout);
             std::fflush(stdout);
             QCoreApplication::quit();
