@@ -127,14 +127,15 @@ void criarHistorico(db::Connection& c, int linhas)
 class Estacao
 {
 public:
-    Estacao(const BenchDatabase& banco, bool vinculado)
+    Estacao(const BenchDatabase& banco, bool vinculado) : Estacao(banco.location(), vinculado) {}
+    Estacao(const QString& local, bool vinculado)
     {
         platform::PlatformInfo::setExecutableDirForTests(m_dir.path());
         QFile ini(m_dir.filePath(QStringLiteral("Parametros.ini")));
         if (!ini.open(QIODevice::WriteOnly))
             falhar(QStringLiteral("cannot write Parametros.ini"));
         ini.write(db::Win1252::encode(QStringLiteral("[Banco]\r\nBanco=DevartFireBird\r\nVersaoFirebird=3\r\n[Paths]\r\nDB=%1\r\n")
-                                          .arg(banco.location())));
+                                          .arg(local)));
         ini.close();
         TSistema::DestruirInstancia();
         Sistema()->CriarConexoes();
@@ -265,6 +266,71 @@ double picoFilho(const QString& programa)
     return pico;
 }
 
+// What a station process's resident size came to, in kB.
+struct Memoria
+{
+    double mil = 0, dezMil = 0, pico = 0;
+};
+
+constexpr int kBipagensMemoria = 10000;
+
+// A station of its own, in a process of its own: the program's window and services, no
+// benchmark around them. It scans 10,000 boxes from the first given and prints its
+// resident size after the first 1,000 and after all, and its peak.
+int estacaoMemoria(const QString& local, qint64 primeira)
+{
+    RecordingMessageBoxes caixas(RecordingMessageBoxes::Install::AsCurrent);
+    platform::RecordingTonePlayer silencio;
+    platform::TonePlayer::setCurrent(&silencio);
+    {
+        Estacao e(local, false);
+        TfrmLancEstProdCxUnit janela(nullptr, QStringLiteral("bench"));
+        janela.show();
+        const QString saida = QStringLiteral("Saída estoque realizada com sucesso");
+        for (int i = 0; i < kBipagensMemoria; ++i) {
+            janela.edCodBar->setText(QString::number(primeira + i));
+            QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+            if (janela.lbMens->text() != saida)
+                falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+            // The window's loop runs between scans, as between a scanner's codes.
+            QCoreApplication::processEvents();
+            if (i + 1 == 1000)
+                std::printf("mil: %.0f\n", statusKb("VmRSS:"));
+        }
+        std::printf("dezmil: %.0f\npico: %.0f\n", statusKb("VmRSS:"), statusKb("VmHWM:"));
+        // Where the resident size lies, mapping by mapping, for a closer look.
+        if (const QString mapa = qEnvironmentVariable("GAVINET_BENCH_SMAPS"); !mapa.isEmpty()) {
+            QFile de(QStringLiteral("/proc/self/smaps")), para(mapa);
+            if (de.open(QIODevice::ReadOnly) && para.open(QIODevice::WriteOnly))
+                para.write(de.readAll()); // a /proc file has no size to copy by
+        }
+    }
+    platform::TonePlayer::setCurrent(nullptr);
+    return 0;
+}
+
+Memoria memoriaEstacao(const QString& local, qint64 primeira)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--estacao"), local, QString::number(primeira)});
+    if (!p.waitForFinished(30 * 60 * 1000) || p.exitCode() != 0)
+        falhar(QStringLiteral("the station process failed: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+    Memoria m;
+    for (const QByteArray& linha : p.readAllStandardOutput().split('\n')) {
+        const double v = linha.mid(linha.indexOf(':') + 1).trimmed().toDouble();
+        if (linha.startsWith("mil:"))
+            m.mil = v;
+        else if (linha.startsWith("dezmil:"))
+            m.dezMil = v;
+        else if (linha.startsWith("pico:"))
+            m.pico = v;
+    }
+    if (m.mil <= 0 || m.dezMil <= 0)
+        falhar(QStringLiteral("the station process printed no sizes"));
+    return m;
+}
+
 // GAVINET_BENCH_PARTS (embedded, history, server, startup; comma-separated) runs only the
 // parts named, to look at one figure without waiting for the rest.
 bool parte(const char* nome)
@@ -280,6 +346,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--estacao") == 0)
+        return estacaoMemoria(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
     RecordingMessageBoxes caixas(RecordingMessageBoxes::Install::AsCurrent);
     platform::RecordingTonePlayer silencio;
     platform::TonePlayer::setCurrent(&silencio);
@@ -297,7 +365,6 @@ int main(int argc, char** argv)
         criarCaixas(*c, QStringLiteral("BL"), QStringLiteral("40"), kPrimeiraCaixa + 100000, vezes + 40, true);
         criarCaixas(*c, QStringLiteral("BE"), QStringLiteral("40"), kPrimeiraCaixa + 200000, vezes + 40, false);
         criarCaixas(*c, QStringLiteral("BP"), QStringLiteral("40"), kPrimeiraCaixa + 300000, 2100, false);
-        criarCaixas(*c, QStringLiteral("BM"), QStringLiteral("40"), kPrimeiraCaixa + 400000, 10100, false);
         qint64 piso = 900000000;
         report("floor_commit_embedded_us", medirPiso(*c, vezes, piso));
         {
@@ -374,32 +441,27 @@ int main(int argc, char** argv)
             report("floor_page_writes", (pag2.first - pag1.first) / 2000);
             report("scan_page_fetches", (pag1.second - pag0.second) / 2000);
             report("floor_page_fetches", (pag2.second - pag1.second) / 2000);
-
-            // Memory over 10,000 scans of one window, as a station's day.
-            qint64 cm = kPrimeiraCaixa + 400000;
-            const auto bipar = [&] {
-                janela.edCodBar->setText(QString::number(cm++));
-                QTest::keyClick(janela.edCodBar, Qt::Key_Return);
-                if (janela.lbMens->text() != saida)
-                    falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
-            };
-            for (int i = 0; i < 1000; ++i)
-                bipar();
-            const double rssMil = statusKb("VmRSS:");
-            for (int i = 0; i < 9000; ++i)
-                bipar();
-            const double rssDezMil = statusKb("VmRSS:");
-            report("rss_after_1k_scans_kb", rssMil);
-            report("rss_after_10k_scans_kb", rssDezMil);
-            report("rss_growth_10k_scans", rssDezMil / rssMil);
-            picoDezMil = statusKb("VmHWM:");
-            report("peak_rss_after_10k_scans_kb", picoDezMil);
         }
         {
             Estacao e(banco, true);
             qint64 cx = kPrimeiraCaixa + 100000;
             report("scan_exit_linked_embedded_us", medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida));
         }
+    }
+
+    // --- memory of a station over a day of scans, on a file of its own ---
+    if (parte("embedded")) {
+        BenchDatabase banco(BenchDatabase::Mode::Embedded);
+        {
+            auto c = conectar(banco);
+            criarCaixas(*c, QStringLiteral("BM"), QStringLiteral("40"), kPrimeiraCaixa, kBipagensMemoria + 100, false);
+        } // the station's engine must have the file to itself
+        const Memoria m = memoriaEstacao(banco.location(), kPrimeiraCaixa);
+        report("rss_after_1k_scans_kb", m.mil);
+        report("rss_after_10k_scans_kb", m.dezMil);
+        report("rss_growth_10k_scans", m.dezMil / m.mil);
+        picoDezMil = m.pico;
+        report("peak_rss_after_10k_scans_kb", picoDezMil);
     }
 
     // --- the movement table at a thousand and at a million rows ---
@@ -481,24 +543,13 @@ int main(int argc, char** argv)
                     c->commit();
                 });
             report("floor_with_box_lock_vs_floor_server", razaoTrava);
-
-            // Memory over the server, where the database engine is not in the program.
-            qint64 cm = kPrimeiraCaixa + 1000000 * 10;
-            const auto bipar = [&] {
-                janela.edCodBar->setText(QString::number(cm++));
-                QTest::keyClick(janela.edCodBar, Qt::Key_Return);
-                if (janela.lbMens->text() != saida)
-                    falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
-            };
-            for (int i = 0; i < 1000; ++i)
-                bipar();
-            const double rssMil = statusKb("VmRSS:");
-            for (int i = 0; i < 9000; ++i)
-                bipar();
-            report("rss_growth_10k_scans_server", statusKb("VmRSS:") / rssMil);
-            rssServidor = statusKb("VmRSS:");
-            report("rss_after_10k_scans_server_kb", rssServidor);
         }
+
+        // Memory of a station over the server, where the database engine is not in it.
+        const Memoria m = memoriaEstacao(banco.location(), kPrimeiraCaixa + 1000000 * 10);
+        report("rss_growth_10k_scans_server", m.dezMil / m.mil);
+        rssServidor = m.dezMil;
+        report("rss_after_10k_scans_server_kb", rssServidor);
 
         // Eight stations, each on its own connection and its own boxes, against eight
         // clients committing the floor transaction.

@@ -126,8 +126,16 @@ void Connection::open()
             dpb->insertString(st, isc_dpb_sql_role_name, role.toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, charset.constData());
         dpb->insertInt(st, isc_dpb_sql_dialect, static_cast<int>(m_dialect));
-        // Without this a plain path would silently go through a running server.
-        dpb->insertString(st, isc_dpb_config, remote ? "Providers=Remote" : "Providers=Engine12");
+        // Without this a plain path would silently go through a running server. The
+        // embedded engine's page cache lives in this program: its default (2,048 pages,
+        // 16 MB at our page size) would make a station grow all day as the cache fills,
+        // for a workload whose pages in use fit many times in the smaller one; what falls
+        // out is read back from the system's file cache. The first attachment of the file
+        // sets it (the engine takes it from the configuration, not from num_buffers).
+        const QByteArray config = remote ? QByteArray("Providers=Remote")
+                                         : "Providers=Engine12\nDefaultDbCachePages=" +
+                                               QByteArray::number(kPaginasCacheEmbutido);
+        dpb->insertString(st, isc_dpb_config, config.constData());
         return FbClient::provider()->attachDatabase(st, path.constData(), dpb->getBufferLength(st),
                                                     dpb->getBuffer(st));
     });

@@ -81,6 +81,8 @@ public:
     void noteError(const DatabaseError& e);
 
     static bool isRemoteLocation(const QString& database);
+    // Pages of cache the embedded engine keeps for a database it opens.
+    static constexpr int kPaginasCacheEmbutido = 256;
 
 signals:
     // Emitted first thing in the destructor, so statements can let go while it still works.
