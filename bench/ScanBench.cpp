@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -191,6 +192,8 @@ double medirPiso(db::Connection& c, int vezes, qint64& caixa)
     });
 }
 
+long ultimasFeitas = 0; // operations of the last porSegundo run
+
 // Operations per second of several clients, each on its own connection and thread.
 double porSegundo(int clientes, double segundos, const std::function<std::function<void()>(int)>& preparar)
 {
@@ -213,7 +216,26 @@ double porSegundo(int clientes, double segundos, const std::function<std::functi
     parar = true;
     for (auto& th : threads)
         th.join();
+    ultimasFeitas = feitas;
     return feitas / (t.nsecsElapsed() / 1e9);
+}
+
+// Processor time the loopback server has used so far, in microseconds (its own
+// /proc/<pid>/stat; 0 when its process id is not known).
+double cpuServidorMicros()
+{
+    QFile pid(qEnvironmentVariable("GAVINET_TEST_SERVER_ROOT") + QStringLiteral("/server.pid"));
+    if (!pid.open(QIODevice::ReadOnly))
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.readAll().trimmed())));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray linha = stat.readAll();
+    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return 0;
+    return (campos[11].toDouble() + campos[12].toDouble()) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Time from starting a program to its window painted once ("mostrada"), in microseconds;
@@ -559,6 +581,7 @@ int main(int argc, char** argv)
         std::vector<qint64> proximas(8);
         QTemporaryDir pastaSql;
         platform::PlatformInfo::setExecutableDirForTests(pastaSql.path());
+        const double servidor0 = cpuServidorMicros(), cliente0 = cpuMicros();
         const double estacoes = porSegundo(8, 5.0, [&](int i) -> std::function<void()> {
             conexoes.push_back(conectar(banco));
             postos.push_back(std::make_unique<LancamentoCaixaUnitaria>(SentidoLancamento::Saida));
@@ -572,6 +595,8 @@ int main(int argc, char** argv)
                     falhar(QStringLiteral("station scan answered \"%1\"").arg(r.mensagem));
             };
         });
+        const double servidor1 = cpuServidorMicros(), cliente1 = cpuMicros();
+        const long feitasEstacoes = ultimasFeitas;
         std::vector<qint64> caixasPiso(8);
         const double pisos8 = porSegundo(8, 5.0, [&](int i) -> std::function<void()> {
             conexoes.push_back(conectar(banco));
@@ -589,6 +614,8 @@ int main(int argc, char** argv)
                 conn->commit();
             };
         });
+        const double servidor2 = cpuServidorMicros(), cliente2 = cpuMicros();
+        const long feitasPisos = ultimasFeitas;
         postos.clear();
         pisos.clear();
         conexoes.clear();
@@ -596,6 +623,14 @@ int main(int argc, char** argv)
         report("stations8_postings_per_s", estacoes);
         report("floor8_commits_per_s", pisos8);
         report("stations8_vs_floor8", estacoes / pisos8);
+        // Processor time per posting, server and clients: on a machine with few cores the
+        // eight clients and the server share them, and this sets the rate.
+        if (servidor0 > 0) {
+            report("stations8_server_cpu_us", (servidor1 - servidor0) / static_cast<double>(feitasEstacoes));
+            report("floor8_server_cpu_us", (servidor2 - servidor1) / static_cast<double>(feitasPisos));
+        }
+        report("stations8_client_cpu_us", (cliente1 - cliente0) / static_cast<double>(feitasEstacoes));
+        report("floor8_client_cpu_us", (cliente2 - cliente1) / static_cast<double>(feitasPisos));
     } else {
         std::fprintf(stderr, "GAVINET_TEST_SERVER not set: server figures skipped\n");
     }
