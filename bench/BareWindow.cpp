@@ -1,5 +1,6 @@
 // The smallest Qt program that shows one window: the yardstick of the start-up figure.
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -13,6 +14,12 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &w, [&w] {
         w.repaint();
         std::fputs("mostrada\n", stdout);
+        // Its own peak resident size, read before it ends, for the memory figures.
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& linha : status.readAll().split('\n'))
+                if (linha.startsWith("VmHWM:"))
+                    std::printf("pico_kb: %s\n", linha.mid(6).trimmed().split(' ').value(0).constData());
         std::fflush(stdout);
         QCoreApplication::quit();
     });

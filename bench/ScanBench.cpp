@@ -262,30 +262,22 @@ double tempoInicio(const QString& programa)
     return t;
 }
 
-// Peak resident size of one run of a program, in kB, read back from the child's own
-// /proc status just before it exits (it prints "mostrada" and stays until told to end).
-double picoFilho(const QString& programa)
+// Peak resident size of the bare window, in kB, as it reads it from its own /proc status
+// once its window is painted ("pico_kb: N").
+double picoJanelaNua(const QString& programa)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GAVINET_SAIR_APOS_MOSTRAR"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QFileInfo(programa).absolutePath());
     p.start(programa, {});
-    if (!p.waitForStarted(10000))
-        falhar(QStringLiteral("cannot start ") + programa);
-    double pico = 0;
-    const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
-    while (p.state() == QProcess::Running) {
-        QFile f(status);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& linha : f.readAll().split('\n'))
-                if (linha.startsWith("VmHWM:"))
-                    pico = std::max(pico, linha.mid(6).trimmed().split(' ').value(0).toDouble());
-        p.waitForFinished(5);
-    }
-    return pico;
+    if (!p.waitForFinished(20000))
+        falhar(QStringLiteral("cannot run ") + programa);
+    for (const QByteArray& linha : p.readAllStandardOutput().split('\n'))
+        if (linha.startsWith("pico_kb:"))
+            return linha.mid(8).trimmed().toDouble();
+    falhar(programa + QStringLiteral(" printed no peak size"));
 }
 
 // What a station process's resident size came to, in kB.
@@ -653,7 +645,7 @@ int main(int argc, char** argv)
         report("startup_ms", percentile(inicios, 0.5) / 1000);
         report("bare_window_startup_ms", percentile(inicioNus, 0.5) / 1000);
         report("startup_vs_bare_window", percentile(razoes, 0.5));
-        const double nuaPico = picoFilho(nua);
+        const double nuaPico = picoJanelaNua(nua);
         report("bare_window_peak_rss_kb", nuaPico);
         report("peak_rss_vs_bare_window", picoDezMil / nuaPico);
         if (rssServidor > 0)
