@@ -1,7 +1,9 @@
+#include "platform/BibliotecaAlsa.h"
 #include "platform/BibliotecaCurl.h"
 #include "platform/BibliotecaDinamica.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,25 @@ TEST(BibliotecaDinamicaTest, CurlCallsGoThroughTheLibraryOpenedOnFirstUse)
     EXPECT_EQ(codigo, 0);
     EXPECT_STREQ(curl_easy_strerror(CURLE_COULDNT_CONNECT), "Couldn't connect to server");
     curl_easy_cleanup(c);
+}
+
+} // namespace
+
+namespace {
+
+// The tone player's snd_* calls reach ALSA opened on first use; its "null" device plays
+// without sound hardware.
+TEST(BibliotecaDinamicaTest, AlsaCallsGoThroughTheLibraryOpenedOnFirstUse)
+{
+    ASSERT_TRUE(platform::BibliotecaAlsa::instancia().carregada());
+    snd_pcm_t* pcm = nullptr;
+    ASSERT_EQ(snd_pcm_open(&pcm, "null", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK), 0);
+    EXPECT_EQ(snd_pcm_nonblock(pcm, 0), 0);
+    EXPECT_EQ(snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, 44100, 1, 100000), 0);
+    const std::vector<short> silencio(441, 0);
+    EXPECT_EQ(snd_pcm_writei(pcm, silencio.data(), silencio.size()), 441);
+    EXPECT_EQ(snd_pcm_drain(pcm), 0);
+    EXPECT_EQ(snd_pcm_close(pcm), 0);
 }
 
 } // namespace
