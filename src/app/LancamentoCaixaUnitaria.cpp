@@ -132,11 +132,11 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
     sqlCod = novaConsulta(this, "sqlCod", {});
     sqlCodBloco = novaConsulta(this, "sqlCodBloco", {});
     sqlCodBloco->setParamCheck(false);
-    sqlVerificacoes = novaConsulta(this, "sqlVerificacoes", {});
+    // Built by Preparar, once the connection tells whether the box row is to be locked.
     // The block's own variables carry colons; its inputs are positional. It returns one
     // row, which comes back with the call itself (execSql) rather than through a cursor.
+    sqlVerificacoes = novaConsulta(this, "sqlVerificacoes", {});
     sqlVerificacoes->setParamCheck(false);
-    MontarVerificacoes(true);
 
     sqlMovEst = novaConsulta(this, "sqlMovEst",
                              {QStringLiteral("select * from PROD_ESTOQUE_MOV"), QStringLiteral("where CODIGO_MV=0")});
@@ -335,7 +335,6 @@ void LancamentoCaixaUnitaria::MontarVerificacoes(bool travarCaixa)
         QStringLiteral("  suspend;"),
         QStringLiteral("end")};
     sqlVerificacoes->setSql(bloco);
-
 }
 
 std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& texto)

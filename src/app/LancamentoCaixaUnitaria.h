@@ -32,9 +32,9 @@ struct ResultadoBipagem
 // the checks in their order, and the movement written in one transaction. Postings of
 // the same box and of the same stock row are serialised by row locks taken at the start
 // of the transaction, so the checks see what other stations committed meanwhile. On a
-// database file the embedded engine holds for this process alone, the postings of the
-// process take turns instead of locking the box row, which would cost one more page
-// written per posting to guard against stations that cannot exist there.
+// database file the embedded engine holds for this process alone, the box lock is kept
+// in the process's memory instead of on the box row: no other station can reach the file,
+// and the row lock would cost one more page written per posting.
 class LancamentoCaixaUnitaria : public QObject
 {
     Q_OBJECT
