@@ -12,11 +12,15 @@ const QString kAliquota = QStringLiteral("ALIQ_RET_TT");
 ModeloTabelaTIPI::ModeloTabelaTIPI(db::ClientDataSet* dataSet, QList<Coluna> colunas, QObject* parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet), m_colunas(std::move(colunas))
 {
-    connect(dataSet, &db::ClientDataSet::dataReset, this, [this] {
+    const auto refazer = [this] {
         beginResetModel();
         recarregar();
         endResetModel();
-    });
+    };
+    connect(dataSet, &db::ClientDataSet::dataReset, this, refazer);
+    connect(dataSet, &db::ClientDataSet::rowsInserted, this, refazer);
+    connect(dataSet, &db::ClientDataSet::rowsRemoved, this, refazer);
+    connect(dataSet, &db::ClientDataSet::rowMoved, this, refazer);
     recarregar();
 }
 

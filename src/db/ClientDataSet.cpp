@@ -26,7 +26,18 @@ struct ClientDataSet::Store
     std::vector<std::unique_ptr<Record>> deleted; // deleted rows waiting to be applied
     quint64 sequence = 0;
     bool logChanges = true;
+    bool postingOthers = false;
     std::vector<ClientDataSet*> users;
+
+    void setLogChanges(bool on)
+    {
+        logChanges = on;
+        for (const auto* list : {&records, &deleted})
+            for (const auto& r : *list)
+                for (const auto& s : r->nested)
+                    if (s)
+                        s->setLogChanges(on);
+    }
 
     int changeCount() const
     {
@@ -169,15 +180,25 @@ void ClientDataSet::storeChanged()
             u->rebuildView(u->currentRecord());
 }
 
-void ClientDataSet::notifyReset()
+// Resets nest: listeners hear "about to" before the first change and "done" (then where
+// the current row is) after the last, with the rows consistent at both ends.
+void ClientDataSet::beginReset()
 {
-    if (m_controlsDisabled == 0)
-        emit dataReset();
+    if (m_resetDepth++ == 0 && m_controlsDisabled == 0)
+        emit aboutToReset();
+}
+
+void ClientDataSet::endReset()
+{
+    if (--m_resetDepth > 0 || m_controlsDisabled > 0)
+        return;
+    emit dataReset();
+    emit currentChanged();
 }
 
 void ClientDataSet::notifyCurrent()
 {
-    if (m_controlsDisabled == 0)
+    if (m_controlsDisabled == 0 && m_resetDepth == 0)
         emit currentChanged();
     syncNested();
 }
@@ -187,8 +208,7 @@ void ClientDataSet::setState(State s)
     if (m_state == s)
         return;
     m_state = s;
-    if (m_controlsDisabled == 0)
-        emit stateChanged();
+    emit stateChanged();
 }
 
 void ClientDataSet::disableControls()
@@ -314,6 +334,7 @@ void ClientDataSet::addNestedProvider(const QString& fieldName, DataSetProvider*
 
 void ClientDataSet::close()
 {
+    beginReset();
     if (m_parentDataSet) {
         // A nested dataset closes with its parent.
         m_view.clear();
@@ -321,7 +342,7 @@ void ClientDataSet::close()
         m_eof = m_bof = true;
         m_buffer.clear();
         setState(State::Inactive);
-        notifyReset();
+        endReset();
         return;
     }
     auto empty = std::make_shared<Store>();
@@ -336,7 +357,7 @@ void ClientDataSet::close()
     setState(State::Inactive);
     for (auto& [field, child] : m_nested)
         child->close();
-    notifyReset();
+    endReset();
 }
 
 void ClientDataSet::refresh()
@@ -352,6 +373,7 @@ void ClientDataSet::refresh()
 
 void ClientDataSet::setData(const QList<FieldDef>& fields, std::vector<std::vector<Value>> rows)
 {
+    beginReset();
     auto store = std::make_shared<Store>();
     store->fields = fields;
     store->logChanges = m_store->logChanges;
@@ -365,7 +387,10 @@ void ClientDataSet::setData(const QList<FieldDef>& fields, std::vector<std::vect
     attachStore(store);
     m_buffer.clear();
     m_bufferNested.clear();
+    m_editRecord = nullptr;
+    m_insertBefore = nullptr;
     m_state = State::Browse;
+    resolveLink();
     // A filter naming a field the new data lacks is switched off, the rows stay.
     if (m_filtered && !m_filterExpr.isEmpty()) {
         try {
@@ -373,13 +398,25 @@ void ClientDataSet::setData(const QList<FieldDef>& fields, std::vector<std::vect
         } catch (...) {
             m_filtered = false;
             setIndexFieldNames(indexFieldNames(), descIndexFields());
+            endReset();
             throw;
         }
     }
-    setIndexFieldNames(indexFieldNames(), descIndexFields());
+    try {
+        setIndexFieldNames(indexFieldNames(), descIndexFields());
+    } catch (...) {
+        // An index or filter the new data cannot take goes; the view must not keep old rows.
+        m_indexNames.clear();
+        m_indexFields.clear();
+        m_indexDesc.clear();
+        m_filtered = false;
+        rebuildView(nullptr);
+        endReset();
+        throw;
+    }
     setCursor(0);
-    if (m_controlsDisabled == 0)
-        emit stateChanged();
+    endReset();
+    emit stateChanged();
 }
 
 int ClientDataSet::fieldIndex(const QString& name) const
@@ -490,6 +527,8 @@ void ClientDataSet::setFieldValue(int field, const Value& v)
         throw DatabaseError(
             QStringLiteral("%1: o conjunto de dados não está em modo de edição ou inserção").arg(objectName()));
     m_buffer.at(static_cast<size_t>(field)) = coerce(m_store->fields[field], v);
+    if (static_cast<size_t>(field) < m_touched.size())
+        m_touched[static_cast<size_t>(field)] = true;
 }
 
 void ClientDataSet::setCursor(int position)
@@ -551,7 +590,7 @@ void ClientDataSet::append()
 {
     requireBrowseOrPost();
     m_buffer.assign(static_cast<size_t>(m_store->fields.size()), Value());
-    m_insertAt = -1;
+    m_insertBefore = nullptr;
     // A detail's new row belongs to the master's current row.
     if (m_master && m_master->active())
         for (size_t k = 0; k < m_detailFields.size(); ++k)
@@ -566,11 +605,7 @@ void ClientDataSet::insert()
 {
     const Record* current = (requireBrowseOrPost(), currentRecord());
     append();
-    if (current) {
-        for (size_t i = 0; i < m_store->records.size(); ++i)
-            if (m_store->records[i].get() == current)
-                m_insertAt = static_cast<int>(i);
-    }
+    m_insertBefore = current;
 }
 
 void ClientDataSet::edit()
@@ -580,45 +615,96 @@ void ClientDataSet::edit()
         return;
     if (m_view.empty())
         throw DatabaseError(QStringLiteral("%1: não há registro para editar").arg(objectName()));
-    m_buffer = currentRecord()->values;
+    m_editRecord = currentRecord();
+    m_buffer = m_editRecord->values;
+    m_touched.assign(m_buffer.size(), false);
     setState(State::Edit);
+}
+
+ClientDataSet::Record* ClientDataSet::editedRecord() const
+{
+    if (Record* rec = currentRecord(); rec && rec == m_editRecord)
+        return rec;
+    for (const auto& r : m_store->records)
+        if (r.get() == m_editRecord)
+            return r.get();
+    return nullptr;
+}
+
+void ClientDataSet::postOtherUsers()
+{
+    // Another cursor's pending edit goes in first, as its own navigation would post it, so
+    // that a change made here lands on top of it instead of under it.
+    if (m_store->postingOthers)
+        return;
+    m_store->postingOthers = true;
+    try {
+        const std::vector<ClientDataSet*> users = m_store->users;
+        for (ClientDataSet* u : users)
+            if (u != this && (u->m_state == State::Edit || u->m_state == State::Insert))
+                u->post();
+    } catch (...) {
+        m_store->postingOthers = false;
+        throw;
+    }
+    m_store->postingOthers = false;
 }
 
 void ClientDataSet::post()
 {
+    if (m_state == State::Edit || m_state == State::Insert)
+        postOtherUsers();
     if (m_state == State::Insert) {
+        // Decided before anything changes: a filter that fails leaves the insert pending.
+        const bool shown = passesLink(m_buffer);
         auto rec = std::make_unique<Record>();
         rec->values = std::move(m_buffer);
         rec->status = m_store->logChanges ? RowStatus::Inserted : RowStatus::Unchanged;
         rec->sequence = ++m_store->sequence;
         rec->nested = std::move(m_bufferNested);
         Record* raw = rec.get();
-        if (m_insertAt >= 0 && m_insertAt <= static_cast<int>(m_store->records.size()))
-            m_store->records.insert(m_store->records.begin() + m_insertAt, std::move(rec));
-        else
-            m_store->records.push_back(std::move(rec));
+        auto& records = m_store->records;
+        const auto at = m_insertBefore ? std::find_if(records.begin(), records.end(),
+                                                      [this](const auto& r) { return r.get() == m_insertBefore; })
+                                       : records.end();
+        records.insert(at, std::move(rec));
         m_state = State::Browse;
         m_bufferNested.clear();
-        rebuildView(raw);
+        if (shown)
+            insertIntoView(raw, m_insertBefore);
+        else
+            setCursor(m_cursor);
     } else if (m_state == State::Edit) {
-        Record* rec = currentRecord();
+        // The row edit() started on, wherever it is now; never another one.
+        Record* rec = editedRecord();
+        if (!rec) {
+            cancel();
+            throw DatabaseError(QStringLiteral("%1: o registro em edição foi excluído").arg(objectName()));
+        }
+        // Only the fields set here: what another cursor posted meanwhile to the others stays.
+        std::vector<Value> values = rec->values;
+        for (size_t i = 0; i < values.size() && i < m_buffer.size(); ++i)
+            if (i < m_touched.size() && m_touched[i])
+                values[i] = m_buffer[i];
+        const bool shown = passesLink(values);
         if (rec->status == RowStatus::Unchanged && m_store->logChanges) {
             rec->original = rec->values;
             rec->status = RowStatus::Modified;
             rec->sequence = ++m_store->sequence;
         }
-        rec->values = std::move(m_buffer);
+        rec->values = std::move(values);
         m_state = State::Browse;
-        rebuildView(rec, true);
+        placeEditedRow(rec, shown);
     } else {
         return;
     }
     m_buffer.clear();
+    m_editRecord = nullptr;
+    m_insertBefore = nullptr;
     storeChanged();
-    if (m_controlsDisabled == 0) {
-        emit stateChanged();
+    emit stateChanged();
+    if (m_controlsDisabled == 0)
         emit recordPosted();
-    }
 }
 
 void ClientDataSet::cancel()
@@ -626,6 +712,8 @@ void ClientDataSet::cancel()
     if (m_state == State::Edit || m_state == State::Insert) {
         m_buffer.clear();
         m_bufferNested.clear();
+        m_editRecord = nullptr;
+        m_insertBefore = nullptr;
         setState(State::Browse);
         notifyCurrent();
     }
@@ -674,14 +762,16 @@ void ClientDataSet::deleteRecord()
         cancel();
         return;
     }
-    setState(State::Browse);
     if (m_view.empty())
         throw DatabaseError(QStringLiteral("%1: não há registro para excluir").arg(objectName()));
+    postOtherUsers();
+    m_editRecord = nullptr;
+    setState(State::Browse);
     const int position = m_cursor;
-    removeRecord(currentRecord(), m_store->logChanges);
-    m_view.erase(m_view.begin() + position);
-    m_cursor = std::min(position, static_cast<int>(m_view.size()) - 1);
-    rebuildView(nullptr);
+    Record* rec = currentRecord();
+    m_buffer.clear();
+    removeFromView(position);
+    removeRecord(rec, m_store->logChanges);
     setCursor(position);
     storeChanged();
 }
@@ -693,7 +783,11 @@ bool ClientDataSet::logChanges() const
 
 void ClientDataSet::setLogChanges(bool on)
 {
-    m_store->logChanges = on;
+    // Nested rows follow their row's dataset, also those of a row being inserted.
+    m_store->setLogChanges(on);
+    for (const auto& s : m_bufferNested)
+        if (s)
+            s->setLogChanges(on);
 }
 
 int ClientDataSet::changeCount() const
@@ -706,9 +800,17 @@ std::vector<ChangeRecord> ClientDataSet::changes() const
     return m_store->changes();
 }
 
-int ClientDataSet::applyNested(int maxErrors, bool deletions)
+// What one provider stored, taken out of its change log once the whole apply stands.
+struct ClientDataSet::Settlement
 {
-    int errors = 0;
+    Store* store;
+    std::vector<ChangeRecord> log;
+    std::vector<bool> applied;
+};
+
+int ClientDataSet::applyNested(int maxErrors, bool deletions, QStringList& errors, std::vector<Settlement>& done)
+{
+    int count = 0;
     for (int f = 0; f < m_store->fields.size(); ++f) {
         if (m_store->fields[f].type != FieldType::DataSet)
             continue;
@@ -724,9 +826,14 @@ int ClientDataSet::applyNested(int maxErrors, bool deletions)
             if (!provider)
                 throw DatabaseError(QStringLiteral("%1: provedor do campo '%2' não atribuído")
                                         .arg(objectName(), m_store->fields[f].name));
-            std::vector<bool> applied;
-            errors += provider->applyUpdates(nestedFields, log, maxErrors, applied);
-            s.settle(log, applied);
+            Settlement st{&s, std::move(log), {}};
+            try {
+                count += provider->applyUpdates(nestedFields, st.log, maxErrors, st.applied, &errors);
+            } catch (...) {
+                done.push_back(std::move(st));
+                throw;
+            }
+            done.push_back(std::move(st));
         };
         for (auto& r : m_store->records)
             if (static_cast<size_t>(f) < r->nested.size() && r->nested[static_cast<size_t>(f)])
@@ -735,21 +842,65 @@ int ClientDataSet::applyNested(int maxErrors, bool deletions)
             if (static_cast<size_t>(f) < r->nested.size() && r->nested[static_cast<size_t>(f)])
                 applyStore(*r->nested[static_cast<size_t>(f)]);
     }
-    return errors;
+    return count;
 }
 
-int ClientDataSet::applyUpdates(int maxErrors)
+int ClientDataSet::applyUpdates(int maxErrors, QStringList* errors)
 {
     requireBrowseOrPost();
     if (!m_provider)
         throw DatabaseError(QStringLiteral("%1: provedor não atribuído").arg(objectName()));
-    int errors = applyNested(maxErrors, true);
-    const std::vector<ChangeRecord> log = changes();
-    std::vector<bool> applied;
-    errors += m_provider->applyUpdates(m_store->fields, log, maxErrors, applied);
-    m_store->settle(log, applied);
-    errors += applyNested(maxErrors, false);
-    return errors;
+    // Rows and their nested rows are stored together or not at all: without a transaction
+    // of the caller's, one of our own holds every provider's statements.
+    Connection* conn = m_provider->dataSet() ? m_provider->dataSet()->connection() : nullptr;
+    int nestedChanges = 0;
+    for (const auto* list : {&m_store->records, &m_store->deleted})
+        for (const auto& r : *list)
+            for (const auto& s : r->nested)
+                if (s)
+                    nestedChanges += s->changeCount();
+    const bool ownTransaction = nestedChanges > 0 && conn && !conn->inTransaction();
+    QStringList messages;
+    std::vector<Settlement> done;
+    int count = 0;
+    if (ownTransaction)
+        conn->startTransaction();
+    try {
+        count += applyNested(maxErrors, true, messages, done);
+        Settlement own{m_store.get(), changes(), {}};
+        try {
+            count += m_provider->applyUpdates(m_store->fields, own.log, maxErrors, own.applied, &messages);
+        } catch (...) {
+            done.push_back(std::move(own));
+            throw;
+        }
+        done.push_back(std::move(own));
+        count += applyNested(maxErrors, false, messages, done);
+        if (ownTransaction)
+            conn->commit();
+    } catch (...) {
+        if (errors)
+            *errors = messages;
+        if (ownTransaction) {
+            // Nothing of it was stored: the whole log stays.
+            try {
+                if (conn->inTransaction())
+                    conn->rollback();
+            } catch (const DatabaseError&) {
+                // The apply's own error is the one to report; the server drops the rest.
+            }
+        } else {
+            // In the caller's transaction (or one statement batch) what was stored stays stored.
+            for (const Settlement& st : done)
+                st.store->settle(st.log, st.applied);
+        }
+        throw;
+    }
+    for (const Settlement& st : done)
+        st.store->settle(st.log, st.applied);
+    if (errors)
+        *errors = messages;
+    return count;
 }
 
 void ClientDataSet::cancelUpdates()
@@ -789,6 +940,8 @@ void ClientDataSet::setIndexFieldNames(const QString& names, const QString& desc
             fields.push_back(i);
         }
     }
+    if (m_state != State::Inactive && m_state != State::Browse)
+        post();
     m_indexNames = trimmed;
     m_indexFields = std::move(fields);
     m_indexDesc = std::move(descending);
@@ -846,17 +999,18 @@ int ClientDataSet::compareRecords(const Record& a, const Record& b) const
     return 0;
 }
 
-bool ClientDataSet::passesLink(const Record& r) const
+bool ClientDataSet::passesLink(const std::vector<Value>& values) const
 {
     if (m_master) {
-        if (!m_master->active() || (m_master->isEmpty() && m_master->state() != State::Insert))
+        // A master row being inserted has no detail rows yet.
+        if (m_linkBroken || !m_master->active() || m_master->isEmpty() || m_master->state() == State::Insert)
             return false;
         for (size_t k = 0; k < m_detailFields.size(); ++k)
-            if (Value::compare(r.values[static_cast<size_t>(m_detailFields[k])],
+            if (Value::compare(values[static_cast<size_t>(m_detailFields[k])],
                                m_master->currentValue(m_masterFields[k])) != 0)
                 return false;
     }
-    return !m_filtered || m_filterExpr.matches(r.values);
+    return !m_filtered || m_filterExpr.matches(values);
 }
 
 namespace {
@@ -890,72 +1044,151 @@ void sortByKey(std::vector<Record*>& view, size_t f, bool desc)
 
 } // namespace
 
-void ClientDataSet::sortByOneField(size_t f, bool desc)
+void ClientDataSet::sortByOneField(std::vector<Record*>& view, size_t f, bool desc) const
 {
     bool texts = true, integers = true;
-    for (const Record* r : m_view) {
+    for (const Record* r : view) {
         const Value& v = r->values[f];
         texts = texts && (v.isNull() || v.holds<QString>());
         integers = integers && (v.isNull() || v.holds<qint64>());
     }
     if (texts)
-        sortByKey<QString>(m_view, f, desc);
+        sortByKey<QString>(view, f, desc);
     else if (integers)
-        sortByKey<qint64>(m_view, f, desc);
+        sortByKey<qint64>(view, f, desc);
     else
-        std::stable_sort(m_view.begin(), m_view.end(), [f, desc](const Record* a, const Record* b) {
+        std::stable_sort(view.begin(), view.end(), [f, desc](const Record* a, const Record* b) {
             const int c = Value::compare(a->values[f], b->values[f]);
             return desc ? c > 0 : c < 0;
         });
 }
 
-void ClientDataSet::rebuildView(const Record* keep, bool quietWhenSameOrder)
+void ClientDataSet::rebuildView(const Record* keep)
 {
-    std::vector<Record*> before;
-    if (quietWhenSameOrder)
-        before = m_view;
-    m_view.clear();
-    m_view.reserve(m_store->records.size());
+    // The new rows are put together aside: a filter that fails leaves the view as it was.
+    std::vector<Record*> next;
+    next.reserve(m_store->records.size());
     const bool linked = m_master || (m_filtered && !m_filterExpr.isEmpty());
     for (const auto& r : m_store->records)
-        if (!linked || passesLink(*r))
-            m_view.push_back(r.get());
+        if (!linked || passesLink(r->values))
+            next.push_back(r.get());
     if (!m_indexFields.empty()) {
         if (m_indexFields.size() == 1)
-            sortByOneField(static_cast<size_t>(m_indexFields[0]), m_indexDesc[0]);
+            sortByOneField(next, static_cast<size_t>(m_indexFields[0]), m_indexDesc[0]);
         else
-            std::stable_sort(m_view.begin(), m_view.end(),
+            std::stable_sort(next.begin(), next.end(),
                              [this](const Record* a, const Record* b) { return compareRecords(*a, *b) < 0; });
     }
-    int position = 0;
-    bool found = false;
+    int position = -1;
     if (keep) {
-        const auto it = std::find(m_view.begin(), m_view.end(), keep);
-        if (it != m_view.end()) {
-            position = static_cast<int>(it - m_view.begin());
-            found = true;
-        }
+        const auto it = std::find(next.begin(), next.end(), keep);
+        if (it != next.end())
+            position = static_cast<int>(it - next.begin());
     }
-    if (!found && m_cursor >= 0)
-        position = std::min(m_cursor, std::max(0, static_cast<int>(m_view.size()) - 1));
-    if (quietWhenSameOrder && before == m_view) {
-        m_cursor = position;
-        if (m_controlsDisabled == 0)
-            emit rowChanged(position);
-        syncNested();
-        return;
-    }
-    // Views hear of the new rows before they are told where the current one is.
+    if (position < 0)
+        position = std::min(std::max(m_cursor, 0), std::max(0, static_cast<int>(next.size()) - 1));
+    beginReset();
+    m_view = std::move(next);
     if (m_view.empty()) {
         m_cursor = -1;
         m_eof = m_bof = true;
     } else {
-        m_cursor = std::clamp(position, 0, static_cast<int>(m_view.size()) - 1);
+        m_cursor = position;
         m_bof = m_cursor == 0;
         m_eof = false;
     }
-    notifyReset();
-    notifyCurrent();
+    syncNested();
+    endReset();
+}
+
+int ClientDataSet::viewPosition(const Record* rec) const
+{
+    if (m_cursor >= 0 && static_cast<size_t>(m_cursor) < m_view.size() && m_view[static_cast<size_t>(m_cursor)] == rec)
+        return m_cursor;
+    const auto it = std::find(m_view.begin(), m_view.end(), rec);
+    return it == m_view.end() ? -1 : static_cast<int>(it - m_view.begin());
+}
+
+int ClientDataSet::placeInView(const Record* rec, int skip) const
+{
+    // After the rows that sort with it, as a stable sort puts a row added last; `skip` is
+    // the row's own old position, left out of the search.
+    int lo = 0;
+    int hi = static_cast<int>(m_view.size()) - (skip >= 0 ? 1 : 0);
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int at = skip >= 0 && mid >= skip ? mid + 1 : mid;
+        if (compareRecords(*m_view[static_cast<size_t>(at)], *rec) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void ClientDataSet::insertIntoView(Record* rec, const Record* before)
+{
+    int position = static_cast<int>(m_view.size());
+    if (!m_indexFields.empty()) {
+        position = placeInView(rec, -1);
+    } else if (before) {
+        const int at = viewPosition(before);
+        if (at >= 0)
+            position = at;
+    }
+    const bool quiet = m_controlsDisabled > 0;
+    if (!quiet)
+        emit rowsAboutToBeInserted(position, position);
+    m_view.insert(m_view.begin() + position, rec);
+    if (!quiet)
+        emit rowsInserted(position, position);
+    setCursor(position);
+}
+
+void ClientDataSet::placeEditedRow(Record* rec, bool shown)
+{
+    const int from = viewPosition(rec);
+    if (from < 0) {
+        if (shown)
+            insertIntoView(rec, nullptr);
+        return;
+    }
+    if (!shown) {
+        removeFromView(from);
+        setCursor(from);
+        return;
+    }
+    if (!m_indexFields.empty()) {
+        const int last = static_cast<int>(m_view.size()) - 1;
+        const bool inOrder = (from == 0 || compareRecords(*m_view[static_cast<size_t>(from - 1)], *rec) <= 0) &&
+                             (from == last || compareRecords(*rec, *m_view[static_cast<size_t>(from + 1)]) <= 0);
+        if (!inOrder) {
+            const int to = placeInView(rec, from);
+            const bool quiet = m_controlsDisabled > 0;
+            if (!quiet)
+                emit rowAboutToMove(from, to);
+            m_view.erase(m_view.begin() + from);
+            m_view.insert(m_view.begin() + to, rec);
+            if (!quiet)
+                emit rowMoved(from, to);
+            setCursor(to);
+            return;
+        }
+    }
+    m_cursor = from;
+    if (m_controlsDisabled == 0)
+        emit rowChanged(from);
+    syncNested();
+}
+
+void ClientDataSet::removeFromView(int position)
+{
+    const bool quiet = m_controlsDisabled > 0;
+    if (!quiet)
+        emit rowsAboutToBeRemoved(position, position);
+    m_view.erase(m_view.begin() + position);
+    if (!quiet)
+        emit rowsRemoved(position, position);
 }
 
 bool ClientDataSet::findKey(const QList<Value>& values)
@@ -1031,23 +1264,45 @@ bool ClientDataSet::locate(const QString& fieldNames, const QList<Value>& values
 void ClientDataSet::setFilter(const QString& text)
 {
     FilterExpression expr = FilterExpression::parse(text);
-    if (m_state != State::Inactive)
-        expr.bind(m_store->fields);
-    m_filterExpr = std::move(expr);
-    m_filterText = text;
-    if (m_filtered && m_state != State::Inactive)
+    if (m_state == State::Inactive || !m_filtered) {
+        if (m_state != State::Inactive)
+            expr.bind(m_store->fields);
+        m_filterExpr = std::move(expr);
+        m_filterText = text;
+        return;
+    }
+    expr.bind(m_store->fields);
+    requireBrowseOrPost();
+    // Tried on every row before anything changes: a filter that fails to evaluate leaves
+    // the previous one with its rows, cursor and views.
+    std::swap(m_filterExpr, expr);
+    try {
         rebuildView(currentRecord());
+    } catch (...) {
+        std::swap(m_filterExpr, expr);
+        throw;
+    }
+    m_filterText = text;
 }
 
 void ClientDataSet::setFiltered(bool on)
 {
     if (on == m_filtered)
         return;
-    if (on && m_state != State::Inactive)
+    if (m_state == State::Inactive) {
+        m_filtered = on;
+        return;
+    }
+    if (on)
         m_filterExpr.bind(m_store->fields);
+    requireBrowseOrPost();
     m_filtered = on;
-    if (m_state != State::Inactive)
+    try {
         rebuildView(currentRecord());
+    } catch (...) {
+        m_filtered = !on;
+        throw;
+    }
 }
 
 void ClientDataSet::setMasterSource(ClientDataSet* master, const QString& masterFields, const QString& detailFields)
@@ -1075,24 +1330,57 @@ void ClientDataSet::setMasterSource(ClientDataSet* master, const QString& master
     m_master = master;
     m_masterFieldNames = master ? masterFields : QString();
     m_detailFieldNames = master ? detailFields : QString();
-    m_masterFields = std::move(mIdx);
-    m_detailFields = std::move(dIdx);
+    resolveLink();
     if (master) {
         m_masterConnections.append(connect(master, &ClientDataSet::currentChanged, this, &ClientDataSet::followMaster));
         m_masterConnections.append(connect(master, &ClientDataSet::dataReset, this, &ClientDataSet::followMaster));
         m_masterConnections.append(connect(master, &ClientDataSet::rowChanged, this, &ClientDataSet::followMaster));
+        m_masterConnections.append(connect(master, &ClientDataSet::stateChanged, this, [this] {
+            if (m_master && (m_master->state() == State::Insert) != m_masterInserting)
+                followMaster();
+        }));
     }
     followMaster();
 }
 
+void ClientDataSet::resolveLink()
+{
+    // By name every time: a reopened master or detail may have its fields elsewhere.
+    m_masterFields.clear();
+    m_detailFields.clear();
+    m_linkBroken = false;
+    if (!m_master)
+        return;
+    const QStringList mf = m_masterFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList df = m_detailFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < mf.size() && i < df.size(); ++i) {
+        const int m = m_master->fieldIndex(mf[i].trimmed());
+        const int d = fieldIndex(df[i].trimmed());
+        if (m < 0 || d < 0) {
+            // Data without the link's fields shows no rows rather than the wrong ones.
+            m_masterFields.clear();
+            m_detailFields.clear();
+            m_linkBroken = true;
+            return;
+        }
+        m_masterFields.push_back(m);
+        m_detailFields.push_back(d);
+    }
+}
+
 void ClientDataSet::followMaster()
 {
+    m_masterInserting = m_master && m_master->state() == State::Insert;
     if (m_state == State::Inactive)
         return;
+    resolveLink();
+    // What was typed into the detail stays, posted under the master row it belonged to.
     if (m_state != State::Browse)
-        cancel();
+        post();
+    beginReset();
     rebuildView(nullptr);
     setCursor(0);
+    endReset();
 }
 
 std::shared_ptr<ClientDataSet::Store> ClientDataSet::nestedStore(Record& rec, int field)
@@ -1160,20 +1448,24 @@ void ClientDataSet::syncNested()
         }
         if (child->m_store == store && child->m_state != State::Inactive)
             continue;
+        // The nested rows of the row being left keep what was typed into them.
         if (child->m_state != State::Browse && child->m_state != State::Inactive)
-            child->cancel();
+            child->post();
+        child->beginReset();
         child->attachStore(store);
         child->m_state = State::Browse;
         child->m_buffer.clear();
         child->setIndexFieldNames(child->indexFieldNames(), child->descIndexFields());
         child->setCursor(0);
+        child->endReset();
     }
 }
 
 void ClientDataSet::cloneCursor(ClientDataSet& source, bool keepSettings)
 {
     if (m_state != State::Browse && m_state != State::Inactive)
-        cancel();
+        post();
+    beginReset();
     attachStore(source.m_store);
     m_state = source.m_state == State::Inactive ? State::Inactive : State::Browse;
     m_buffer.clear();
@@ -1187,14 +1479,17 @@ void ClientDataSet::cloneCursor(ClientDataSet& source, bool keepSettings)
     } else {
         m_filtered = false;
     }
-    if (m_state == State::Inactive)
-        return;
-    if (m_filtered)
-        m_filterExpr.bind(m_store->fields);
-    setIndexFieldNames(indexFieldNames(), descIndexFields());
-    setCursor(0);
-    if (m_controlsDisabled == 0)
-        emit stateChanged();
+    if (m_state != State::Inactive) {
+        if (m_filtered)
+            m_filterExpr.bind(m_store->fields);
+        setIndexFieldNames(indexFieldNames(), descIndexFields());
+        setCursor(0);
+    } else {
+        m_view.clear();
+        m_cursor = -1;
+    }
+    endReset();
+    emit stateChanged();
 }
 
 } // namespace db

@@ -90,7 +90,9 @@ public:
     // Writes the change log through the provider; see DataSetProvider::applyUpdates. The
     // nested datasets' changes go through their own providers: their deletions before the
     // rows' own changes, their insertions and edits after.
-    int applyUpdates(int maxErrors);
+    // Without a transaction of the caller's, rows with nested changes are written in one of
+    // their own. errors gets the message of every row that failed.
+    int applyUpdates(int maxErrors, QStringList* errors = nullptr);
     void cancelUpdates();
     void mergeChangeLog();
     // Whether the current row is unchanged, inserted or modified since the last apply.
@@ -145,11 +147,25 @@ public:
     bool controlsDisabled() const { return m_controlsDisabled > 0; }
 
 signals:
+    // The rows are about to be replaced wholesale (open, close, a new filter, order or link);
+    // dataReset follows once they are. dataReset also comes alone when controls are enabled
+    // again, or from a caller that changed the rows with signals blocked.
+    void aboutToReset();
     void dataReset();
     void currentChanged();
     void recordPosted();
+    // Row-level changes of the rows shown (positions in the current order); each "about to"
+    // comes before the rows change, the other one after. `to` of a move is the row's final
+    // position.
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowAboutToMove(int from, int to);
+    void rowMoved(int from, int to);
     // One row changed in place (the order of rows stayed the same).
     void rowChanged(int row);
+    // After every change of state, also while controls are disabled.
     void stateChanged();
 
 protected:
@@ -168,22 +184,32 @@ private:
     const Value& originalValue(int field) const;
     void setFieldValue(int field, const Value& v);
     Value coerce(const FieldDef& def, const Value& v) const;
-    void rebuildView(const Record* keep, bool quietWhenSameOrder = false);
-    void sortByOneField(size_t field, bool desc);
+    void rebuildView(const Record* keep);
+    void beginReset();
+    void endReset();
+    int viewPosition(const Record* rec) const;
+    int placeInView(const Record* rec, int skip) const;
+    void insertIntoView(Record* rec, const Record* before);
+    void placeEditedRow(Record* rec, bool shown);
+    void removeFromView(int position);
+    void sortByOneField(std::vector<Record*>& view, size_t field, bool desc) const;
     void setCursor(int position);
     int compareRecords(const Record& a, const Record& b) const;
-    bool passesLink(const Record& r) const;
+    bool passesLink(const std::vector<Value>& values) const;
     Record* currentRecord() const;
+    Record* editedRecord() const;
+    void postOtherUsers();
     void attachStore(std::shared_ptr<Store> store);
     void detachStore();
     void storeChanged();
     void followMaster();
+    void resolveLink();
     void syncNested();
     std::shared_ptr<Store> nestedStore(Record& rec, int field);
     void removeRecord(Record* rec, bool log);
     void fetchNested();
-    int applyNested(int maxErrors, bool deletions);
-    void notifyReset();
+    struct Settlement;
+    int applyNested(int maxErrors, bool deletions, QStringList& errors, std::vector<Settlement>& done);
     void notifyCurrent();
     void setState(State s);
 
@@ -202,7 +228,9 @@ private:
     State m_state = State::Inactive;
     std::vector<Value> m_buffer;                      // the record being edited or inserted
     std::vector<std::shared_ptr<Store>> m_bufferNested; // nested rows of the record being inserted
-    int m_insertAt = -1;
+    const Record* m_insertBefore = nullptr;
+    Record* m_editRecord = nullptr;                   // the row edit() started on
+    std::vector<bool> m_touched;                      // the fields the edit set            // insert(): the row the new one goes before
 
     QString m_filterText;
     bool m_filtered = false;
@@ -211,6 +239,8 @@ private:
     QPointer<ClientDataSet> m_master;
     QString m_masterFieldNames, m_detailFieldNames;
     std::vector<int> m_masterFields, m_detailFields;
+    bool m_linkBroken = false;
+    bool m_masterInserting = false;
     QList<QMetaObject::Connection> m_masterConnections;
 
     ClientDataSet* m_parentDataSet = nullptr;          // for a nested dataset
@@ -219,6 +249,7 @@ private:
     std::map<QString, QPointer<DataSetProvider>> m_nestedProviders; // upper-case field name
 
     int m_controlsDisabled = 0;
+    int m_resetDepth = 0;
 };
 
 } // namespace db

@@ -126,8 +126,20 @@ void DataSetModel::setDataSet(ClientDataSet* dataSet)
     m_dataSet = dataSet;
     m_sortColumn = -1;
     if (dataSet) {
+        connect(dataSet, &ClientDataSet::aboutToReset, this, &DataSetModel::datasetAboutToReset);
         connect(dataSet, &ClientDataSet::dataReset, this, &DataSetModel::datasetReset);
         connect(dataSet, &ClientDataSet::rowChanged, this, &DataSetModel::datasetRowChanged);
+        // Single rows come and go without a reset: the cost of an edit does not grow with the grid.
+        connect(dataSet, &ClientDataSet::rowsAboutToBeInserted, this,
+                [this](int first, int last) { beginInsertRows({}, first, last); });
+        connect(dataSet, &ClientDataSet::rowsInserted, this, [this] { endInsertRows(); });
+        connect(dataSet, &ClientDataSet::rowsAboutToBeRemoved, this,
+                [this](int first, int last) { beginRemoveRows({}, first, last); });
+        connect(dataSet, &ClientDataSet::rowsRemoved, this, [this] { endRemoveRows(); });
+        // Qt counts the destination before the row leaves.
+        connect(dataSet, &ClientDataSet::rowAboutToMove, this,
+                [this](int from, int to) { beginMoveRows({}, from, from, {}, to > from ? to + 1 : to); });
+        connect(dataSet, &ClientDataSet::rowMoved, this, [this] { endMoveRows(); });
         connect(dataSet, &QObject::destroyed, this, [this] { setDataSet(nullptr); });
     }
     rebuildColumns();
@@ -152,11 +164,23 @@ void DataSetModel::rebuildColumns()
             m_columns.append(i);
 }
 
+void DataSetModel::datasetAboutToReset()
+{
+    if (m_resetting || m_inReset)
+        return;
+    m_inReset = true;
+    beginResetModel();
+}
+
 void DataSetModel::datasetReset()
 {
     if (m_resetting)
         return;
-    beginResetModel();
+    // A reset announced beforehand ends here; one that comes alone (controls enabled again,
+    // rows changed with signals blocked) is told whole.
+    if (!m_inReset)
+        beginResetModel();
+    m_inReset = false;
     rebuildColumns();
     endResetModel();
 }

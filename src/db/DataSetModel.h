@@ -57,6 +57,7 @@ signals:
 
 private:
     void rebuildColumns();
+    void datasetAboutToReset();
     void datasetReset();
     void datasetRowChanged(int row);
 
@@ -67,7 +68,8 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_lastError;
-    bool m_resetting = false;
+    bool m_resetting = false;     // the dataset's own reset after a sort is not one for the view
+    bool m_inReset = false;       // between the dataset's aboutToReset and dataReset
 };
 
 } // namespace db

@@ -4,13 +4,43 @@
 #include "Query.h"
 #include "Statement.h"
 
-#include <QRegularExpression>
 
 namespace db {
 
 namespace {
 
 const QString kSavepoint = QStringLiteral("GAVINET_APPLY");
+
+// The table the statement's columns really come from, as the server describes each column:
+// that of the key fields when there are any, else the one most columns are read from (a
+// subquery's column names its own table, an expression none), the first one on a tie.
+QString sourceTable(const QList<FieldDef>& fields)
+{
+    QStringList tables;
+    QList<int> votes;
+    QString keyTable;
+    for (const FieldDef& f : fields) {
+        const QString table = f.table.trimmed();
+        if (f.origin.isEmpty() || table.isEmpty())
+            continue;
+        if (f.inKey && keyTable.isEmpty())
+            keyTable = table;
+        const qsizetype i = tables.indexOf(table);
+        if (i < 0) {
+            tables.append(table);
+            votes.append(1);
+        } else {
+            ++votes[i];
+        }
+    }
+    if (!keyTable.isEmpty())
+        return keyTable;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        if (best < 0 || votes[i] > votes[best])
+            best = i;
+    return best < 0 ? QString() : tables[best];
+}
 
 } // namespace
 
@@ -35,10 +65,7 @@ QString DataSetProvider::tableName() const
 {
     if (!m_tableName.isEmpty() || !m_query)
         return m_tableName;
-    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[A-Za-z0-9_$]+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = from.match(m_query->sqlText());
-    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+    return sourceTable(m_query->fieldDefs());
 }
 
 void DataSetProvider::fetch(const Params& params, QList<FieldDef>& fields, std::vector<std::vector<Value>>& rows)
@@ -89,9 +116,10 @@ void DataSetProvider::run(const QString& sql, Firebird::ITransaction* tra)
 void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord& change, const QString& table,
                                Firebird::ITransaction* tra)
 {
-    // Only real columns of the table being written take part.
+    // Only real columns of the table being written take part: the server names the table
+    // of each one; derived columns and those of joined tables have another or none.
     const auto writable = [&](const FieldDef& f) {
-        return !f.origin.isEmpty() && (f.table.isEmpty() || f.table.compare(table, Qt::CaseInsensitive) == 0);
+        return !f.origin.isEmpty() && f.table.trimmed().compare(table, Qt::CaseInsensitive) == 0;
     };
     QString sql;
     std::vector<Value> values;
@@ -145,15 +173,23 @@ void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord
         break;
     }
     case ChangeKind::Modified: {
-        QStringList sets;
+        QStringList sets, changed;
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (!writable(fields[i]) || !fields[i].inUpdate || !change.fieldChanged(static_cast<size_t>(i)))
+            if (fields[i].type == FieldType::DataSet || !change.fieldChanged(static_cast<size_t>(i)))
+                continue;
+            changed.append(fields[i].name);
+            if (!writable(fields[i]) || !fields[i].inUpdate)
                 continue;
             sets.append(fields[i].origin + QStringLiteral(" = ?"));
             values.push_back(change.newValues[static_cast<size_t>(i)]);
         }
-        if (sets.isEmpty())
+        // A row edited back to what it was has nothing to write; an edit of columns that
+        // cannot be written would be lost, so it is refused.
+        if (changed.isEmpty())
             return;
+        if (sets.isEmpty())
+            throw DatabaseError(QStringLiteral("Os campos alterados (%1) não podem ser gravados na tabela %2")
+                                    .arg(changed.join(QStringLiteral(", ")), table));
         sql = QStringLiteral("update %1 set %2 where ").arg(table, sets.join(QStringLiteral(", "))) + where(true);
         break;
     }
@@ -176,7 +212,7 @@ int DataSetProvider::applyUpdates(const QList<FieldDef>& fields, const std::vect
     if (changes.empty())
         return 0;
     Connection* conn = connection();
-    const QString table = tableName();
+    const QString table = m_tableName.isEmpty() ? sourceTable(fields) : m_tableName;
     if (table.isEmpty())
         throw DatabaseError(QStringLiteral("%1: não foi possível determinar a tabela de atualização").arg(objectName()));
 
@@ -190,19 +226,24 @@ int DataSetProvider::applyUpdates(const QList<FieldDef>& fields, const std::vect
             tra = own = conn->startAutoTransaction(false);
         if (savepoint)
             run(QStringLiteral("savepoint ") + kSavepoint, tra);
-        int errorCount = 0;
+        QStringList messages;
         for (size_t i = 0; i < changes.size(); ++i) {
             try {
                 applyOne(fields, changes[i], table, tra);
                 applied[i] = true;
             } catch (const DatabaseError& e) {
-                ++errorCount;
+                messages.append(e.message());
                 if (errors)
                     errors->append(e.message());
-                if (maxErrors >= 0 && errorCount > maxErrors)
-                    throw;
+                if (maxErrors >= 0 && messages.size() > maxErrors) {
+                    if (messages.size() == 1)
+                        throw;
+                    // Every error of the batch, not just the one that stopped it.
+                    throw DatabaseError(messages.join(QLatin1Char('\n')), e.errorCode(), e.sqlCode());
+                }
             }
         }
+        const int errorCount = static_cast<int>(messages.size());
         conn->commitAuto(own);
         return errorCount;
     } catch (...) {

@@ -36,7 +36,9 @@ public:
     void setDataSet(Query* query);
     UpdateMode updateMode() const { return m_updateMode; }
     void setUpdateMode(UpdateMode mode) { m_updateMode = mode; }
-    // The table written to; by default the first table the query reads from.
+    // The table written to; by default the one the statement's columns come from, as the
+    // server describes them (known once the query is prepared): the key fields' table, else
+    // the one most columns are read from.
     QString tableName() const;
     void setTableName(const QString& name) { m_tableName = name; }
 
@@ -45,7 +47,8 @@ public:
 
     // Writes the changes in one go, inside the connection's transaction when one is active.
     // With maxErrors 0 the first failing row aborts all of them and its error is thrown; with
-    // a negative maxErrors every row is tried. applied[i] tells which changes were stored.
+    // a negative maxErrors every row is tried. applied[i] tells which changes were stored;
+    // errors gets the message of every failed row, also when the batch is stopped.
     int applyUpdates(const QList<FieldDef>& fields, const std::vector<ChangeRecord>& changes, int maxErrors,
                      std::vector<bool>& applied, QStringList* errors = nullptr);
 

@@ -99,9 +99,14 @@ Decimal Decimal::fromDouble(double value, int scale)
 
 int Decimal::compare(const Decimal& other) const
 {
+    // Widened first: 12345.67 against a literal with 18 places overflows 64 bits.
     const int s = std::max(scale, other.scale);
-    const qint64 a = rescaled(s).units;
-    const qint64 b = other.rescaled(s).units;
+    __extension__ using Wide = __int128;
+    Wide a = units, b = other.units;
+    for (int i = scale; i < s; ++i)
+        a *= 10;
+    for (int i = other.scale; i < s; ++i)
+        b *= 10;
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 

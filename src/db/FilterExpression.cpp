@@ -41,6 +41,12 @@ struct Token
     throw DatabaseError(QStringLiteral("Filtro inválido \"%1\": %2").arg(filter, why));
 }
 
+// Parentheses, NOTs and signs nest no deeper than this: the parser and the evaluation
+// recurse once per level, and a typed filter must not exhaust the stack.
+constexpr int kMaxDepth = 200;
+// Decimal places a literal may have: what an exact decimal holds.
+constexpr int kMaxDecimals = 18;
+
 class Parser
 {
 public:
@@ -105,6 +111,10 @@ private:
                 bool ok = false;
                 if (fraction) {
                     const int decimals = static_cast<int>(digits.size() - digits.indexOf(QLatin1Char('.')) - 1);
+                    if (decimals > kMaxDecimals)
+                        fail(m_text, QStringLiteral("número com mais de %1 casas decimais na posição %2")
+                                         .arg(kMaxDecimals)
+                                         .arg(i + 1));
                     const qint64 units = QString(digits).remove(QLatin1Char('.')).toLongLong(&ok);
                     t.number = ok ? Value(Decimal{units, decimals}) : Value(digits.toDouble());
                 } else {
@@ -185,33 +195,49 @@ private:
         return n;
     }
 
+    // One more level of nesting while alive.
+    struct Deeper
+    {
+        explicit Deeper(Parser& p) : parser(p)
+        {
+            if (++parser.m_depth > kMaxDepth)
+                fail(parser.m_text, QStringLiteral("expressão aninhada além de %1 níveis").arg(kMaxDepth));
+        }
+        ~Deeper() { --parser.m_depth; }
+        Parser& parser;
+    };
+
+    // A run of ORs (or ANDs) is one node with every term: long lists do not nest.
     std::unique_ptr<Node> orExpr()
     {
+        const Deeper d(*this);
         auto left = andExpr();
-        while (acceptWord("OR")) {
-            auto n = make(Node::Kind::Or);
-            n->kids.push_back(std::move(left));
+        if (!isWord("OR"))
+            return left;
+        auto n = make(Node::Kind::Or);
+        n->kids.push_back(std::move(left));
+        while (acceptWord("OR"))
             n->kids.push_back(andExpr());
-            left = std::move(n);
-        }
-        return left;
+        return n;
     }
 
     std::unique_ptr<Node> andExpr()
     {
         auto left = notExpr();
-        while (acceptWord("AND")) {
-            auto n = make(Node::Kind::And);
-            n->kids.push_back(std::move(left));
+        if (!isWord("AND"))
+            return left;
+        auto n = make(Node::Kind::And);
+        n->kids.push_back(std::move(left));
+        while (acceptWord("AND"))
             n->kids.push_back(notExpr());
-            left = std::move(n);
-        }
-        return left;
+        return n;
     }
 
     std::unique_ptr<Node> notExpr()
     {
-        if (acceptWord("NOT")) {
+        if (isWord("NOT")) {
+            const Deeper d(*this);
+            ++m_pos;
             auto n = make(Node::Kind::Not);
             n->kids.push_back(notExpr());
             return n;
@@ -299,6 +325,7 @@ private:
         }
         case Tok::Op:
             if (t.text == QLatin1String("-")) {
+                const Deeper d(*this);
                 ++m_pos;
                 auto n = make(Node::Kind::Negate);
                 n->kids.push_back(operand());
@@ -352,6 +379,7 @@ private:
     QString m_text;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 bool isNumber(const Value& v)
@@ -404,113 +432,147 @@ int compareValues(const Value& a, const Value& b)
     return Value::compare(a, b);
 }
 
-Value truth(bool b)
+enum class Tri : unsigned char { False, True, Unknown };
+
+Tri tri(bool b)
 {
-    return Value(b);
+    return b ? Tri::True : Tri::False;
 }
 
-// Three-valued: a null Value is "unknown".
-Value evaluate(const Node& n, const std::vector<Value>& row)
+Tri test(const Node& n, const std::vector<Value>& row);
+
+// A value node: fields and literals by reference, anything computed into `scratch`, so a
+// row is tested without copying its values.
+const Value& valueOf(const Node& n, const std::vector<Value>& row, Value& scratch)
 {
     switch (n.kind) {
     case Node::Kind::Literal:
         return n.literal;
     case Node::Kind::Field:
-        return row.at(static_cast<size_t>(n.field));
+        return row[static_cast<size_t>(n.field)];
     case Node::Kind::Negate: {
-        const Value v = evaluate(*n.kids[0], row);
+        Value inner;
+        const Value& v = valueOf(*n.kids[0], row, inner);
         if (v.isNull())
-            return v;
-        if (v.holds<qint64>())
-            return Value(-v.get<qint64>());
-        if (v.holds<Decimal>()) {
-            const Decimal d = v.get<Decimal>();
-            return Value(Decimal{-d.units, d.scale});
-        }
-        return Value(-v.asFloat());
+            scratch = Value();
+        else if (v.holds<qint64>())
+            scratch = Value(-v.get<qint64>());
+        else if (v.holds<Decimal>())
+            scratch = Value(Decimal{-v.get<Decimal>().units, v.get<Decimal>().scale});
+        else
+            scratch = Value(-v.asFloat());
+        return scratch;
     }
     case Node::Kind::Upper:
     case Node::Kind::Lower:
     case Node::Kind::Trim: {
-        const Value v = evaluate(*n.kids[0], row);
-        if (v.isNull())
-            return v;
+        Value inner;
+        const Value& v = valueOf(*n.kids[0], row, inner);
+        if (v.isNull()) {
+            scratch = Value();
+            return scratch;
+        }
         const QString s = v.asString();
-        return Value(n.kind == Node::Kind::Upper   ? s.toUpper()
-                     : n.kind == Node::Kind::Lower ? s.toLower()
-                                                   : s.trimmed());
+        scratch = Value(n.kind == Node::Kind::Upper   ? s.toUpper()
+                        : n.kind == Node::Kind::Lower ? s.toLower()
+                                                      : s.trimmed());
+        return scratch;
     }
+    default: {
+        const Tri t = test(n, row);
+        scratch = t == Tri::Unknown ? Value() : Value(t == Tri::True);
+        return scratch;
+    }
+    }
+}
+
+// Three-valued, as in SQL: a comparison with a null is unknown.
+Tri test(const Node& n, const std::vector<Value>& row)
+{
+    switch (n.kind) {
     case Node::Kind::Not: {
-        const Value v = evaluate(*n.kids[0], row);
-        return v.isNull() ? v : truth(!v.asBoolean());
+        const Tri t = test(*n.kids[0], row);
+        return t == Tri::Unknown ? t : tri(t == Tri::False);
     }
     case Node::Kind::And: {
-        const Value a = evaluate(*n.kids[0], row);
-        if (!a.isNull() && !a.asBoolean())
-            return truth(false);
-        const Value b = evaluate(*n.kids[1], row);
-        if (!b.isNull() && !b.asBoolean())
-            return truth(false);
-        return a.isNull() || b.isNull() ? Value() : truth(true);
+        Tri out = Tri::True;
+        for (const auto& k : n.kids) {
+            const Tri t = test(*k, row);
+            if (t == Tri::False)
+                return t;
+            if (t == Tri::Unknown)
+                out = t;
+        }
+        return out;
     }
     case Node::Kind::Or: {
-        const Value a = evaluate(*n.kids[0], row);
-        if (!a.isNull() && a.asBoolean())
-            return truth(true);
-        const Value b = evaluate(*n.kids[1], row);
-        if (!b.isNull() && b.asBoolean())
-            return truth(true);
-        return a.isNull() || b.isNull() ? Value() : truth(false);
+        Tri out = Tri::False;
+        for (const auto& k : n.kids) {
+            const Tri t = test(*k, row);
+            if (t == Tri::True)
+                return t;
+            if (t == Tri::Unknown)
+                out = t;
+        }
+        return out;
     }
     case Node::Kind::Compare: {
-        const Value a = evaluate(*n.kids[0], row);
-        const Value b = evaluate(*n.kids[1], row);
+        Value sa, sb;
+        const Value& a = valueOf(*n.kids[0], row, sa);
+        const Value& b = valueOf(*n.kids[1], row, sb);
         if (a.isNull() || b.isNull())
-            return Value();
+            return Tri::Unknown;
         const int c = compareValues(a, b);
         switch (n.op) {
         case Node::Op::Eq:
-            return truth(c == 0);
+            return tri(c == 0);
         case Node::Op::Ne:
-            return truth(c != 0);
+            return tri(c != 0);
         case Node::Op::Lt:
-            return truth(c < 0);
+            return tri(c < 0);
         case Node::Op::Gt:
-            return truth(c > 0);
+            return tri(c > 0);
         case Node::Op::Le:
-            return truth(c <= 0);
+            return tri(c <= 0);
         case Node::Op::Ge:
-            return truth(c >= 0);
+            return tri(c >= 0);
         }
-        return Value();
+        return Tri::Unknown;
     }
     case Node::Kind::Like: {
-        const Value a = evaluate(*n.kids[0], row);
-        const Value p = evaluate(*n.kids[1], row);
+        Value sa, sp;
+        const Value& a = valueOf(*n.kids[0], row, sa);
+        const Value& p = valueOf(*n.kids[1], row, sp);
         if (a.isNull() || p.isNull())
-            return Value();
-        return truth(FilterExpression::like(a.asString(), p.asString()) != n.negated);
+            return Tri::Unknown;
+        return tri(FilterExpression::like(a.asString(), p.asString()) != n.negated);
     }
     case Node::Kind::In: {
-        const Value a = evaluate(*n.kids[0], row);
+        Value sa;
+        const Value& a = valueOf(*n.kids[0], row, sa);
         if (a.isNull())
-            return Value();
+            return Tri::Unknown;
         bool unknown = false;
         for (size_t i = 1; i < n.kids.size(); ++i) {
-            const Value b = evaluate(*n.kids[i], row);
+            Value sb;
+            const Value& b = valueOf(*n.kids[i], row, sb);
             if (b.isNull())
                 unknown = true;
             else if (compareValues(a, b) == 0)
-                return truth(!n.negated);
+                return tri(!n.negated);
         }
-        return unknown ? Value() : truth(n.negated);
+        return unknown ? Tri::Unknown : tri(n.negated);
     }
     case Node::Kind::IsNull: {
-        const Value a = evaluate(*n.kids[0], row);
-        return truth(a.isNull() != n.negated);
+        Value sa;
+        return tri(valueOf(*n.kids[0], row, sa).isNull() != n.negated);
+    }
+    default: {
+        Value sv;
+        const Value& v = valueOf(n, row, sv);
+        return v.isNull() ? Tri::Unknown : tri(v.asBoolean());
     }
     }
-    return Value();
 }
 
 void bindNode(Node& n, const QList<FieldDef>& fields, const QString& filter)
@@ -555,8 +617,12 @@ bool FilterExpression::matches(const std::vector<Value>& row) const
 {
     if (!m_root)
         return true;
-    const Value v = evaluate(*m_root, row);
-    return !v.isNull() && v.asBoolean();
+    try {
+        return test(*m_root, row) == Tri::True;
+    } catch (const DatabaseError& e) {
+        // A value the filter cannot compare (a date with a number...): the filter is wrong.
+        fail(m_text, e.message());
+    }
 }
 
 QString FilterExpression::quoted(const QString& text)

@@ -88,23 +88,66 @@ QStringList TWQSQLQuery::SqlMontado()
 
     // One pass over the text: a value goes in once (text in it that looks like a placeholder
     // stays as it is), and inside a quoted literal its quotes are doubled, so typed text
-    // stays text ('%[AGENCIA_PARAM]%' cannot be closed early by a quote in the value).
+    // stays text ('%[AGENCIA_PARAM]%' cannot be closed early by a quote in the value). The
+    // pass knows comments and double-quoted names, so a quote in them starts no literal.
     const auto substituir = [this](const QString& texto) {
+        enum class Em { Codigo, Literal, Nome, ComentarioLinha, ComentarioBloco };
         QString out;
         out.reserve(texto.size());
-        bool literal = false;
+        Em em = Em::Codigo;
+        const auto seguinte = [&texto](qsizetype i) { return i + 1 < texto.size() ? texto[i + 1] : QChar(); };
         for (qsizetype i = 0; i < texto.size(); ++i) {
             const QChar c = texto[i];
             if (c == QLatin1Char('[')) {
                 const qsizetype fecha = texto.indexOf(QLatin1Char(']'), i + 1);
                 const TStringParam* p = fecha < 0 ? nullptr : m_stringParams.Exato(texto.mid(i + 1, fecha - i - 1));
                 if (p) {
-                    out += literal ? QString(p->Value).replace(QLatin1Char('\''), QStringLiteral("''")) : p->Value;
+                    QString valor = p->Value;
+                    if (em == Em::Literal)
+                        valor.replace(QLatin1Char('\''), QStringLiteral("''"));
+                    else if (em == Em::Nome)
+                        valor.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                    out += valor;
                     i = fecha;
                     continue;
                 }
-            } else if (c == QLatin1Char('\'')) {
-                literal = !literal;
+            }
+            switch (em) {
+            case Em::Codigo:
+                if (c == QLatin1Char('\''))
+                    em = Em::Literal;
+                else if (c == QLatin1Char('"'))
+                    em = Em::Nome;
+                else if (c == QLatin1Char('-') && seguinte(i) == QLatin1Char('-'))
+                    em = Em::ComentarioLinha;
+                else if (c == QLatin1Char('/') && seguinte(i) == QLatin1Char('*')) {
+                    em = Em::ComentarioBloco;
+                    out += c;
+                    out += texto[++i];
+                    continue;
+                }
+                break;
+            case Em::Literal:
+                // A doubled quote inside a literal closes and reopens it: the state comes back.
+                if (c == QLatin1Char('\''))
+                    em = Em::Codigo;
+                break;
+            case Em::Nome:
+                if (c == QLatin1Char('"'))
+                    em = Em::Codigo;
+                break;
+            case Em::ComentarioLinha:
+                if (c == QLatin1Char('\n'))
+                    em = Em::Codigo;
+                break;
+            case Em::ComentarioBloco:
+                if (c == QLatin1Char('*') && seguinte(i) == QLatin1Char('/')) {
+                    em = Em::Codigo;
+                    out += c;
+                    out += texto[++i];
+                    continue;
+                }
+                break;
             }
             out += c;
         }

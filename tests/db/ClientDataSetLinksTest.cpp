@@ -148,6 +148,43 @@ TEST_P(ClientDataSetLinksTest, DatasetAninhadoPorLinha)
     EXPECT_EQ(count(QStringLiteral("ID_RO = 20 and COD_REPORTS_RO = 3")), 1);
 }
 
+// A row and its nested rows are stored together or not at all when the caller has no
+// transaction of its own.
+TEST_P(ClientDataSetLinksTest, LinhaEAninhadasGravamJuntasOuNada)
+{
+    Wired mestre(conn.get(), QStringLiteral("select CODIGO_RP, DESCRICAO_RP from REPORTS order by CODIGO_RP"));
+    db::Query qOrd;
+    qOrd.setConnection(conn.get());
+    qOrd.setSql(QStringLiteral("select * from REPORTS_ORDENACAO where COD_REPORTS_RO = :CODIGO_RP order by ID_RO"));
+    DataSetProvider dspOrd;
+    dspOrd.setDataSet(&qOrd);
+    mestre.cds.addNestedProvider(QStringLiteral("ORDENACOES"), &dspOrd);
+    mestre.cds.open();
+    ClientDataSet* ordenacoes = mestre.cds.nestedDataSet(QStringLiteral("ORDENACOES"));
+    mestre.cds.edit();
+    mestre.cds.fieldByName(QStringLiteral("DESCRICAO_RP")).setAsString(QStringLiteral("Mudou"));
+    mestre.cds.post();
+    ordenacoes->append();
+    ordenacoes->fieldByName(QStringLiteral("ID_RO")).setAsInteger(12); // taken by report 2
+    ordenacoes->fieldByName(QStringLiteral("COD_REPORTS_RO")).setAsInteger(1);
+    ordenacoes->fieldByName(QStringLiteral("FRX_USER_NAME_RO")).setAsString(QStringLiteral("EVA"));
+    ordenacoes->post();
+    EXPECT_THROW(mestre.cds.applyUpdates(0), db::DatabaseError);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("select DESCRICAO_RP from REPORTS where CODIGO_RP = 1")).asString(),
+              QStringLiteral("Etiqueta"));
+    EXPECT_EQ(mestre.cds.changeCount(), 2) << "nothing was stored, so nothing leaves the log";
+
+    ordenacoes->edit();
+    ordenacoes->fieldByName(QStringLiteral("ID_RO")).setAsInteger(30);
+    ordenacoes->post();
+    EXPECT_EQ(mestre.cds.applyUpdates(0), 0);
+    EXPECT_EQ(mestre.cds.changeCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select DESCRICAO_RP from REPORTS where CODIGO_RP = 1")).asString(),
+              QStringLiteral("Mudou"));
+    EXPECT_EQ(count(QStringLiteral("ID_RO = 30 and COD_REPORTS_RO = 1")), 1);
+}
+
 TEST_P(ClientDataSetLinksTest, ClonesCompartilhamAsLinhas)
 {
     Wired w(conn.get(), QStringLiteral("select * from REPORTS_ORDENACAO order by ID_RO"));

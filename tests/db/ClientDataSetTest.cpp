@@ -210,6 +210,67 @@ TEST_P(ClientDataSetTest, AnEditAndAnInsertGoTogetherInTheCallersTransaction)
     EXPECT_EQ(scalar(QStringLiteral("select QTPEND_MV from PROD_ESTOQUE_MOV")).asInteger(), 1);
 }
 
+// The provider writes to the table the statement's columns come from, whatever the text
+// says first: a subquery or an EXTRACT(... FROM ...) before the real FROM fools no one.
+TEST_P(ClientDataSetTest, EditsGoToTheTableTheColumnsComeFromAndDerivedOnesAreRefused)
+{
+    query(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, FORMULARIO_RP) values (1, 'Etiqueta', 'TFRMA')"))
+        ->execSql();
+    Wired w(conn.get(), QStringLiteral("select (select first 1 R.DESCRICAO_RP from REPORTS R) as PRIMEIRO,\n"
+                                       "       extract(year from current_date) as ANO, F.*\n"
+                                       "from FILIAL F order by F.COD_FI"));
+    w.cds.open();
+    EXPECT_EQ(w.provider.tableName(), QStringLiteral("FILIAL"));
+    w.cds.edit();
+    w.cds.fieldByName(QStringLiteral("NOME_FI")).setAsString(QStringLiteral("Matriz"));
+    w.cds.post();
+    EXPECT_EQ(w.cds.applyUpdates(0), 0);
+    EXPECT_EQ(count(QStringLiteral("COD_FI = 1 and NOME_FI = 'Matriz'")), 1);
+
+    // An edit of nothing but derived columns cannot be written: an error naming them, not
+    // an empty update counted as done.
+    w.cds.edit();
+    w.cds.fieldByName(QStringLiteral("PRIMEIRO")).setAsString(QStringLiteral("Outro"));
+    w.cds.fieldByName(QStringLiteral("ANO")).setAsInteger(1999);
+    w.cds.post();
+    try {
+        w.cds.applyUpdates(0);
+        FAIL() << "a dropped edit was reported as applied";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PRIMEIRO, ANO"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(w.cds.changeCount(), 1);
+}
+
+// Whatever maxErrors is, the caller learns every row that failed and why.
+TEST_P(ClientDataSetTest, EveryFailedRowComesBackWithItsMessage)
+{
+    Wired w(conn.get(), QStringLiteral("select * from FILIAL"));
+    w.cds.open();
+    for (int cod : {1, 2, 7}) {
+        w.cds.append();
+        w.cds.fieldByName(QStringLiteral("COD_FI")).setAsInteger(cod);
+        w.cds.post();
+    }
+    QStringList erros;
+    EXPECT_EQ(w.cds.applyUpdates(-1, &erros), 2);
+    ASSERT_EQ(erros.size(), 2);
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("PK_FILIAL")) && erros[0].contains(QStringLiteral("= 1"))) << erros[0].toStdString();
+    EXPECT_TRUE(erros[1].contains(QStringLiteral("= 2"))) << erros[1].toStdString();
+    EXPECT_EQ(count(QStringLiteral("COD_FI = 7")), 1);
+    EXPECT_EQ(w.cds.changeCount(), 2);
+
+    // Stopped after more errors than allowed, the error still names every row that failed.
+    try {
+        w.cds.applyUpdates(1, &erros);
+        FAIL() << "applied";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("= 1")) && e.message().contains(QStringLiteral("= 2")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(erros.size(), 2);
+}
+
 GAVINET_BOTH_MODES(ClientDataSetTest);
 
 TEST(ClientDataSetInMemory, IndexesSortAndFindKeyPositions)

@@ -207,3 +207,83 @@ TEST(FiltroLike, CuringasDoSql)
 }
 
 } // namespace
+
+namespace {
+
+struct FalhaAoAvaliar
+{
+    const char* nome;
+    QString filtro;
+    const char* motivo; // part of the message
+};
+
+// Filters that parse but cannot be evaluated on the rows: the error quotes the filter and
+// the dataset keeps its previous filter, rows, cursor and views.
+TEST(FiltroQueFalha, AoAvaliarDeixaOFiltroAnteriorAsLinhasOCursorEAsVistas)
+{
+    const QList<FalhaAoAvaliar> casos = {
+        {"a date compared with a number", QStringLiteral("DATA = 5 and CODIGO = 12"), "data"},
+        {"a date compared with text that is no date", QStringLiteral("DATA > 'ontem'"), "ontem"},
+        {"a decimal literal longer than a decimal holds", QStringLiteral("VALOR > 0.0000000000000000000001"),
+         "casas decimais"},
+        {"parentheses nested past the stack", QString(20000, QLatin1Char('(')) + QStringLiteral("CODIGO = 1") +
+                                                   QString(20000, QLatin1Char(')')),
+         "níveis"},
+        {"NOTs nested past the stack", QStringLiteral("not ").repeated(20000) + QStringLiteral("CODIGO = 1"), "níveis"},
+    };
+    for (const FalhaAoAvaliar& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ClientDataSet ds;
+        preencher(ds);
+        ds.setFilter(QStringLiteral("CODIGO >= 12"));
+        ds.setFiltered(true);
+        ds.setRecNo(2);
+        int avisos = 0;
+        QObject::connect(&ds, &ClientDataSet::aboutToReset, [&] { ++avisos; });
+        QObject::connect(&ds, &ClientDataSet::dataReset, [&] { ++avisos; });
+        try {
+            ds.setFilter(c.filtro);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1Char('"') + c.filtro + QLatin1Char('"')));
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.motivo))) << e.message().left(300).toStdString();
+        }
+        EXPECT_EQ(ds.filter(), QStringLiteral("CODIGO >= 12"));
+        EXPECT_TRUE(ds.filtered());
+        EXPECT_EQ(codigosVisiveis(ds), (QList<int>{121, 120, 151, 200}));
+        EXPECT_EQ(ds.recNo(), 2);
+        EXPECT_EQ(avisos, 0) << "views were told of rows that did not change";
+        // Switched off and on again, the filter that stayed still works.
+        ds.setFiltered(false);
+        ds.setFiltered(true);
+        EXPECT_EQ(codigosVisiveis(ds), (QList<int>{121, 120, 151, 200}));
+    }
+}
+
+TEST(FiltroQueFalha, LigadoDepoisDeDefinidoNaoMudaNada)
+{
+    ClientDataSet ds;
+    preencher(ds);
+    ds.setRecNo(3);
+    ds.setFilter(QStringLiteral("DATA = 5"));
+    EXPECT_THROW(ds.setFiltered(true), DatabaseError);
+    EXPECT_FALSE(ds.filtered());
+    EXPECT_EQ(ds.recordCount(), 5);
+    EXPECT_EQ(ds.recNo(), 3);
+}
+
+// A long list of alternatives is as good as a short one: it does not nest.
+TEST(FiltroLongo, MilAlternativasNaoEsgotamAPilha)
+{
+    ClientDataSet ds;
+    preencher(ds);
+    QStringList termos;
+    for (int i = 0; i < 5000; ++i)
+        termos << QStringLiteral("CODIGO = %1").arg(1000 + i);
+    termos << QStringLiteral("CODIGO = 15");
+    ds.setFilter(termos.join(QStringLiteral(" or ")));
+    ds.setFiltered(true);
+    EXPECT_EQ(codigosVisiveis(ds), (QList<int>{151}));
+}
+
+} // namespace

@@ -75,6 +75,39 @@ TEST(TWQSQLQuery, ValorDigitadoFicaDentroDoTexto)
     EXPECT_EQ(ordem.sql(), QStringList{QStringLiteral("SELECT * FROM T ORDER BY NOME, COD")});
 }
 
+// A quote inside a comment or a double-quoted name starts no literal: the value after it is
+// still known to be inside quotes and has its own quotes doubled.
+TEST(TWQSQLQuery, AspasEmComentariosENomesNaoTrocamOLadoDoTexto)
+{
+    const struct
+    {
+        const char* nome;
+        QString modelo;
+        QString esperado;
+    } casos[] = {
+        {"line comment", QStringLiteral("SELECT * FROM T -- the branch's name\nWHERE N = '[P]'"),
+         QStringLiteral("SELECT * FROM T -- the branch's name\nWHERE N = 'O''Neil'")},
+        {"block comment", QStringLiteral("SELECT /* it's */ * FROM T WHERE N = '[P]'"),
+         QStringLiteral("SELECT /* it's */ * FROM T WHERE N = 'O''Neil'")},
+        {"quoted name", QStringLiteral("SELECT \"it's\" FROM T WHERE N = '[P]'"),
+         QStringLiteral("SELECT \"it's\" FROM T WHERE N = 'O''Neil'")},
+        {"quoted name holding the value", QStringLiteral("SELECT \"[P]\" FROM T WHERE N = '[P]'"),
+         QStringLiteral("SELECT \"O'Neil\" FROM T WHERE N = 'O''Neil'")},
+        {"a doubled quote inside a literal", QStringLiteral("SELECT 'it''s' FROM T WHERE N = '[P]'"),
+         QStringLiteral("SELECT 'it''s' FROM T WHERE N = 'O''Neil'")},
+        {"dashes inside a literal are no comment", QStringLiteral("SELECT '--' FROM T WHERE N = '[P]'"),
+         QStringLiteral("SELECT '--' FROM T WHERE N = 'O''Neil'")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TWQSQLQuery q;
+        q.setSQL(c.modelo.split(QLatin1Char('\n')));
+        q.StringParams().ParametroPorNome(QStringLiteral("P"))->Value = QStringLiteral("O'Neil");
+        q.MontarSQL();
+        EXPECT_EQ(q.sql().join(QLatin1Char('\n')), c.esperado);
+    }
+}
+
 struct Montagem
 {
     QStringList modelo;
