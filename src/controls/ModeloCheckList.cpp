@@ -5,16 +5,51 @@
 ModeloCheckList::ModeloCheckList(db::ClientDataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet)
 {
-    connect(dataSet, &db::ClientDataSet::dataReset, this, &ModeloCheckList::recarregar);
-    connect(dataSet, &db::ClientDataSet::recordPosted, this, &ModeloCheckList::recarregar);
-}
-
-void ModeloCheckList::recarregar()
-{
-    if (m_desabilitado > 0)
-        return;
-    beginResetModel();
-    endResetModel();
+    // The list follows the dataset row by row, as the data grids do: a click toggling one
+    // row repaints that row, not the whole list.
+    using db::ClientDataSet;
+    connect(dataSet, &ClientDataSet::aboutToReset, this, [this] {
+        if (m_desabilitado == 0 && !m_emReset) {
+            m_emReset = true;
+            beginResetModel();
+        }
+    });
+    connect(dataSet, &ClientDataSet::dataReset, this, [this] {
+        if (m_desabilitado > 0)
+            return;
+        if (!m_emReset)
+            beginResetModel();
+        m_emReset = false;
+        endResetModel();
+    });
+    connect(dataSet, &ClientDataSet::rowsAboutToBeInserted, this, [this](int primeira, int ultima) {
+        if (m_desabilitado == 0)
+            beginInsertRows({}, primeira, ultima);
+    });
+    connect(dataSet, &ClientDataSet::rowsInserted, this, [this] {
+        if (m_desabilitado == 0)
+            endInsertRows();
+    });
+    connect(dataSet, &ClientDataSet::rowsAboutToBeRemoved, this, [this](int primeira, int ultima) {
+        if (m_desabilitado == 0)
+            beginRemoveRows({}, primeira, ultima);
+    });
+    connect(dataSet, &ClientDataSet::rowsRemoved, this, [this] {
+        if (m_desabilitado == 0)
+            endRemoveRows();
+    });
+    connect(dataSet, &ClientDataSet::rowAboutToMove, this, [this](int de, int para) {
+        if (m_desabilitado == 0)
+            beginMoveRows({}, de, de, {}, para > de ? para + 1 : para);
+    });
+    connect(dataSet, &ClientDataSet::rowMoved, this, [this] {
+        if (m_desabilitado == 0)
+            endMoveRows();
+    });
+    connect(dataSet, &ClientDataSet::rowChanged, this, [this](int linha) {
+        if (m_desabilitado == 0 && linha >= 0 && linha < rowCount())
+            emit dataChanged(index(linha, 0), index(linha, columnCount() - 1));
+    });
 }
 
 void ModeloCheckList::DesabilitarAtualizacoes()

@@ -6,7 +6,8 @@
 #include "db/ClientDataSet.h"
 
 // The check list's three columns over its in-memory dataset: the check box (SELECT), the
-// code and the description. Display updates can be switched off while many rows change.
+// code and the description, following the dataset row by row. Display updates can be
+// switched off while many rows change.
 class ModeloCheckList : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,8 +23,7 @@ public:
     void HabilitarAtualizacoes();
 
 private:
-    void recarregar();
-
     QPointer<db::ClientDataSet> m_dataSet;
     int m_desabilitado = 0;
+    bool m_emReset = false;
 };

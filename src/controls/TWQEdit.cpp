@@ -41,6 +41,7 @@ void TWQEdit::setLeitorCodBarras(bool ativo)
     if (!ativo && m_timer)
         m_timer->stop();
     m_ultimaTecla = -1;
+    m_ultimoCarimbo = 0;
     // A reader neither pastes nor drops text.
     setAcceptDrops(!ativo);
     // The edit handles its own Enter: a child window's Enter-as-next-field leaves it alone,
@@ -64,6 +65,7 @@ void TWQEdit::tick()
         return;
     m_timer->stop();
     m_ultimaTecla = -1;
+    m_ultimoCarimbo = 0;
     clear();
 }
 
@@ -88,14 +90,22 @@ void TWQEdit::keyPressEvent(QKeyEvent* event)
         }
         const qint64 agora = FonteTempoTecla::atual().agoraMs();
         // What was typed before a pause is not a reading: the timer may not have run yet
-        // when the main thread was busy, so the gap is checked here too.
-        if (m_ultimaTecla >= 0 && agora - m_ultimaTecla > kIntervaloMaximoMs)
+        // when the main thread was busy, so the gap is checked here too. Keys that waited
+        // in the queue meanwhile arrive together, so the gap between them is the one the
+        // platform stamped on them when they were typed; the clock serves when it stamps none.
+        const ulong carimbo = event->timestamp();
+        const qint64 intervalo = carimbo != 0 && m_ultimoCarimbo != 0
+                                     ? static_cast<qint64>(static_cast<quint32>(carimbo - m_ultimoCarimbo))
+                                     : agora - m_ultimaTecla;
+        if (m_ultimaTecla >= 0 && intervalo > kIntervaloMaximoMs)
             clear();
         m_ultimaTecla = agora;
+        m_ultimoCarimbo = carimbo;
         m_timer->start();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             m_timer->stop();
             m_ultimaTecla = -1;
+            m_ultimoCarimbo = 0;
             clear();
             event->accept();
             return;

@@ -6,7 +6,7 @@ class QTimer;
 
 // An edit with its own alignment, a digits-only mode and a barcode-reader-only mode. In the
 // barcode mode only keys that come as fast as a reader types them stay: after a pause of more
-// than two ticks of 10 ms the text typed so far is wiped, pasting is refused, and Enter
+// than two ticks of 10 ms (between the keys' own timestamps) the text typed so far is wiped, pasting is refused, and Enter
 // (after the window and the edit's OnKeyDown have seen it) empties the edit for the next scan.
 class TWQEdit : public QLineEdit
 {
@@ -60,5 +60,6 @@ private:
     bool m_leitor = false;
     bool m_somenteNumeros = false;
     QTimer* m_timer = nullptr;
-    qint64 m_ultimaTecla = -1;
+    qint64 m_ultimaTecla = -1;  // on the key clock, when the last key was handled
+    ulong m_ultimoCarimbo = 0;  // the platform's timestamp of that key (0: none)
 };

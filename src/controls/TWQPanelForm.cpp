@@ -18,10 +18,13 @@ TWQPanelForm::TWQPanelForm(QWidget* owner) : QObject(owner), m_owner(owner)
     auto* layout = new QVBoxLayout(m_form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // One filter on the application sees the window's own events and every key on its way.
-    qApp->installEventFilter(this);
+    // The window and every control on it are watched, each added control too: the window's
+    // own events and every key on its way up, without watching the whole application.
+    vigiar(m_form);
     connect(this, &QObject::objectNameChanged, this, &TWQPanelForm::renomearPainel);
+    m_janela = m_form;
     connect(m_form, &QObject::destroyed, this, [this](QObject* form) {
+        m_janela = nullptr;
         if (m_eventos.OnDestroy)
             m_eventos.OnDestroy(form);
     });
@@ -29,11 +32,14 @@ TWQPanelForm::TWQPanelForm(QWidget* owner) : QObject(owner), m_owner(owner)
 
 TWQPanelForm::~TWQPanelForm()
 {
-    qApp->removeEventFilter(this);
     if (m_panel)
         disconnect(m_panel, nullptr, this, nullptr);
-    if (m_form)
+    if (m_form) {
+        // The window's own teardown is no business of this component any more.
+        esquecer(m_form);
+        m_janela = nullptr;
         delete m_form.data();
+    }
 }
 
 void TWQPanelForm::renomearPainel()
@@ -79,18 +85,45 @@ int TWQPanelForm::Exibir()
     return m_form->exec();
 }
 
+void TWQPanelForm::esquecer(QObject* objeto)
+{
+    objeto->removeEventFilter(this);
+    for (QObject* filho : objeto->children())
+        esquecer(filho);
+}
+
+void TWQPanelForm::vigiar(QObject* objeto)
+{
+    if (objeto->isWidgetType())
+        objeto->installEventFilter(this);
+    for (QObject* filho : objeto->children())
+        if (filho->isWidgetType())
+            vigiar(filho);
+}
+
+bool TWQPanelForm::TeclaVista::mesma(const QKeyEvent* e) const
+{
+    return tipo == e->type() && tecla == e->key() && modificadores == e->modifiers() && texto == e->text() &&
+           carimbo == e->timestamp() && repetida == e->isAutoRepeat();
+}
+
 bool TWQPanelForm::teclaDaJanela(QObject* watched, QKeyEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !m_form || !(w == m_form || m_form->isAncestorOf(w)))
         return false;
     // A key no control takes travels up the parents, passing here again: it is handled once,
-    // at its first stop with KeyPreview, otherwise when it reaches the window itself.
-    const bool subindo = event == m_ultimaTecla && m_ultimoAlvo && w != m_ultimoAlvo && w->isAncestorOf(m_ultimoAlvo);
-    m_ultimaTecla = event;
-    m_ultimoAlvo = w;
-    if (subindo || (!m_keyPreview && w != m_form))
+    // at its first stop with KeyPreview, otherwise when it reaches the window itself. The
+    // same key (as typed: code, text, modifiers, timestamp) seen next on a parent of the
+    // control that had it is that key going up.
+    const bool subindo = m_ultimaTecla.mesma(event) && m_ultimaTecla.alvo && w != m_ultimaTecla.alvo &&
+                         w->isAncestorOf(m_ultimaTecla.alvo);
+    const bool tratada = subindo && m_ultimaTecla.tratada;
+    m_ultimaTecla = {event->type(), event->key(), event->modifiers(), event->text(), event->timestamp(),
+                     event->isAutoRepeat(), w, tratada};
+    if (tratada || (m_keyPreview ? subindo : w != m_form))
         return false;
+    m_ultimaTecla.tratada = true;
     int key = event->key();
     if (event->type() == QEvent::KeyPress) {
         if (OnKeyDown)
@@ -110,9 +143,16 @@ bool TWQPanelForm::teclaDaJanela(QObject* watched, QKeyEvent* event)
 bool TWQPanelForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type tipo = event->type();
+    if (!m_janela)
+        return false;
+    if (tipo == QEvent::ChildAdded) {
+        if (QObject* filho = static_cast<QChildEvent*>(event)->child(); filho && filho->isWidgetType())
+            vigiar(filho);
+        return false;
+    }
     if (tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease)
         return teclaDaJanela(watched, static_cast<QKeyEvent*>(event));
-    if (watched != m_form)
+    if (watched != m_janela)
         return false;
     const auto avisar = [this](const TNotifyEvent& ev) {
         if (ev)

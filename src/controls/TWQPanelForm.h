@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -74,17 +75,34 @@ private:
         TCloseQueryEvent OnCloseQuery;
     };
 
+    // A key as typed, and the control it was last seen on.
+    struct TeclaVista
+    {
+        QEvent::Type tipo = QEvent::None;
+        int tecla = 0;
+        Qt::KeyboardModifiers modificadores;
+        QString texto;
+        ulong carimbo = 0;
+        bool repetida = false;
+        QPointer<QWidget> alvo;
+        bool tratada = false; // the window's key events have had it
+
+        bool mesma(const QKeyEvent* e) const;
+    };
+
     void renomearPainel();
+    void vigiar(QObject* objeto);
+    void esquecer(QObject* objeto);
     bool teclaDaJanela(QObject* watched, QKeyEvent* event);
 
     QPointer<QWidget> m_owner;
     QPointer<QDialog> m_form;
+    QObject* m_janela = nullptr; // the same window, compared as an object (also while it is destroyed)
     QPointer<TWQDesignPanel> m_panel;
     TFormConfig* m_config = nullptr;
     Eventos m_eventos;
     // The key on its way and where it was last seen, to tell a new key from one going up.
-    const QEvent* m_ultimaTecla = nullptr;
-    QPointer<QWidget> m_ultimoAlvo;
+    TeclaVista m_ultimaTecla;
     bool m_criado = false;
     bool m_keyPreview = false;
     int m_formWidth = 0;

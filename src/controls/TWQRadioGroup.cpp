@@ -33,9 +33,12 @@ void TWQRadioGroup::setColumns(int colunas)
 void TWQRadioGroup::montar()
 {
     const int escolhido = ItemIndex();
+    // Called from a button's own click (OnClick): the buttons go once it has returned.
     for (QAbstractButton* b : m_grupo->buttons()) {
         m_grupo->removeButton(b);
-        delete b;
+        m_layout->removeWidget(b);
+        b->hide();
+        b->deleteLater();
     }
     const int linhas = (static_cast<int>(m_items.size()) + m_columns - 1) / m_columns;
     for (int i = 0; i < m_items.size(); ++i) {

@@ -407,9 +407,6 @@ void TfMdiChild::Restaurar(TfrmFormJanelaMinimizada* tile)
     subJanela()->showNormal();
     m_subJanela->setGeometry(tile->geometriaOriginal());
     m_ocultando = false;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(tile->parentWidget()))
-        sub->close();
-    else
-        tile->close();
+    tile->FecharAoRestaurar();
     OrganizarMinimizadas();
 }

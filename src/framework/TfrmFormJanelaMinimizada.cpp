@@ -115,7 +115,17 @@ void TfrmFormJanelaMinimizada::Restaurar()
     if (m_janela)
         m_janela->Restaurar(this);
     else
+        FecharAoRestaurar();
+}
+
+void TfrmFormJanelaMinimizada::FecharAoRestaurar()
+{
+    m_restaurando = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
         close();
+    m_restaurando = false;
 }
 
 void TfrmFormJanelaMinimizada::mouseReleaseEvent(QMouseEvent*)
@@ -140,9 +150,9 @@ void TfrmFormJanelaMinimizada::leaveEvent(QEvent*)
 
 void TfrmFormJanelaMinimizada::closeEvent(QCloseEvent* event)
 {
-    // The window system's close (Alt+F4) would lose the hidden window: only the tile's own
-    // restore closes it.
-    if (event->spontaneous()) {
+    // Any other close (Alt+F4, Ctrl+F4, the area closing its windows) would lose the hidden
+    // window: only the tile's own restore closes it.
+    if (!m_restaurando) {
         event->ignore();
         Erro(QStringLiteral("Utilize as opções de Fechar da Tela Minimizada."));
         return;

@@ -32,6 +32,8 @@ public:
     // How often the highlight changed; repeated enter or leave events change nothing.
     int TrocasDestaque() const { return m_trocasDestaque; }
     void Restaurar();
+    // The one close the tile accepts: its window is back, the tile (and its sub-window) go.
+    void FecharAoRestaurar();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -52,5 +54,6 @@ private:
     TWQImage* m_imgTrigger = nullptr;
     TWQImageList* m_imgLista = nullptr;
     bool m_destacada = false;
+    bool m_restaurando = false;
     int m_trocasDestaque = 0;
 };

@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QAbstractItemModelTester>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -108,6 +110,25 @@ TEST_F(CheckListTest, ClicksToggleARowAndTheMenuChecksThemAll)
     QTest::keyClick(lista, Qt::Key_Space);
     EXPECT_EQ(linhas(), (QStringList{"01:MASCULINA:N", "02:FEMININA:S", "03:INFANTIL:N"}));
     EXPECT_EQ(lista->currentIndex().row(), 1);
+}
+
+// A click repaints the row it toggled; the list is not rebuilt under the user's hand.
+TEST_F(CheckListTest, AClickChangesItsRowWithoutResettingTheList)
+{
+    configurar();
+    lista->setSqlConnection(Sistema()->connPrincipal());
+    lista->setAtivar(true);
+    janela.show();
+    QAbstractItemModelTester tester(lista->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(lista->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy mudancas(lista->model(), &QAbstractItemModel::dataChanged);
+    clicar(2);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(mudancas.count(), 1);
+    EXPECT_EQ(mudancas.at(0).at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(mudancas.at(0).at(1).toModelIndex().row(), 2);
+    EXPECT_EQ(lista->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(lista->currentIndex().row(), 2);
 }
 
 TEST_F(CheckListTest, AnIncompleteSetUpNamesTheFirstGapAndSwitchesOff)

@@ -68,4 +68,25 @@ TEST(TWQRadioGroupTest, ButtonsChooseAnItemAndTheFrameCanGo)
     EXPECT_EQ(semBorda.pixelColor(canto), rg.palette().color(QPalette::Window));
 }
 
+// A group whose click handler gives it new items, as a window switching modes does.
+TEST(TWQRadioGroupTest, NewItemsFromItsOwnClickHandler)
+{
+    TWQRadioGroup rg;
+    rg.setItems({QStringLiteral("Entrada"), QStringLiteral("Saída")});
+    rg.resize(200, 100);
+    rg.show();
+    QStringList cliques;
+    QObject::connect(&rg, &TWQRadioGroup::OnClick, [&](int i) {
+        cliques << QString::number(i);
+        rg.setItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    });
+    QTest::mouseClick(rg.Botao(1), Qt::LeftButton, {}, QPoint(5, rg.Botao(1)->height() / 2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cliques, QStringList{QStringLiteral("1")});
+    ASSERT_NE(rg.Botao(2), nullptr);
+    EXPECT_EQ(rg.Botao(2)->text(), QStringLiteral("C"));
+    EXPECT_EQ(rg.ItemIndex(), 1) << "the choice stays on its position";
+    EXPECT_EQ(rg.findChildren<QRadioButton*>().size(), 3);
+}
+
 } // namespace

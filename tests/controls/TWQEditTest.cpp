@@ -90,6 +90,30 @@ TEST_F(TWQEditTest, ReaderModeKeepsOnlyFastKeys)
     EXPECT_FALSE(ed->Timer()->isActive());
 }
 
+// Keys that waited while the main thread was busy arrive together; what tells a reader from
+// a person is when they were typed, which the platform stamps on each key.
+TEST_F(TWQEditTest, ReaderModeJudgesTheGapByTheKeysOwnTimestamps)
+{
+    ed->setLeitorCodBarras(true);
+    const auto carimbada = [this](QChar c, ulong quando) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+        press.setTimestamp(quando);
+        QApplication::sendEvent(ed, &press);
+    };
+    // Typed 100 ms apart, handled at one instant of the program's clock.
+    carimbada(QLatin1Char('1'), 5000);
+    carimbada(QLatin1Char('2'), 5100);
+    carimbada(QLatin1Char('3'), 5200);
+    EXPECT_EQ(ed->text(), QStringLiteral("3")) << "slow keys are no reading, however late they were handled";
+    // A reading: 4 ms apart, handled late and far apart on the program's clock.
+    ed->clear();
+    carimbada(QLatin1Char('7'), 9000);
+    relogio.avancar(100);
+    carimbada(QLatin1Char('8'), 9004);
+    carimbada(QLatin1Char('9'), 9008);
+    EXPECT_EQ(ed->text(), QStringLiteral("789"));
+}
+
 TEST_F(TWQEditTest, ReaderModeEmptiesOnEnterAfterTheWindowSawTheCode)
 {
     ed->setLeitorCodBarras(true);

@@ -159,6 +159,27 @@ TEST_F(PanelFormTest, KeyEventsReachTheWindowBeforeItsControlsWithKeyPreview)
     EXPECT_EQ(edNome->text(), QStringLiteral("axb")) << "x was swallowed by the window";
 }
 
+// Keys are told apart by what they are, not by where their events happen to live: a key
+// no control takes reaches the window even right after another key went to the edit.
+TEST_F(PanelFormTest, AKeyNoControlTakesReachesTheWindowAfterOneTheEditTook)
+{
+    pf->setPanel(painel);
+    QStringList teclas;
+    pf->OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) { teclas << QString::number(key); };
+    QWidget outra;
+    outra.show();
+    exibir([&] {
+        edNome->setFocus();
+        QTest::keyClick(edNome, Qt::Key_A);
+        QTest::keyClick(painel, Qt::Key_B);
+        QTest::keyClick(painel, Qt::Key_B);
+        // Keys of another window are none of its business.
+        QTest::keyClick(&outra, Qt::Key_C);
+    });
+    EXPECT_EQ(teclas, (QStringList{QString::number(Qt::Key_B), QString::number(Qt::Key_B)}));
+    EXPECT_EQ(edNome->text(), QStringLiteral("a"));
+}
+
 TEST(TFormConfigTest, BorderStylesAndPositionsBecomeWindowSettings)
 {
     const struct

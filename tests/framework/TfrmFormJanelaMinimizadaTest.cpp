@@ -3,9 +3,17 @@
 #include "framework/TfMdiChild.h"
 #include "framework/TfrmFormJanelaMinimizada.h"
 
+#include "core/RecordingMessageBoxes.h"
+
+#include <QAction>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +60,46 @@ TEST(TfrmFormJanelaMinimizadaTest, TheMouseOverTheTileShowsTheHighlightedPicture
     EXPECT_EQ(tile.TrocasDestaque(), 2);
     EXPECT_EQ(fundo(), tile.imgLista()->Item(0).Image());
     EXPECT_EQ(corLegenda(), QColor(65, 131, 251));
+}
+
+// The tile stands for a hidden window: closing it any other way than restoring would lose
+// the window, so every other close is refused.
+TEST(TfrmFormJanelaMinimizadaTest, OnlyTheRestoreClosesTheTile)
+{
+    RecordingMessageBoxes caixas{RecordingMessageBoxes::Install::AsCurrent};
+    QMdiArea area;
+    area.resize(600, 400);
+    QPointer<TfrmFormJanelaMinimizada> tile = new TfrmFormJanelaMinimizada(nullptr);
+    QPointer<QMdiSubWindow> sub = area.addSubWindow(tile, Qt::FramelessWindowHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    sub->show();
+    area.setActiveSubWindow(sub);
+    const std::pair<const char*, std::function<void()>> fechamentos[] = {
+        {"Ctrl+F4", [&] {
+             // The sub-window's own close action, the one its Ctrl+F4 shortcut runs.
+             QAction* fechar = nullptr;
+             for (QAction* a : sub->systemMenu()->actions())
+                 if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4))
+                     fechar = a;
+             ASSERT_NE(fechar, nullptr);
+             fechar->trigger();
+         }},
+        {"the sub-window's close", [&] { sub->close(); }},
+        {"the area closing its windows", [&] { area.closeAllSubWindows(); }},
+        {"the tile's own close", [&] { tile->close(); }},
+    };
+    for (const auto& [nome, fechar] : fechamentos) {
+        SCOPED_TRACE(nome);
+        fechar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(tile && sub);
+        EXPECT_TRUE(tile->isVisible());
+    }
+    EXPECT_GE(caixas.count(), 4);
+    tile->Restaurar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!sub || !sub->isVisible());
 }
 
 } // namespace
