@@ -4,8 +4,9 @@
 #include "DataSetProvider.h"
 #include "Field.h"
 #include "FieldDef.h"
-#include "FilterExpression.h"
 #include "Param.h"
+#include "RowStore.h"
+#include "RowView.h"
 
 #include <QList>
 #include <QObject>
@@ -60,12 +61,12 @@ public:
     const Value& value(int row, int field) const; // by position in the current order
     // An opaque identity of the row at a position, stable while the row exists: views keep
     // their selection across a new order with it.
-    const void* rowId(int row) const { return m_view.at(static_cast<size_t>(row)); }
+    const void* rowId(int row) const { return m_view.rows.at(static_cast<size_t>(row)); }
     int rowOf(const void* id) const;
 
-    int recordCount() const { return static_cast<int>(m_view.size()); }
-    bool isEmpty() const { return m_view.empty(); }
-    int recNo() const { return m_view.empty() ? 0 : m_cursor + 1; }
+    int recordCount() const { return m_view.size(); }
+    bool isEmpty() const { return m_view.rows.empty(); }
+    int recNo() const { return m_view.rows.empty() ? 0 : m_cursor + 1; }
     void setRecNo(int recNo);
     void first();
     void last();
@@ -98,7 +99,7 @@ public:
     // Whether the current row is unchanged, inserted or modified since the last apply.
     bool currentRowChanged() const;
 
-    QString indexFieldNames() const { return m_indexNames.join(QLatin1Char(';')); }
+    QString indexFieldNames() const { return m_view.indexNames.join(QLatin1Char(';')); }
     // "A;B" sorts by A then B; descFields names those sorted from high to low.
     void setIndexFieldNames(const QString& names, const QString& descFields = {});
     QString descIndexFields() const;
@@ -117,9 +118,9 @@ public:
 
     // Filters in the suite's syntax (see FilterExpression). A malformed filter raises an
     // error naming it and leaves the dataset as it was.
-    QString filter() const { return m_filterText; }
+    QString filter() const { return m_view.filterText; }
     void setFilter(const QString& text);
-    bool filtered() const { return m_filtered; }
+    bool filtered() const { return m_view.filtered; }
     void setFiltered(bool on);
 
     // Shows only the rows whose detailFields equal the master's masterFields on its current
@@ -175,51 +176,43 @@ protected:
 
 private:
     friend class Field;
-    struct Record;
-    struct Store;
+    using Record = RowStore::Row;
+    using Store = RowStore;
 
+    // The cursor and its state machine (ClientDataSet.cpp).
     void requireActive() const;
     void requireBrowseOrPost();
     const Value& currentValue(int field) const;
     const Value& originalValue(int field) const;
     void setFieldValue(int field, const Value& v);
     Value coerce(const FieldDef& def, const Value& v) const;
-    void rebuildView(const Record* keep);
-    void beginReset();
-    void endReset();
-    int viewPosition(const Record* rec) const;
-    int placeInView(const Record* rec, int skip) const;
-    void insertIntoView(Record* rec, const Record* before);
-    void placeEditedRow(Record* rec, bool shown);
-    void removeFromView(int position);
-    void sortByOneField(std::vector<Record*>& view, size_t field, bool desc) const;
     void setCursor(int position);
-    int compareRecords(const Record& a, const Record& b) const;
-    bool passesLink(const std::vector<Value>& values) const;
     Record* currentRecord() const;
     Record* editedRecord() const;
     void postOtherUsers();
     void attachStore(std::shared_ptr<Store> store);
     void detachStore();
     void storeChanged();
-    void followMaster();
-    void resolveLink();
     void syncNested();
-    std::shared_ptr<Store> nestedStore(Record& rec, int field);
-    void removeRecord(Record* rec, bool log);
-    void fetchNested();
-    struct Settlement;
-    int applyNested(int maxErrors, bool deletions, QStringList& errors, std::vector<Settlement>& done);
+    void beginReset();
+    void endReset();
     void notifyCurrent();
     void setState(State s);
+
+    // The view: filter, index and link (ClientDataSetView.cpp).
+    void rebuildView(const Record* keep);
+    void refreshLink();
+    bool passesLink(const std::vector<Value>& values);
+    void insertIntoView(Record* rec, const Record* before);
+    void placeEditedRow(Record* rec, bool shown);
+    void removeFromView(int position);
+    void followMaster();
+    void resolveLink();
 
     QPointer<DataSetProvider> m_provider;
     Params m_params;
     std::shared_ptr<Store> m_store;
-    std::vector<Record*> m_view;                      // in index order, filtered
-    std::vector<int> m_indexFields;                   // field positions
-    std::vector<bool> m_indexDesc;
-    QStringList m_indexNames;
+    RowView m_view;
     QList<IndexDef> m_indexDefs;
     QString m_indexName;
     int m_cursor = -1;
@@ -228,17 +221,13 @@ private:
     State m_state = State::Inactive;
     std::vector<Value> m_buffer;                      // the record being edited or inserted
     std::vector<std::shared_ptr<Store>> m_bufferNested; // nested rows of the record being inserted
-    const Record* m_insertBefore = nullptr;
+    const Record* m_insertBefore = nullptr;           // insert(): the row the new one goes before
     Record* m_editRecord = nullptr;                   // the row edit() started on
-    std::vector<bool> m_touched;                      // the fields the edit set            // insert(): the row the new one goes before
-
-    QString m_filterText;
-    bool m_filtered = false;
-    FilterExpression m_filterExpr;
+    std::vector<bool> m_touched;                      // the fields the edit set
 
     QPointer<ClientDataSet> m_master;
     QString m_masterFieldNames, m_detailFieldNames;
-    std::vector<int> m_masterFields, m_detailFields;
+    std::vector<int> m_masterFields;                  // positions in the master
     bool m_linkBroken = false;
     bool m_masterInserting = false;
     QList<QMetaObject::Connection> m_masterConnections;
@@ -246,7 +235,7 @@ private:
     ClientDataSet* m_parentDataSet = nullptr;          // for a nested dataset
     int m_parentField = -1;
     std::map<int, ClientDataSet*> m_nested;            // field position -> nested dataset
-    std::map<QString, QPointer<DataSetProvider>> m_nestedProviders; // upper-case field name
+    RowStore::NestedProviders m_nestedProviders;
 
     int m_controlsDisabled = 0;
     int m_resetDepth = 0;
