@@ -434,6 +434,34 @@ int compareValues(const Value& a, const Value& b)
 
 enum class Tri : unsigned char { False, True, Unknown };
 
+constexpr int kUnknown = 2; // a comparison with a null
+
+// Integers with integers and texts with texts, without the conversions of compareValues;
+// false when the values are of other kinds.
+bool sameKindCompare(const Value& a, const Value& b, int& c)
+{
+    if (const auto* x = std::get_if<qint64>(&a.storage())) {
+        const auto* y = std::get_if<qint64>(&b.storage());
+        if (!y)
+            return false;
+        c = *x < *y ? -1 : (*x > *y ? 1 : 0);
+        return true;
+    }
+    if (const auto* x = std::get_if<QString>(&a.storage())) {
+        const auto* y = std::get_if<QString>(&b.storage());
+        if (!y)
+            return false;
+        const int r = x->compare(*y, Qt::CaseSensitive);
+        c = r < 0 ? -1 : (r > 0 ? 1 : 0);
+        return true;
+    }
+    if (a.isNull() && !b.isNull()) {
+        c = kUnknown;
+        return true;
+    }
+    return false;
+}
+
 Tri tri(bool b)
 {
     return b ? Tri::True : Tri::False;
@@ -486,6 +514,42 @@ const Value& valueOf(const Node& n, const std::vector<Value>& row, Value& scratc
     }
 }
 
+Tri testCompare(const Node& n, const std::vector<Value>& row)
+{
+    const Node& left = *n.kids[0];
+    const Node& right = *n.kids[1];
+    int c = 0;
+    // A field against a literal of its own kind, the usual filter: compared in place.
+    if (left.kind == Node::Kind::Field && right.kind == Node::Kind::Literal &&
+        sameKindCompare(row[static_cast<size_t>(left.field)], right.literal, c)) {
+        // c is set
+    } else {
+        Value sa, sb;
+        const Value& a = valueOf(left, row, sa);
+        const Value& b = valueOf(right, row, sb);
+        if (a.isNull() || b.isNull())
+            return Tri::Unknown;
+        c = compareValues(a, b);
+    }
+    if (c == kUnknown)
+        return Tri::Unknown;
+    switch (n.op) {
+    case Node::Op::Eq:
+        return tri(c == 0);
+    case Node::Op::Ne:
+        return tri(c != 0);
+    case Node::Op::Lt:
+        return tri(c < 0);
+    case Node::Op::Gt:
+        return tri(c > 0);
+    case Node::Op::Le:
+        return tri(c <= 0);
+    case Node::Op::Ge:
+        return tri(c >= 0);
+    }
+    return Tri::Unknown;
+}
+
 // Three-valued, as in SQL: a comparison with a null is unknown.
 Tri test(const Node& n, const std::vector<Value>& row)
 {
@@ -497,7 +561,7 @@ Tri test(const Node& n, const std::vector<Value>& row)
     case Node::Kind::And: {
         Tri out = Tri::True;
         for (const auto& k : n.kids) {
-            const Tri t = test(*k, row);
+            const Tri t = k->kind == Node::Kind::Compare ? testCompare(*k, row) : test(*k, row);
             if (t == Tri::False)
                 return t;
             if (t == Tri::Unknown)
@@ -508,7 +572,7 @@ Tri test(const Node& n, const std::vector<Value>& row)
     case Node::Kind::Or: {
         Tri out = Tri::False;
         for (const auto& k : n.kids) {
-            const Tri t = test(*k, row);
+            const Tri t = k->kind == Node::Kind::Compare ? testCompare(*k, row) : test(*k, row);
             if (t == Tri::True)
                 return t;
             if (t == Tri::Unknown)
@@ -516,29 +580,8 @@ Tri test(const Node& n, const std::vector<Value>& row)
         }
         return out;
     }
-    case Node::Kind::Compare: {
-        Value sa, sb;
-        const Value& a = valueOf(*n.kids[0], row, sa);
-        const Value& b = valueOf(*n.kids[1], row, sb);
-        if (a.isNull() || b.isNull())
-            return Tri::Unknown;
-        const int c = compareValues(a, b);
-        switch (n.op) {
-        case Node::Op::Eq:
-            return tri(c == 0);
-        case Node::Op::Ne:
-            return tri(c != 0);
-        case Node::Op::Lt:
-            return tri(c < 0);
-        case Node::Op::Gt:
-            return tri(c > 0);
-        case Node::Op::Le:
-            return tri(c <= 0);
-        case Node::Op::Ge:
-            return tri(c >= 0);
-        }
-        return Tri::Unknown;
-    }
+    case Node::Kind::Compare:
+        return testCompare(n, row);
     case Node::Kind::Like: {
         Value sa, sp;
         const Value& a = valueOf(*n.kids[0], row, sa);
