@@ -87,7 +87,10 @@ void TfrmFind::montarTela()
     lbConteudo->setBuddy(edtProcura);
     btnProcura = new TWQButton(QStringLiteral("&Procurar"), QStringLiteral("PESQUISAR"), opcoes);
     btnProcura->setObjectName(QStringLiteral("btnProcura"));
+    // Enter outside the grid searches, so Procurar is the default the window shows (and no
+    // other button takes that place when the window opens).
     btnProcura->setAutoDefault(false);
+    btnProcura->setDefault(true);
     auto* lo = new QHBoxLayout(opcoes);
     lo->addWidget(lbProcura);
     lo->addWidget(cboProcura, 1);

@@ -237,6 +237,9 @@ TEST_F(LookupTecladoTest, EnterAndKeypadEnterSearchAndPickInEverySearchWindow)
             auto* ok = d->findChild<QPushButton*>(QString::fromLatin1(j.ok));
             ASSERT_TRUE(edit && grade && ok);
             EXPECT_EQ(ok->isDefault(), j.okPadrao);
+            if (!j.okPadrao) {
+                EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("btnProcura"))->isDefault());
+            }
             edit->setFocus();
             Digitar(edit, QString::fromLatin1(j.texto));
             enter(edit, e.teclado); // searches
