@@ -13,7 +13,7 @@ trap 'scripts/test-server.sh stop' EXIT
 build="${GAVINET_BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAVINET_BUILD_TESTS=OFF -DGAVINET_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target gavinet-bench-db gavinet-bench-scan gavinet-bench-bare-window gavinet-bench-model gavinet-bench-grid \
-  gavinet-bench-reports Gavinet gavinet-criar-banco >&2
+  gavinet-bench-search gavinet-bench-reports Gavinet gavinet-criar-banco >&2
 
 # The program starts on a demo database beside it, as after the README's run command.
 appdir="$build/src/app"
@@ -28,5 +28,6 @@ export GAVINET_BENCH_BARE="$PWD/$build/bench/gavinet-bench-bare-window"
 "$build/bench/gavinet-bench-db"
 "$build/bench/gavinet-bench-model"
 "$build/bench/gavinet-bench-grid"
+"$build/bench/gavinet-bench-search"
 "$build/bench/gavinet-bench-scan"
 "$build/bench/gavinet-bench-reports"

@@ -5,6 +5,7 @@
 #include "db/Win1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -20,15 +21,30 @@ QString oneLine(QString text)
 
 IniFileWriter::IniFileWriter(const QString& path) : m_path(path)
 {
+    if (!QFileInfo::exists(path)) return;
+    // A file that is there but cannot be read is not an empty one: writing it back would
+    // lose every line it holds.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) parse(file.readAll());
+    if (!file.open(QIODevice::ReadOnly))
+        throw ESistemaError(QStringLiteral("Não foi possível ler %1: %2").arg(path, file.errorString()));
+    const QByteArray conteudo = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ESistemaError(QStringLiteral("Não foi possível ler %1: %2").arg(path, file.errorString()));
+    parse(conteudo);
+    m_original = conteudo;
 }
 
 IniFileWriter IniFileWriter::fromBytes(const QByteArray& bytes)
 {
     IniFileWriter w;
     w.parse(bytes);
+    w.m_original = bytes;
     return w;
+}
+
+bool IniFileWriter::modified() const
+{
+    return bytes() != m_original;
 }
 
 void IniFileWriter::parse(const QByteArray& bytes)
@@ -153,10 +169,7 @@ void IniFileWriter::writeString(const QString& section, const QString& key, cons
         while (valueStart < content.size() && (content[valueStart] == ' ' || content[valueStart] == '\t'))
             ++valueStart;
         const QByteArray newContent = content.left(valueStart) + valueBytes;
-        if (newContent != content) {
-            content = newContent;
-            m_modified = true;
-        }
+        content = newContent;
         return;
     }
     const int end = sectionEnd(header);
@@ -175,7 +188,6 @@ void IniFileWriter::writeString(const QString& section, const QString& key, cons
     // The line before the new one may be the file's last, without a line end.
     if (at > 0 && m_lines[at - 1].ending.isEmpty()) m_lines[at - 1].ending = lineEnding();
     m_lines.insert(at, Line{db::Win1252::encode(name) + '=' + valueBytes, lineEnding()});
-    m_modified = true;
 }
 
 void IniFileWriter::eraseSectionKeys(const QString& section)
@@ -183,10 +195,7 @@ void IniFileWriter::eraseSectionKeys(const QString& section)
     const int header = findSection(section);
     if (header < 0) return;
     for (int i = sectionEnd(header) - 1; i > header; --i) {
-        if (classify(m_lines[i].content).key) {
-            m_lines.removeAt(i);
-            m_modified = true;
-        }
+        if (classify(m_lines[i].content).key) m_lines.removeAt(i);
     }
 }
 
@@ -197,7 +206,6 @@ void IniFileWriter::deleteKey(const QString& section, const QString& key)
     const int i = findKey(header, key);
     if (i < 0) return;
     m_lines.removeAt(i);
-    m_modified = true;
 }
 
 QByteArray IniFileWriter::bytes() const
@@ -213,8 +221,9 @@ void IniFileWriter::save()
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         throw ESistemaError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, file.errorString()));
-    file.write(bytes());
+    const QByteArray conteudo = bytes();
+    file.write(conteudo);
     if (!file.commit())
         throw ESistemaError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, file.errorString()));
-    m_modified = false;
+    m_original = conteudo;
 }

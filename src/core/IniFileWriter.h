@@ -12,7 +12,8 @@
 class IniFileWriter
 {
 public:
-    // Reads the file; a missing file starts empty and is created by save().
+    // Reads the file; a missing file starts empty and is created by save(). A file that
+    // exists but cannot be read throws ESistemaError naming it.
     explicit IniFileWriter(const QString& path);
     static IniFileWriter fromBytes(const QByteArray& bytes);
 
@@ -32,7 +33,9 @@ public:
     void deleteKey(const QString& section, const QString& key);
 
     QByteArray bytes() const;
-    bool modified() const { return m_modified; }
+    // Whether the lines differ from the file as read (or last saved): writing the values
+    // a file already holds is no change.
+    bool modified() const;
     // Writes the file (through a temporary file, so a failure leaves the old one whole);
     // throws ESistemaError with the system's message when it cannot.
     void save();
@@ -64,5 +67,5 @@ private:
 
     QString m_path;
     QList<Line> m_lines;
-    bool m_modified = false;
+    QByteArray m_original;
 };

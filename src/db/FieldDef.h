@@ -30,6 +30,12 @@ struct FieldDef
     QString displayLabel;
     int displayWidth = 0;
     bool visible = true;
+    // Presentation a registration dataset lends to lookups: the mask numbers and dates are
+    // shown with ("#,##0.00", "dd/mm/yyyy"; empty: the default), the mask typing follows,
+    // and the alignment (0: by type).
+    QString displayFormat;
+    QString editMask;
+    int alignment = 0;
 
     // The fields of a nested dataset field.
     std::shared_ptr<QList<FieldDef>> nestedFields;

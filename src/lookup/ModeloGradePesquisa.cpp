@@ -1,5 +1,7 @@
 #include "ModeloGradePesquisa.h"
 
+#include "reports/FormatoRelatorio.h"
+
 ModeloGradePesquisa::ModeloGradePesquisa(db::ClientDataSet* dataSet, QObject* parent)
     : QAbstractProxyModel(parent), m_fonte(new db::DataSetModel(dataSet, this))
 {
@@ -106,7 +108,19 @@ QVariant ModeloGradePesquisa::data(const QModelIndex& index, int role) const
         if (estilo.isValid()) return estilo;
     }
     const QModelIndex fonte = mapToSource(index);
-    return fonte.isValid() ? m_fonte->data(fonte, role) : QVariant();
+    if (!fonte.isValid()) return {};
+    // A registration dataset may have lent the field a mask and an alignment.
+    const int campo = m_fonte->fieldOfColumn(fonte.column());
+    if (campo >= 0 && dataSet() && (role == Qt::DisplayRole || role == Qt::TextAlignmentRole)) {
+        const db::FieldDef& def = dataSet()->fieldDefs()[campo];
+        if (role == Qt::TextAlignmentRole && def.alignment != 0)
+            return QVariant::fromValue(Qt::Alignment(def.alignment) | Qt::AlignVCenter);
+        if (role == Qt::DisplayRole && !def.displayFormat.isEmpty()) {
+            const db::Value& valor = dataSet()->value(index.row(), campo);
+            if (!valor.isNull()) return relatorio::FormatoRelatorio::comMascara(valor.toVariant(), def.displayFormat);
+        }
+    }
+    return m_fonte->data(fonte, role);
 }
 
 QVariant ModeloGradePesquisa::headerData(int section, Qt::Orientation orientation, int role) const

@@ -30,15 +30,29 @@ void OrdenaCampos::DefinirTitulos(const QString& lista)
         Titulos[i] = titulos.value(i);
 }
 
-void OrdenaCampos::Separar(const IniFileWriter& ini, QStringList& disponiveis, QStringList& escolhidos) const
+namespace {
+
+const QString kMarcaDescendente = QStringLiteral(" DESC");
+
+} // namespace
+
+void OrdenaCampos::Separar(const IniFileWriter& ini, QStringList& disponiveis, QStringList& escolhidos,
+                           bool& descendente) const
 {
-    const QStringList chaves = ini.readSectionKeys(Secao);
-    for (const QString& t : Titulos) {
-        if (chaves.contains(t, Qt::CaseInsensitive))
+    descendente = false;
+    QString ultimaChave;
+    for (const QString& chave : ini.readSectionKeys(Secao)) {
+        for (const QString& t : Titulos) {
+            if (t.compare(chave, Qt::CaseInsensitive) != 0 || escolhidos.contains(t)) continue;
             escolhidos.append(t);
-        else
-            disponiveis.append(t);
+            ultimaChave = chave;
+            break;
+        }
     }
+    for (const QString& t : Titulos)
+        if (!escolhidos.contains(t)) disponiveis.append(t);
+    if (!ultimaChave.isEmpty())
+        descendente = ini.readString(Secao, ultimaChave, QString()).endsWith(kMarcaDescendente, Qt::CaseInsensitive);
 }
 
 QString OrdenaCampos::Ordenacao(const QStringList& escolhidos, bool descendente, const CampoDoTitulo& campo)
@@ -51,9 +65,13 @@ QString OrdenaCampos::Ordenacao(const QStringList& escolhidos, bool descendente,
            (descendente ? QStringLiteral(" DESC") : QString());
 }
 
-void OrdenaCampos::Gravar(IniFileWriter& ini, const QStringList& escolhidos, const CampoDoTitulo& campo) const
+void OrdenaCampos::Gravar(IniFileWriter& ini, const QStringList& escolhidos, bool descendente,
+                          const CampoDoTitulo& campo) const
 {
     ini.eraseSectionKeys(Secao);
-    for (const QString& t : escolhidos)
-        ini.writeString(Secao, t, campo(t));
+    for (qsizetype i = 0; i < escolhidos.size(); ++i) {
+        const bool ultimo = i == escolhidos.size() - 1;
+        ini.writeString(Secao, escolhidos[i],
+                        campo(escolhidos[i]) + (ultimo && descendente ? kMarcaDescendente : QString()));
+    }
 }

@@ -23,9 +23,13 @@ public:
     QStringList Titulos;
     QString Secao;
 
-    // The captions the section names, in caption order, and those it does not.
-    void Separar(const IniFileWriter& ini, QStringList& disponiveis, QStringList& escolhidos) const;
+    // The captions the section names, in the order they were saved, and the others in
+    // caption order. descendente: whether the last saved column carries the DESC mark.
+    void Separar(const IniFileWriter& ini, QStringList& disponiveis, QStringList& escolhidos,
+                 bool& descendente) const;
     static QString Ordenacao(const QStringList& escolhidos, bool descendente, const CampoDoTitulo& campo);
-    // Replaces the section's keys by the chosen captions, each with its column.
-    void Gravar(IniFileWriter& ini, const QStringList& escolhidos, const CampoDoTitulo& campo) const;
+    // Replaces the section's keys by the chosen captions, each with its column; the last
+    // column's value ends in " DESC" when descending, so the values still read as the
+    // ordering they stand for and a section without the mark reads as ascending.
+    void Gravar(IniFileWriter& ini, const QStringList& escolhidos, bool descendente, const CampoDoTitulo& campo) const;
 };

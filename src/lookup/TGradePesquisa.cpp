@@ -21,6 +21,19 @@ TGradePesquisa::TGradePesquisa(QWidget* parent) : QTableView(parent), m_modelo(n
         if (m_sincronizando || !atual.isValid() || !ds || !ds->active()) return;
         if (ds->recNo() != atual.row() + 1) ds->setRecNo(atual.row() + 1);
     });
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TGradePesquisa::ordenarPorTitulo);
+}
+
+void TGradePesquisa::ordenarPorTitulo(int coluna)
+{
+    // The order is kept here: the header turns its own indicator on a click before it
+    // says which title was clicked.
+    m_ordem = coluna == m_colunaOrdenada && m_ordem == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_colunaOrdenada = coluna;
+    m_modelo->sort(coluna, m_ordem);
+    horizontalHeader()->setSortIndicator(coluna, m_ordem);
+    horizontalHeader()->setSortIndicatorShown(true);
 }
 
 db::ClientDataSet* TGradePesquisa::dataSet() const
@@ -31,7 +44,9 @@ db::ClientDataSet* TGradePesquisa::dataSet() const
 void TGradePesquisa::setDataSet(db::ClientDataSet* dataSet)
 {
     m_modelo->setDataSet(dataSet);
-    if (dataSet) connect(dataSet, &db::ClientDataSet::currentChanged, this, &TGradePesquisa::seguirDataSet);
+    if (dataSet)
+        connect(dataSet, &db::ClientDataSet::currentChanged, this, &TGradePesquisa::seguirDataSet,
+                Qt::UniqueConnection);
 }
 
 void TGradePesquisa::irParaLinha(int linha)

@@ -30,6 +30,9 @@ public:
     void irParaLinha(int linha);
     // Selects the dataset's current row after the data changed.
     void seguirDataSet();
+    // Sorts the dataset by the column: ascending, or descending when it is sorted by that
+    // column already; the title shows the order. A click on a title does this.
+    void ordenarPorTitulo(int coluna);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -38,4 +41,6 @@ private:
     ModeloGradePesquisa* m_modelo;
     Manipulador m_onDblClick;
     bool m_sincronizando = false;
+    int m_colunaOrdenada = -1;
+    Qt::SortOrder m_ordem = Qt::AscendingOrder;
 };

@@ -11,6 +11,7 @@
 #include "framework/TWQConfigPesq.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMap>
@@ -51,7 +52,7 @@ TWQComboEditPesq::TWQComboEditPesq(QWidget* parent) : QLineEdit(parent)
     addAction(m_botao, QLineEdit::TrailingPosition);
     CarregarGlifo();
     setTabelas(tpCliente);
-    setTabelasGerais(0);
+    DefinirListaGeral(0);
     connect(m_botao, &QAction::triggered, this, &TWQComboEditPesq::AbrirPesquisa);
     connect(this, &QLineEdit::textChanged, this, [this] { AtualizarDescricao(); });
 }
@@ -73,11 +74,35 @@ const QList<ListaTabelaGeral>& TWQComboEditPesq::Listas() const
     return CodigosTabelas::Simples();
 }
 
-void TWQComboEditPesq::setTabelasGerais(int lista)
+void TWQComboEditPesq::DefinirListaGeral(int indice)
 {
-    if (lista < 0 || lista >= Listas().size()) return;
-    m_tabelasGerais = lista;
-    m_codigoTabela = QString::fromLatin1(Listas()[lista].codigo);
+    if (indice < 0 || indice >= Listas().size()) return;
+    m_tabelasGerais = indice;
+    m_codigoTabela = QString::fromLatin1(Listas()[indice].codigo);
+}
+
+int TWQComboEditPesq::IndiceNaLista(const QList<ListaTabelaGeral>& origem, int indice) const
+{
+    if (indice < 0 || indice >= origem.size()) return -1;
+    const QLatin1String nome(origem[indice].nome);
+    for (int i = 0; i < Listas().size(); ++i)
+        if (nome == QLatin1String(Listas()[i].nome)) return i;
+    return -1;
+}
+
+void TWQComboEditPesq::setTabelasGerais(TWQListaTabelas lista)
+{
+    // By name, so that a data-aware control reached through this class still gets the
+    // list meant and not the one at the same ordinal of its own enumeration.
+    DefinirListaGeral(IndiceNaLista(CodigosTabelas::Simples(), static_cast<int>(lista)));
+}
+
+TWQListaTabelas TWQComboEditPesq::TabelasGerais() const
+{
+    const QLatin1String nome(Listas()[m_tabelasGerais].nome);
+    for (int i = 0; i < CodigosTabelas::Simples().size(); ++i)
+        if (nome == QLatin1String(CodigosTabelas::Simples()[i].nome)) return static_cast<TWQListaTabelas>(i);
+    return ltNenhumaTabela;
 }
 
 QString TWQComboEditPesq::NomeTabelasGerais() const
@@ -278,8 +303,12 @@ void TWQComboEditPesq::ValidarCodigo()
 
 void TWQComboEditPesq::keyPressEvent(QKeyEvent* event)
 {
-    const QKeySequence tecla(event->keyCombination());
-    if (event->key() == Qt::Key_F4 || (!m_clickKey.isEmpty() && tecla == m_clickKey)) {
+    // The keypad flag says where a key sits, not what the user meant.
+    const Qt::KeyboardModifiers modificadores = event->modifiers() & ~Qt::KeypadModifier;
+    const QKeySequence tecla(QKeyCombination(modificadores, Qt::Key(event->key())));
+    // Ctrl+F4 and the like belong to the window.
+    if ((event->key() == Qt::Key_F4 && modificadores == Qt::NoModifier) ||
+        (!m_clickKey.isEmpty() && tecla == m_clickKey)) {
         AbrirPesquisa();
         return;
     }
@@ -294,8 +323,27 @@ void TWQComboEditPesq::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
+bool TWQComboEditPesq::SaidaParaOutroCampo(Qt::FocusReason motivo) const
+{
+    // A code is checked when the user moves on to another field of this window. Losing
+    // the focus to the search window (F4, Alt+Down, the button), a popup, a menu or
+    // another window is not leaving: the code may be on its way to being looked up.
+    switch (motivo) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        break;
+    default:
+        return false;
+    }
+    const QWidget* destino = QApplication::focusWidget();
+    return destino && destino != this && destino->window() == window();
+}
+
 void TWQComboEditPesq::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    ValidarCodigo();
+    if (SaidaParaOutroCampo(event->reason())) ValidarCodigo();
 }

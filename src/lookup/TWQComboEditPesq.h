@@ -47,9 +47,10 @@ public:
 
     TWQTabelaPesquisa Tabelas() const { return m_tabelas; }
     void setTabelas(TWQTabelaPesquisa tabela) { m_tabelas = tabela; }
-    // The list's ordinal in this control's own list table.
-    int TabelasGerais() const { return m_tabelasGerais; }
-    void setTabelasGerais(int lista);
+    // The general-table list, in this control's own enumeration: the data-aware variant
+    // has another, and neither control takes the other's values.
+    TWQListaTabelas TabelasGerais() const;
+    void setTabelasGerais(TWQListaTabelas lista);
     QString NomeTabelasGerais() const;
     QString CodigoTabela() const { return m_codigoTabela; }
     void setCodigoTabela(const QString& codigo);
@@ -97,8 +98,16 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Whether the focus went to another field of the same window, as opposed to a
+    // popup, a menu, the search window or another program.
+    bool SaidaParaOutroCampo(Qt::FocusReason motivo) const;
     // The list table the control's TabelasGerais counts in.
     virtual const QList<ListaTabelaGeral>& Listas() const;
+    // The list at this position of Listas(); out of range changes nothing.
+    void DefinirListaGeral(int indice);
+    int IndiceListaGeral() const { return m_tabelasGerais; }
+    // Where the list named like the one at `indice` of `origem` sits in Listas(), or -1.
+    int IndiceNaLista(const QList<ListaTabelaGeral>& origem, int indice) const;
     ComboPesquisaSql::Descricao descricao() const;
     // The first row of the description query: (description, code), or nothing.
     bool ConsultarDescricao(QString& descricao, QString& codigo);

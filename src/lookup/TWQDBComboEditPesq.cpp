@@ -52,8 +52,17 @@ void TWQDBComboEditPesq::lerCampo()
 
 void TWQDBComboEditPesq::gravarCampo()
 {
-    if (m_lendo || !editando(m_dataSet) || m_dataSet->fieldIndex(m_dataField) < 0) return;
-    m_dataSet->fieldByName(m_dataField).setAsString(text());
+    if (m_lendo || !m_dataSet || !m_dataSet->active() || m_dataField.isEmpty() ||
+        m_dataSet->fieldIndex(m_dataField) < 0)
+        return;
+    db::Field campo = m_dataSet->fieldByName(m_dataField);
+    if (!editando(m_dataSet)) {
+        // A typed or chosen code starts editing the row, as with any data-aware edit, so
+        // moving to another record posts it instead of dropping it.
+        if (m_dataSet->isEmpty() || campo.asString() == text()) return;
+        m_dataSet->edit();
+    }
+    campo.setAsString(text());
 }
 
 void TWQDBComboEditPesq::escreverDescricao(const QString& texto)

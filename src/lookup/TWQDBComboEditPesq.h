@@ -19,6 +19,13 @@ class TWQDBComboEditPesq : public TWQComboEditPesq
 public:
     explicit TWQDBComboEditPesq(QWidget* parent = nullptr);
 
+    // This control's own list enumeration; the plain control's values do not fit here.
+    uWQDBComboEditPesq::TWQListaTabelas TabelasGerais() const
+    {
+        return static_cast<uWQDBComboEditPesq::TWQListaTabelas>(IndiceListaGeral());
+    }
+    void setTabelasGerais(uWQDBComboEditPesq::TWQListaTabelas lista) { DefinirListaGeral(static_cast<int>(lista)); }
+
     db::ClientDataSet* DataSet() const { return m_dataSet; }
     void setDataSet(db::ClientDataSet* dataSet);
     QString DataField() const { return m_dataField; }

@@ -87,7 +87,10 @@ void TfrmFind::montarTela()
     lbConteudo->setBuddy(edtProcura);
     btnProcura = new TWQButton(QStringLiteral("&Procurar"), QStringLiteral("PESQUISAR"), opcoes);
     btnProcura->setObjectName(QStringLiteral("btnProcura"));
+    // Enter outside the grid searches, so Procurar is the default the window shows (and no
+    // other button takes that place when the window opens).
     btnProcura->setAutoDefault(false);
+    btnProcura->setDefault(true);
     auto* lo = new QHBoxLayout(opcoes);
     lo->addWidget(lbProcura);
     lo->addWidget(cboProcura, 1);
@@ -100,7 +103,6 @@ void TfrmFind::montarTela()
     dbgProcura->setObjectName(QStringLiteral("dbgProcura"));
     dbgProcura->setDataSet(cdsProcura);
     dbgProcura->setSortingEnabled(false);
-    dbgProcura->horizontalHeader()->setSectionsClickable(true);
     dbgProcura->setOnDblClick([this] { dbgProcuraDblClick(); });
     dbgProcura->modelo()->setEstiloLinha([this](int linha, int papel) -> QVariant {
         // Even record numbers (odd rows from zero) get the band unless selected.
@@ -108,8 +110,6 @@ void TfrmFind::montarTela()
         if (dbgProcura->currentIndex().row() == linha) return {};
         return kFaixa;
     });
-    connect(dbgProcura->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int coluna) { dbgProcura->modelo()->sort(coluna); });
 
     auto* rodape = new QWidget(this);
     auto* lbTot = new QLabel(QStringLiteral("Total de Registros:"), rodape);
@@ -125,13 +125,14 @@ void TfrmFind::montarTela()
     btAtualizar->setObjectName(QStringLiteral("btAtualizar"));
     btAtualizar->setToolTip(QStringLiteral("Atualizar cadastro com os dados do sintegra"));
     btAtualizar->setVisible(false);
-    btAtualizar->setAutoDefault(false);
+    // Enter on a focused button presses that button.
+    btAtualizar->setAutoDefault(true);
     btnOk = new TWQButton(QStringLiteral("&OK"), QStringLiteral("OK"), rodape);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
+    btnOk->setAutoDefault(true);
     btnClose = new TWQButton(QStringLiteral("&Fechar"), QStringLiteral("FECHAR"), rodape);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnClose->setAutoDefault(true);
     auto* lr = new QHBoxLayout(rodape);
     lr->addWidget(lbTot);
     lr->addWidget(edtTotReg);
@@ -147,6 +148,7 @@ void TfrmFind::montarTela()
     l->addWidget(rodape);
 
     connect(btnProcura, &QPushButton::clicked, this, &TfrmFind::btnProcuraClick);
+    connect(btAtualizar, &QPushButton::clicked, this, &TfrmFind::btAtualizarClick);
     connect(btnOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(edtProcura, &QLineEdit::textChanged, this, &TfrmFind::posicionar);
@@ -193,6 +195,11 @@ void TfrmFind::configurarPorCodigo(int codigo)
     }
     setWindowTitle(d.caption);
     ConfigurarPesquisa(d.configuracao);
+    // The registration dataset the code names lends its presentation, unless the caller
+    // gave its own; the business data modules are owned by the application object.
+    if (m_referencias.isEmpty() && !d.referencia.isEmpty() && QCoreApplication::instance())
+        if (auto* ref = QCoreApplication::instance()->findChild<db::ClientDataSet*>(d.referencia))
+            DefinirReferencias({ref});
     if (d.bancoAcesso && !m_dmAcesso) {
         m_dmAcesso = new TdmIbAcesso(this);
         sqlProcura->setConnection(m_dmAcesso->connLogin());
@@ -212,9 +219,34 @@ void TfrmFind::showEvent(QShowEvent* event)
         const int n = codigo.toInt(&ok);
         configurarPorCodigo(ok ? n : -1);
     }
+    lerPreferencias();
+    if (IndiceInicial >= 0 && IndiceInicial < cboProcura->count()) cboProcura->setCurrentIndex(IndiceInicial);
     if (PesquisarAoMostrar) btnProcuraClick();
     btAtualizar->setVisible(m_pesquisa.Configuracao().value(0).contains(QLatin1String("Fornecedor")));
     edtProcura->setFocus();
+}
+
+void TfrmFind::lerPreferencias()
+{
+    // Per window, named by its caption once the configuration has set it.
+    m_preferencias = std::make_unique<PreferenciasPesquisa>(windowTitle());
+    const int i = cboProcura->findText(m_preferencias->PesquisaPor());
+    if (!m_preferencias->PesquisaPor().isEmpty() && i >= 0) cboProcura->setCurrentIndex(i);
+    cbProcura->setChecked(m_preferencias->SubProcura());
+}
+
+void TfrmFind::gravarPreferencias()
+{
+    if (!m_preferencias || cboProcura->currentIndex() < 0) return;
+    if (cboProcura->currentText() == m_preferencias->PesquisaPor() &&
+        cbProcura->isChecked() == m_preferencias->SubProcura())
+        return;
+    try {
+        m_preferencias->Gravar(cboProcura->currentText(), cbProcura->isChecked());
+    } catch (const std::exception& e) {
+        // The window closes all the same; the box says why the choice was not kept.
+        Erro(QString::fromUtf8(e.what()));
+    }
 }
 
 int TfrmFind::indiceSelecionado() const
@@ -251,6 +283,21 @@ void TfrmFind::btnProcuraClick()
     dbgProcura->seguirDataSet();
 }
 
+void TfrmFind::btAtualizarClick()
+{
+    const bool tinha = cdsProcura->active() && !cdsProcura->isEmpty() && cdsProcura->fieldCount() > 0;
+    const db::Value chave = tinha ? cdsProcura->field(0).value() : db::Value();
+    btnProcuraClick();
+    if (!tinha) return;
+    for (int linha = 0; linha < cdsProcura->recordCount(); ++linha) {
+        if (cdsProcura->value(linha, 0) == chave) {
+            cdsProcura->setRecNo(linha + 1);
+            dbgProcura->seguirDataSet();
+            return;
+        }
+    }
+}
+
 void TfrmFind::aplicarReferencias()
 {
     // The registration datasets lend their fields' presentation to the result; the grid
@@ -266,6 +313,9 @@ void TfrmFind::aplicarReferencias()
             campo.displayLabel = origem.displayLabel;
             campo.displayWidth = origem.displayWidth;
             campo.visible = origem.visible;
+            campo.alignment = origem.alignment;
+            campo.editMask = origem.editMask;
+            campo.displayFormat = origem.displayFormat;
         }
     }
     // The grid reads the presentation again.
@@ -317,7 +367,9 @@ bool TfrmFind::eventFilter(QObject* objeto, QEvent* event)
 
 void TfrmFind::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    // The keypad's Enter is Enter (it only carries the keypad flag).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (dbgProcura->hasFocus())
             done(QDialog::Accepted);
         else
@@ -345,5 +397,7 @@ void TfrmFind::done(int resultado)
         sqlProcura->close();
         delete m_dmAcesso;
     }
+    gravarPreferencias();
+    m_preferencias.reset();
     QDialog::done(resultado);
 }

@@ -2,10 +2,12 @@
 
 #include "framework/TdmIbAcesso.h"
 #include "PesquisaFind.h"
+#include "PreferenciasPesquisa.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -64,6 +66,8 @@ public:
 
 public slots:
     void btnProcuraClick();
+    // Runs the search again from the server and comes back to the row that was current.
+    void btAtualizarClick();
     void done(int resultado) override;
 
 protected:
@@ -79,9 +83,12 @@ private:
     void posicionar(const QString& texto);
     void dbgProcuraDblClick();
     int indiceSelecionado() const;
+    void lerPreferencias();
+    void gravarPreferencias();
 
     PesquisaFind m_pesquisa;
     TArrCDS m_referencias;
     QStringList m_ultimoSql;
     QPointer<TdmIbAcesso> m_dmAcesso;
+    std::unique_ptr<PreferenciasPesquisa> m_preferencias;
 };

@@ -55,13 +55,23 @@ void TfrmOrdena::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     Preparar();
-    m_ini = std::make_unique<IniFileWriter>(TSistema::CaminhoIni());
     QStringList disponiveis, escolhidos;
-    m_ordena.Separar(*m_ini, disponiveis, escolhidos);
+    bool descendente = false;
+    m_podeGravar = false;
+    try {
+        const IniFileWriter ini(TSistema::CaminhoIni());
+        m_ordena.Separar(ini, disponiveis, escolhidos, descendente);
+        m_podeGravar = true;
+    } catch (const std::exception& e) {
+        disponiveis = m_ordena.Titulos;
+        escolhidos.clear();
+        Erro(QString::fromUtf8(e.what()));
+    }
     lbOrdena->clear();
     lbFields->clear();
     lbOrdena->addItems(disponiveis);
     lbFields->addItems(escolhidos);
+    cbDesce->setChecked(descendente);
 }
 
 void TfrmOrdena::mover(QListWidget* de, QListWidget* para)
@@ -102,15 +112,17 @@ void TfrmOrdena::done(int resultado)
         escolhidos.append(lbFields->item(i)->text());
     const auto campo = [this](const QString& titulo) { return ColunaDoTitulo(titulo); };
     m_ordenacao = OrdenaCampos::Ordenacao(escolhidos, cbDesce->isChecked(), campo);
-    if (m_ini) {
-        m_ordena.Gravar(*m_ini, escolhidos, campo);
-        // Closing goes on even when the file cannot be written; the box says why.
+    if (m_podeGravar) {
+        m_podeGravar = false;
+        // The file as it is now: another program may have written it while this was open.
+        // Closing goes on even when it cannot be read or written; the box says why.
         try {
-            if (m_ini->modified()) m_ini->save();
+            IniFileWriter ini(TSistema::CaminhoIni());
+            m_ordena.Gravar(ini, escolhidos, cbDesce->isChecked(), campo);
+            if (ini.modified()) ini.save();
         } catch (const std::exception& e) {
             Erro(QString::fromUtf8(e.what()));
         }
-        m_ini.reset();
     }
     QDialog::done(resultado);
 }

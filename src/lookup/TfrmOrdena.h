@@ -3,9 +3,7 @@
 #include "OrdenaCampos.h"
 
 #include <QDialog>
-#include <memory>
 
-class IniFileWriter;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
@@ -13,7 +11,8 @@ class TWQSpeedButton;
 
 // "Ordenação dos Campos": captions moved between an available and a chosen list, the
 // chosen ones reordered by dragging; on closing they become the ORDER BY clause and are
-// saved in the window's section of Parametros.ini.
+// saved in the window's section of Parametros.ini, which is read again at that moment so
+// that what other programs wrote meanwhile stays.
 class TfrmOrdena : public QDialog
 {
     Q_OBJECT
@@ -54,5 +53,6 @@ private:
 
     OrdenaCampos m_ordena;
     QString m_ordenacao;
-    std::unique_ptr<IniFileWriter> m_ini;
+    // The saved choice was read at show; only then may closing replace it.
+    bool m_podeGravar = false;
 };

@@ -52,8 +52,6 @@ TfrmPesquisa::TfrmPesquisa(QWidget* owner) : QDialog(owner)
     dbgPesq->setFont(fonte);
     dbgPesq->setDataSet(cdsPesq);
     dbgPesq->setOnDblClick([this] { btOk->click(); });
-    connect(dbgPesq->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int coluna) { dbgPesq->modelo()->sort(coluna); });
 
     auto* base = new QWidget(this);
     auto* lb2 = new QHBoxLayout(base);
@@ -62,10 +60,13 @@ TfrmPesquisa::TfrmPesquisa(QWidget* owner) : QDialog(owner)
     edtCodTabela->setVisible(false);
     btOk = new TWQButton(QStringLiteral("OK"), QStringLiteral("OK"), base);
     btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setAutoDefault(false);
+    // OK is the default: Enter on the grid picks the row; Enter on a focused button
+    // presses that one, Escape closes without picking.
+    btOk->setAutoDefault(true);
+    btOk->setDefault(true);
     BitBtn3 = new TWQButton(QStringLiteral("Cancelar"), QStringLiteral("CANCELAR"), base);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setAutoDefault(false);
+    BitBtn3->setAutoDefault(true);
     lb2->addWidget(edtCodTabela);
     lb2->addStretch(1);
     lb2->addWidget(btOk);

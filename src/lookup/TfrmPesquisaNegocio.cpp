@@ -106,17 +106,18 @@ TfrmPesquisaNegocio::TfrmPesquisaNegocio(const Definicao& definicao, QWidget* ow
     grade->setObjectName(m_def.grade);
     grade->setDataSet(cdsConsulta);
     grade->setOnDblClick([this] { Confirmar(); });
-    connect(grade->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int coluna) { grade->modelo()->sort(coluna); });
 
     auto* base = new QWidget(this);
     auto* lb2 = new QHBoxLayout(base);
     btnOk = new TWQButton(QStringLiteral("&OK"), QStringLiteral("OK"), base);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
+    // OK is the default: Enter on the grid picks the row; Enter on a focused button
+    // presses that one, Escape closes without picking.
+    btnOk->setAutoDefault(true);
+    btnOk->setDefault(true);
     btnFechar = new TWQButton(QStringLiteral("&Fechar"), QStringLiteral("FECHAR"), base);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
-    btnFechar->setAutoDefault(false);
+    btnFechar->setAutoDefault(true);
     lb2->addStretch(1);
     lb2->addWidget(btnOk);
     lb2->addWidget(btnFechar);

@@ -52,8 +52,6 @@ TfrmPesquisaPadrao::TfrmPesquisaPadrao(QWidget* owner) : QDialog(owner)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSet(cdsPesquisa);
     DBGrid1->setOnDblClick([this] { btGravarClick(); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int coluna) { DBGrid1->modelo()->sort(coluna); });
 
     auto* base = new QWidget(this);
     auto* lb2 = new QHBoxLayout(base);
@@ -63,10 +61,13 @@ TfrmPesquisaPadrao::TfrmPesquisaPadrao(QWidget* owner) : QDialog(owner)
     BitBtn2 = new TWQButton(QStringLiteral("Fechar"), QStringLiteral("FECHAR"), base);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setFocusPolicy(Qt::ClickFocus);
-    BitBtn2->setAutoDefault(false);
+    BitBtn2->setAutoDefault(true);
     btGravar = new TWQButton(QStringLiteral("OK"), QStringLiteral("OK"), base);
     btGravar->setObjectName(QStringLiteral("btGravar"));
-    btGravar->setAutoDefault(false);
+    // OK is the default: Enter on the grid picks the row; Enter on a focused button
+    // presses that one, Escape closes without picking.
+    btGravar->setAutoDefault(true);
+    btGravar->setDefault(true);
     lb2->addWidget(lbCodSel, 1);
     lb2->addWidget(BitBtn2);
     lb2->addWidget(btGravar);
@@ -98,6 +99,9 @@ void TfrmPesquisaPadrao::showEvent(QShowEvent* event)
     m_campoRetorno = m_pesquisa.CampoRetorno();
     cbPesquisaPor->setCurrentIndex(cbPesquisaPor->count() > 0 ? 0 : -1);
     setWindowTitle(TituloJanela);
+    m_preferencias = std::make_unique<PreferenciasPesquisa>(TituloJanela);
+    const int lembrado = cbPesquisaPor->findText(m_preferencias->PesquisaPor());
+    if (!m_preferencias->PesquisaPor().isEmpty() && lembrado >= 0) cbPesquisaPor->setCurrentIndex(lembrado);
     if (MultiplaSelecao) {
         lbCodSel->setVisible(true);
         btGravar->setText(QStringLiteral("Adicionar"));
@@ -139,11 +143,27 @@ void TfrmPesquisaPadrao::btGravarClick()
     lbCodSel->setText(QStringLiteral("Campo Selecionados: ") + CodigosSelecionados);
 }
 
+void TfrmPesquisaPadrao::done(int resultado)
+{
+    if (m_preferencias && cbPesquisaPor->currentIndex() >= 0 &&
+        cbPesquisaPor->currentText() != m_preferencias->PesquisaPor()) {
+        try {
+            m_preferencias->Gravar(cbPesquisaPor->currentText(), m_preferencias->SubProcura());
+        } catch (const std::exception& e) {
+            // The window closes all the same; the box says why the choice was not kept.
+            Erro(QString::fromUtf8(e.what()));
+        }
+    }
+    m_preferencias.reset();
+    QDialog::done(resultado);
+}
+
 bool TfrmPesquisaPadrao::eventFilter(QObject* objeto, QEvent* event)
 {
     if (objeto == edPesquisa && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !edPesquisa->text().isEmpty()) {
+        // Enter searches, also with nothing typed (every row), rather than closing.
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             btnPesquisar->click();
             return true;
         }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "PesquisaPadrao.h"
+#include "PreferenciasPesquisa.h"
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -46,6 +48,7 @@ public:
 public slots:
     void btnPesquisarClick();
     void btGravarClick();
+    void done(int resultado) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,4 +58,5 @@ private:
     PesquisaPadrao m_pesquisa;
     QString m_campoRetorno;
     QStringList m_ultimoSql;
+    std::unique_ptr<PreferenciasPesquisa> m_preferencias;
 };

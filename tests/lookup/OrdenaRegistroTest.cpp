@@ -13,7 +13,9 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -58,7 +60,7 @@ const char* const kIni = "; Configuração do sistema\n"
                          "[Empresa]\n"
                          "Nome=Calçados Ávila\n";
 
-TEST_F(OrdenaTest, ClientOrderingIsChosenSavedAndShownAgainInCaptionOrder)
+TEST_F(OrdenaTest, ClientOrderingIsChosenSavedAndShownAgainInTheSavedOrderWithItsDescendingMark)
 {
     writeIni(QString::fromUtf8(kIni));
     const QByteArray antes = lerIni();
@@ -66,8 +68,10 @@ TEST_F(OrdenaTest, ClientOrderingIsChosenSavedAndShownAgainInCaptionOrder)
         TfrmOrdenaCli f;
         f.show();
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Ordenação dos Campos"));
-        // The saved UF is chosen; the stale key is not a caption and is ignored.
+        // The saved UF is chosen; the stale key is not a caption and is ignored. A section
+        // written before the descending mark existed reads as ascending.
         EXPECT_EQ(itens(f.lbFields), QStringList{QStringLiteral("UF")});
+        EXPECT_FALSE(f.cbDesce->isChecked());
         EXPECT_EQ(itens(f.lbOrdena).size(), 6);
         escolher(f.lbFields, QStringLiteral("UF"));
         QTest::mouseClick(f.btnMoveLeft, Qt::LeftButton);
@@ -82,16 +86,18 @@ TEST_F(OrdenaTest, ClientOrderingIsChosenSavedAndShownAgainInCaptionOrder)
         QTest::mouseClick(f.btnFechar, Qt::LeftButton);
         EXPECT_EQ(f.Ordenacao(), QStringLiteral("ORDER BY cidade_cl, nome_cl DESC"));
     }
+    // The values still read as the ordering: the last column carries the mark.
     QByteArray esperado = antes;
-    esperado.replace("Velho=velho_cl\r\nUF=uf_cl\r\n", "Cidade=cidade_cl\r\nNome=nome_cl\r\n");
+    esperado.replace("Velho=velho_cl\r\nUF=uf_cl\r\n", "Cidade=cidade_cl\r\nNome=nome_cl DESC\r\n");
     EXPECT_EQ(lerIni(), esperado);
 
     TfrmOrdenaCli de_novo;
     de_novo.show();
-    EXPECT_EQ(itens(de_novo.lbFields), (QStringList{QStringLiteral("Nome"), QStringLiteral("Cidade")}));
+    EXPECT_EQ(itens(de_novo.lbFields), (QStringList{QStringLiteral("Cidade"), QStringLiteral("Nome")}));
+    EXPECT_TRUE(de_novo.cbDesce->isChecked());
     // Nothing chosen: no ordering, the section is left without keys.
     escolher(de_novo.lbFields, QStringLiteral("Nome"));
-    de_novo.lbFields->item(1)->setSelected(true);
+    de_novo.lbFields->item(0)->setSelected(true);
     de_novo.MoverParaEsquerda();
     de_novo.close();
     EXPECT_EQ(de_novo.Ordenacao(), QString());
@@ -131,6 +137,92 @@ TEST_F(OrdenaTest, EachSubclassHasItsCaptionsSectionAndColumns)
         EXPECT_EQ(f->Ordenacao(), QStringLiteral("ORDER BY ") + QString::fromLatin1(c.coluna));
     }
     EXPECT_TRUE(lerIni().contains("[OrdenaProd]\r\nMarca=m.desc_ta\r\n"));
+}
+
+TEST_F(OrdenaTest, SavingReadsTheFileAgainKeepsWhatOthersWroteAndWritesNothingWhenUnchanged)
+{
+    writeIni(QString::fromUtf8(kIni));
+    const QString caminho = m_dir.filePath(QStringLiteral("Parametros.ini"));
+    TfrmOrdenaCli f;
+    f.show();
+    // While the dialog is open another program adds a key and a section.
+    QByteArray deOutro = lerIni();
+    deOutro.replace("Banco = DevartFireBird\r\n", "Banco = DevartFireBird\r\nCHAVE=1\r\n");
+    deOutro += "[Impressora]\r\nPadrao=Laser\r\n";
+    {
+        QFile arq(caminho);
+        ASSERT_TRUE(arq.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arq.write(deOutro);
+    }
+    escolher(f.lbOrdena, QStringLiteral("Nome"));
+    f.MoverParaDireita();
+    f.close();
+    QByteArray esperado = deOutro;
+    esperado.replace("Velho=velho_cl\r\nUF=uf_cl\r\n", "UF=uf_cl\r\nNome=nome_cl\r\n");
+    EXPECT_EQ(lerIni(), esperado);
+
+    // Opened and closed with nothing changed: the file is not written at all.
+    const QDateTime antiga = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile arq(caminho);
+        ASSERT_TRUE(arq.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(arq.setFileTime(antiga, QFileDevice::FileModificationTime));
+    }
+    TfrmOrdenaCli igual;
+    igual.show();
+    igual.close();
+    EXPECT_EQ(QFileInfo(caminho).lastModified().toSecsSinceEpoch(), antiga.toSecsSinceEpoch());
+    EXPECT_EQ(m_boxes.count(), 0);
+}
+
+TEST_F(OrdenaTest, NewLinesTakeTheFilesOwnLineEnds)
+{
+    for (const QByteArray& fim : {QByteArray("\n"), QByteArray("\r\n")}) {
+        QByteArray original = "[Banco]" + fim + "Banco=DevartFireBird" + fim;
+        {
+            QFile arq(m_dir.filePath(QStringLiteral("Parametros.ini")));
+            ASSERT_TRUE(arq.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            arq.write(original);
+        }
+        TfrmOrdenaPedC f;
+        f.show();
+        f.lbOrdena->selectAll();
+        f.MoverParaDireita();
+        f.close();
+        const QByteArray numero = db::Win1252::encode(QStringLiteral("Número=num_PC"));
+        EXPECT_EQ(lerIni(), original + fim + "[OrdenaPedC]" + fim + numero + fim + "Grade=grade_PC" + fim +
+                                "Fornecedor=fornec_PC" + fim)
+            << fim.size();
+    }
+}
+
+TEST_F(OrdenaTest, AFileThatCannotBeReadIsAnErrorNamingItAndIsNeverReplaced)
+{
+    // Readable when the dialog opens, unreadable when it closes.
+    writeIni(QString::fromUtf8(kIni));
+    const QString caminho = m_dir.filePath(QStringLiteral("Parametros.ini"));
+    {
+        TfrmOrdenaCli f;
+        f.show();
+        ASSERT_TRUE(QFile::remove(caminho));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Parametros.ini")));
+        escolher(f.lbOrdena, QStringLiteral("Nome"));
+        f.MoverParaDireita();
+        f.close();
+        ASSERT_EQ(m_boxes.count(), 1);
+        EXPECT_EQ(m_boxes.last().kind, MessageBoxes::Kind::Error);
+        EXPECT_TRUE(m_boxes.last().text.startsWith(QStringLiteral("Não foi possível ler ") + caminho))
+            << m_boxes.last().text.toStdString();
+    }
+    // Unreadable when it opens: said at once, every caption offered, nothing saved.
+    TfrmOrdenaCli f;
+    f.show();
+    ASSERT_EQ(m_boxes.count(), 2);
+    EXPECT_TRUE(m_boxes.last().text.startsWith(QStringLiteral("Não foi possível ler ") + caminho));
+    EXPECT_EQ(itens(f.lbOrdena).size(), 7);
+    f.close();
+    EXPECT_EQ(m_boxes.count(), 2);
+    EXPECT_TRUE(QFileInfo(caminho).isDir());
 }
 
 class RegistroPesquisasTest : public SistemaTestFixture
