@@ -146,8 +146,17 @@ TEST_F(TdmFastReportTest, PdfAndSpreadsheetExportsReadBack)
     exp.texto(arquivo(QStringLiteral("r.txt")));
     exp.html(arquivo(QStringLiteral("r.html")));
     exp.rtf(arquivo(QStringLiteral("r.rtf")));
-    for (const char* n : {"r.txt", "r.html", "r.rtf"})
-        EXPECT_GT(QFileInfo(arquivo(QLatin1String(n))).size(), 1000) << n;
+    // The text exports hold the report's rows: read back, not measured.
+    QFile txt(arquivo(QStringLiteral("r.txt"))), html(arquivo(QStringLiteral("r.html"))), rtf(arquivo(QStringLiteral("r.rtf")));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly) && html.open(QIODevice::ReadOnly) && rtf.open(QIODevice::ReadOnly));
+    const QString t = db::Win1252::decode(txt.readAll()), h = QString::fromUtf8(html.readAll()), f = QString::fromLatin1(rtf.readAll());
+    for (const char* linha : {"Total do produto 1001: 40 pares", "Total do dia: 75 pares em 75 caixas", "Página 2 de 2"}) {
+        EXPECT_TRUE(t.contains(QString::fromUtf8(linha))) << linha;
+        EXPECT_TRUE(h.contains(QStringLiteral(">%1</div>").arg(QString::fromUtf8(linha)))) << linha;
+    }
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\nHora  ")) || t.startsWith(QStringLiteral("Hora"))) << t.left(400).toStdString();
+    EXPECT_TRUE(f.contains(QStringLiteral("{\\b Total do produto 1001: 40 pares}\\par"))) << f.left(600).toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("\\page")), 1);
     EXPECT_THROW(exp.pdf(QStringLiteral("/nao/existe/r.pdf")), ErroRelatorio);
     EXPECT_THROW(exp.xlsx(QStringLiteral("/nao/existe/r.xlsx")), ErroRelatorio);
 }
