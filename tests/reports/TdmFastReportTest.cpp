@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace relatorio;
@@ -491,6 +492,124 @@ TEST_F(TdmFastReportTest, DatasetsWithTheirOwnQueryReadTheDatabase)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Relatório \"Filiais\": dataset \"Filiais\": "))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("NAO_EXISTE")));
     }
+}
+
+TEST_F(TdmFastReportTest, OverwritingAReportAnotherStationDeletedIsAnError)
+{
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP) values (903, 'Meu', :A, 'frmX', 0)"));
+    q.paramByName(QStringLiteral("A")).setValue(db::Value(reports_test::definicaoMovimentos().salvar()));
+    q.execSql();
+    TdmFastReport r;
+    r.janelas = {};
+    r.janelas.opcoesSalvar = [](TdmFastReport&) { return 0; };
+    std::optional<QString> erro;
+    r.janelas.projetar = [&](TdmFastReport& rr) {
+        sql(QStringLiteral("delete from REPORTS where CODIGO_RP = 903"));
+        try {
+            rr.SalvarRelatorio(rr.frxReport().definicao());
+        } catch (const ErroRelatorio& e) {
+            erro = e.message();
+        }
+    };
+    r.Formulario = QStringLiteral("frmX");
+    r.Projetar(903);
+    ASSERT_TRUE(erro.has_value()) << "saved as if the row were there";
+    EXPECT_EQ(*erro, QStringLiteral("O relatório \"Meu\" não existe mais no banco de dados (outra estação o excluiu). Salve-o como um novo relatório."));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from REPORTS where CODIGO_RP = 903")).asInteger(), 0);
+}
+
+TEST_F(TdmFastReportTest, ADatasetsOwnStatementCannotChangeTheDatabase)
+{
+    const int filiais = valor(QStringLiteral("select count(*) from FILIAL")).asInteger();
+    const QString nomes = valor(QStringLiteral("select list(NOME_FI) from FILIAL")).asString();
+    for (const char* sqlTexto : {"delete from FILIAL", "update FILIAL set NOME_FI = 'X'", "select * from FILIAL with lock",
+                                 "select * from FILIAL for update", "execute block returns (N integer) as begin delete from FILIAL; suspend; end",
+                                 "  insert into FILIAL (COD_FI, NOME_FI) values (77, 'NOVA')"}) {
+        DefinicaoRelatorio d;
+        d.nome = QStringLiteral("Intruso");
+        d.datasets.append({QStringLiteral("Filiais"), QLatin1String(sqlTexto), {}, {}});
+        PaginaRelatorio p;
+        p.bandas.append({TipoBanda::DadosMestre, QStringLiteral("MasterData1"), 5, QStringLiteral("Filiais"), {}, false, false,
+                         {reports_test::texto(QStringLiteral("mm"), 0, 100, QStringLiteral("x"))}});
+        d.paginas.append(p);
+        TdmFastReport r;
+        r.frxReport().setDefinicao(d);
+        r.DefinirVariaveis();
+        try {
+            r.Preparar();
+            ADD_FAILURE() << sqlTexto;
+        } catch (const ErroRelatorio& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Relatório \"Intruso\": dataset \"Filiais\": "))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from FILIAL")).asInteger(), filiais);
+    EXPECT_EQ(valor(QStringLiteral("select list(NOME_FI) from FILIAL")).asString(), nomes);
+}
+
+TEST_F(TdmFastReportTest, TheCallersOrderComesBackAsItWasWhateverTheOrderingMode)
+{
+    const QList<ControleDialogo> controles{{QStringLiteral("ListBox"), QStringLiteral("listDisp"), {}},
+                                           {QStringLiteral("ListBox"), QStringLiteral("listSelec"), {}},
+                                           {QStringLiteral("SpeedButton"), QStringLiteral("sbUp"), {}},
+                                           {QStringLiteral("SpeedButton"), QStringLiteral("sbDown"), {}}};
+    const struct
+    {
+        const char* modo;
+        bool dialogo, lista;
+    } modos[] = {{"SO", false, false}, {"OP", true, false}, {"TD", true, true}};
+    int codigo = 910;
+    for (const auto& m : modos)
+        for (const bool nomeado : {false, true}) {
+            DefinicaoRelatorio d = reports_test::definicaoMovimentos();
+            if (m.dialogo) {
+                d.dialogos.append({QStringLiteral("dpOrdenacao"), QStringLiteral("Ordem"), controles});
+                if (m.lista)
+                    d.dialogos[0].controles.append({QStringLiteral("ComboBox"), QStringLiteral("cbListaDB"), {}});
+            }
+            db::Query q;
+            q.setConnection(consulta.get());
+            q.setSql(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, ORDEM_RP)"
+                                    " values (:C, 'Ordem', :A, :F, 0, 'QTDE_MV')"));
+            q.paramByName(QStringLiteral("C")).setAsInteger(codigo);
+            q.paramByName(QStringLiteral("A")).setValue(db::Value(d.salvar()));
+            q.paramByName(QStringLiteral("F")).setAsString(QStringLiteral("frmOrdem%1").arg(codigo));
+            q.execSql();
+
+            // The caller sorts by kind, then by product from high to low, or through a named index.
+            db::ClientDataSet cds;
+            reports_test::preencherMovimentos(cds, 6);
+            if (nomeado) {
+                cds.addIndex(QStringLiteral("idxChamador"), QStringLiteral("ENTSAI_MV;PROD_MV"), QStringLiteral("PROD_MV"));
+                cds.setIndexName(QStringLiteral("idxChamador"));
+            } else {
+                cds.setIndexFieldNames(QStringLiteral("ENTSAI_MV;PROD_MV"), QStringLiteral("PROD_MV"));
+            }
+            const auto linhas = [&] {
+                QStringList r;
+                for (cds.first(); !cds.eof(); cds.next())
+                    r << cds.fieldByName(QStringLiteral("PROD_MV")).asString();
+                return r.join(QLatin1Char(' '));
+            };
+            ASSERT_EQ(linhas(), QStringLiteral("1002 1001 1000 1005 1004 1003"));
+            TdmFastReport r;
+            roteirizar(r, {codigo});
+            r.setDataSet(&cds);
+            r.Formulario = QStringLiteral("frmOrdem%1").arg(codigo);
+            r.Executar();
+            ASSERT_EQ(previews.size(), 1) << m.modo;
+            if (!m.dialogo) {
+                // Without an ordering page the report walks the rows in the caller's order.
+                EXPECT_TRUE(previews[0][0].contains(QStringLiteral("Tipo: E\n1002 3"))) << previews[0][0].toStdString();
+            }
+            EXPECT_EQ(linhas(), QStringLiteral("1002 1001 1000 1005 1004 1003")) << m.modo << " " << nomeado;
+            EXPECT_EQ(cds.indexFieldNames(), QStringLiteral("ENTSAI_MV;PROD_MV")) << m.modo;
+            EXPECT_EQ(cds.descIndexFields(), QStringLiteral("PROD_MV")) << m.modo;
+            EXPECT_EQ(cds.indexName(), nomeado ? QStringLiteral("idxChamador") : QString()) << m.modo;
+            previews.clear();
+            ++codigo;
+        }
 }
 
 } // namespace
