@@ -612,4 +612,101 @@ TEST_F(TdmFastReportTest, TheCallersOrderComesBackAsItWasWhateverTheOrderingMode
         }
 }
 
+TEST_F(TdmFastReportTest, MovementsByProductWrapDescriptionsAndTotalEveryPageInThePreviewPdfAndSpreadsheet)
+{
+    // Product 1001 in two patterns (one of a single box), 1002 and 1003 in one each: a few pages.
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV, MARCA_MV,"
+                            " FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, CODIGO_CXUNIT_MV)"
+                            " values (0, 'BIPSAIDA', current_timestamp, 'S', :PROD, :PAD, '01', 1, '39', '', 1, 0, :CX)"));
+    int caixa = 600000;
+    for (const auto& [prod, pad, n] : {std::tuple{"1001", "001", 60}, {"1001", "002", 1}, {"1002", "003", 35}, {"1003", "002", 20}})
+        for (int i = 0; i < n; ++i) {
+            q.paramByName(QStringLiteral("PROD")).setAsString(QLatin1String(prod));
+            q.paramByName(QStringLiteral("PAD")).setAsString(QLatin1String(pad));
+            q.paramByName(QStringLiteral("CX")).setAsLargeInt(caixa++);
+            q.execSql();
+        }
+    auto movimentos = GerenciadorRelatorios::MovimentosDoDia(QStringLiteral("S"));
+    TdmFastReport r;
+    const int codigo = valor(QStringLiteral("select CODIGO_RP from REPORTS where DESCRICAO_RP = 'Movimentos por produto - Saídas'")).asInteger();
+    ASSERT_GT(codigo, 0);
+    roteirizar(r, {codigo});
+    r.janelas.visualizar = [&](TdmFastReport& rr) {
+        const RelatorioPreparado& prep = rr.preparado();
+        QStringList paginas;
+        for (int i = 0; i < static_cast<int>(prep.paginas.size()); ++i)
+            paginas << prep.textoPagina(i);
+        previews << paginas;
+        // Every page's footer totals the pairs printed on it; every description is whole and wrapped.
+        int paginasComDescricaoQuebrada = 0;
+        for (const auto& pagina : prep.paginas) {
+            int pares = 0;
+            QString rodape;
+            bool quebrada = false;
+            for (const auto& it : pagina.itens) {
+                const QString nome = prep.nomesObjetos.value(it.objeto);
+                if (nome == QLatin1String("mmQtde"))
+                    pares += it.texto.toInt();
+                if (nome == QLatin1String("mmParesPagina"))
+                    rodape = it.texto;
+                if (nome == QLatin1String("mmDescricao")) {
+                    EXPECT_TRUE(QStringList({QStringLiteral("SAPATO SOCIAL MASCULINO EM COURO"), QStringLiteral("BOTA FEMININA CANO MÉDIO"),
+                                             QStringLiteral("SANDÁLIA RASTEIRA TRANÇADA")})
+                                    .contains(QString(it.texto).replace(QLatin1Char('\n'), QLatin1Char(' '))))
+                        << it.texto.toStdString();
+                    quebrada = quebrada || it.texto.contains(QLatin1Char('\n'));
+                }
+            }
+            EXPECT_EQ(rodape, QStringLiteral("Pares nesta página: %1").arg(pares));
+            paginasComDescricaoQuebrada += quebrada;
+        }
+        EXPECT_GT(paginasComDescricaoQuebrada, 0);
+        const ExportadorRelatorio exp(prep, rr.Titulo);
+        exp.pdf(arquivo(QStringLiteral("produto.pdf")));
+        exp.xlsx(arquivo(QStringLiteral("produto.xlsx")));
+    };
+    r.setDataSet(movimentos.get());
+    r.Titulo = QStringLiteral("SAÍDAS DO DIA");
+    r.Formulario = QStringLiteral("frmLancEstProdCxUnit");
+    r.Executar();
+    ASSERT_EQ(previews.size(), 1);
+    const QStringList& p = previews.front();
+    const int n = static_cast<int>(p.size());
+    ASSERT_GE(n, 2) << p.join(QStringLiteral("\n---\n")).toStdString();
+    const QString tudo = p.join(QLatin1Char('\n'));
+    EXPECT_TRUE(p[0].startsWith(QStringLiteral("CALÇADOS EXEMPLO INDÚSTRIA E COMÉRCIO LTDA\nSAÍDAS DO DIA\nMovimentos por produto\nHora Caixa"))) << p[0].toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Subtotal do padrão 001: 60 pares\nPadrão 002 - MARROM CAFÉ\n"))) << tudo.toStdString();
+    EXPECT_FALSE(tudo.contains(QStringLiteral("Subtotal do padrão 002: 1 pares"))) << "a single box has no subtotal";
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Total do produto 1001: 61 pares em 61 caixas")));
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Total do produto 1002: 35 pares em 35 caixas")));
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Subtotal do padrão 002: 20 pares\nTotal do produto 1003: 20 pares em 20 caixas")));
+    EXPECT_TRUE(p[n - 1].contains(QStringLiteral("Total do dia: 116 pares em 116 caixas"))) << p[n - 1].toStdString();
+    // A group going on on the next page shows its product again under the page header.
+    EXPECT_TRUE(p[1].startsWith(QStringLiteral("Hora Caixa Descrição Número Marca Filial Pares\nProduto 100"))) << p[1].toStdString();
+
+    // The PDF and the spreadsheet hold what the preview showed.
+    const QString pdf = executar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo(QStringLiteral("produto.pdf")), QStringLiteral("-")});
+    const QStringList paginasPdf = pdf.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(paginasPdf.size(), n) << pdf.toStdString();
+    for (int i = 0; i < n; ++i) {
+        const QRegularExpression total(QStringLiteral("Pares nesta página: \\d+"));
+        const QString noPreview = total.match(p[i]).captured(0);
+        EXPECT_FALSE(noPreview.isEmpty());
+        EXPECT_TRUE(paginasPdf[i].contains(noPreview)) << noPreview.toStdString() << "\n" << paginasPdf[i].toStdString();
+        EXPECT_TRUE(paginasPdf[i].contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(n)));
+    }
+    for (const char* t : {"Total do produto 1001: 61 pares em 61 caixas", "Subtotal do padrão 001: 60 pares", "Total do dia: 116 pares em 116 caixas",
+                          "SAPATO SOCIAL", "MASCULINO"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(t))) << t;
+    const QString textos = executar(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo(QStringLiteral("produto.xlsx")), QStringLiteral("xl/sharedStrings.xml")});
+    const QString folha = executar(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo(QStringLiteral("produto.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")});
+    for (const char* t : {"Total do produto 1001: 61 pares em 61 caixas", "SAPATO SOCIAL MASCULINO EM COURO", "Total do dia: 116 pares em 116 caixas",
+                          "Pares nesta página: "})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
+    EXPECT_TRUE(folha.contains(QStringLiteral("<v>600000</v>"))) << "the box code is a number, as its field";
+    EXPECT_EQ(caixas.count(), 0);
+}
+
 } // namespace
