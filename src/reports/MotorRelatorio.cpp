@@ -583,6 +583,13 @@ private:
                 m_linhas[&f] = linha;
             }
             m_linhaAtual = static_cast<int>(pos);
+            // Headers keep with the group's first row: never alone at the foot of a page.
+            if (mudou < k && !m_noTopo) {
+                double h = visivel(*no.banda) ? alturaBanda(*no.banda) : 0;
+                for (size_t g = mudou; g < k; ++g)
+                    h += alturaBanda(*no.cabecalhos[g]);
+                quebrarSeNaoCouber(h);
+            }
             for (size_t g = mudou; g < k; ++g) {
                 BandaCompilada& c = *no.cabecalhos[g];
                 if (c.def->novaPagina && !m_noTopo)

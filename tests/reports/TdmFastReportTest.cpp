@@ -660,6 +660,17 @@ TEST_F(TdmFastReportTest, MovementsByProductWrapDescriptionsAndTotalEveryPageInT
                 }
             }
             EXPECT_EQ(rodape, QStringLiteral("Pares nesta página: %1").arg(pares));
+            // No group header is left alone at the foot of a page.
+            const ItemPreparado* ultimo = nullptr;
+            for (const auto& it : pagina.itens) {
+                const QString nome = prep.nomesObjetos.value(it.objeto);
+                if (nome != QLatin1String("mmData") && nome != QLatin1String("mmParesPagina") && nome != QLatin1String("mmPagina") &&
+                    (!ultimo || it.area.top() >= ultimo->area.top()))
+                    ultimo = &it;
+            }
+            ASSERT_NE(ultimo, nullptr);
+            EXPECT_FALSE(QStringList({QStringLiteral("mmProduto"), QStringLiteral("mmPadrao")}).contains(prep.nomesObjetos.value(ultimo->objeto)))
+                << ultimo->texto.toStdString();
             paginasComDescricaoQuebrada += quebrada;
         }
         EXPECT_GT(paginasComDescricaoQuebrada, 0);
