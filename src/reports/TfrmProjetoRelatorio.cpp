@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,6 +58,14 @@ TfrmProjetoRelatorio::PerguntaFechar& TfrmProjetoRelatorio::perguntarAoFechar()
         return AoFechar::Voltar;
     };
     return p;
+}
+
+TfrmProjetoRelatorio::EscolhaImagem& TfrmProjetoRelatorio::escolherImagem()
+{
+    static EscolhaImagem e = [](QWidget* pai) {
+        return QFileDialog::getOpenFileName(pai, QStringLiteral("Imagem"), QString(), QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)"));
+    };
+    return e;
 }
 
 TfrmProjetoRelatorio::TfrmProjetoRelatorio(TdmFastReport& runner, QWidget* parent)
@@ -193,6 +204,12 @@ TfrmProjetoRelatorio::TfrmProjetoRelatorio(TdmFastReport& runner, QWidget* paren
     fo->addRow(QStringLiteral("Imprimir se"), linha("edVisivelObjeto", obj(&ObjetoRelatorio::visivel)));
     fo->addRow(QStringLiteral("Página do subrelatório"), linha("edPaginaSubrelatorio", obj(&ObjetoRelatorio::pagina)));
     fo->addRow(QStringLiteral("Espessura (mm)"), numero("sbEspessura", obj(&ObjetoRelatorio::espessura)));
+    auto* btImagem = new QPushButton(QStringLiteral("Carregar imagem..."), gObjeto);
+    btImagem->setObjectName(QStringLiteral("btCarregarImagem"));
+    btImagem->setAutoDefault(false);
+    connect(btImagem, &QPushButton::clicked, this, [this] { CarregarImagem(); });
+    m_camposObjeto.append({btImagem, [] {}});
+    fo->addRow(QString(), btImagem);
 
     auto* fb = new QFormLayout(gBanda);
     m_grupo = &m_camposBanda;
@@ -545,6 +562,25 @@ void TfrmProjetoRelatorio::Excluir()
         return;
     alterado();
     montarArvore();
+}
+
+void TfrmProjetoRelatorio::CarregarImagem()
+{
+    ObjetoRelatorio* o = objetoAtual();
+    if (!o || o->tipo != TipoObjeto::Imagem)
+        return;
+    const QString arquivo = escolherImagem()(this);
+    if (arquivo.isEmpty())
+        return;
+    QFile f(arquivo);
+    QImage img;
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (bytes.isEmpty() || !img.loadFromData(bytes)) {
+        Erro(QStringLiteral("Não foi possível ler a imagem \"%1\".").arg(arquivo));
+        return;
+    }
+    o->imagem = bytes;
+    alterado();
 }
 
 void TfrmProjetoRelatorio::Visualizar()

@@ -26,6 +26,9 @@ public:
     // Asked when the designer closes with changes; tests replace it.
     using PerguntaFechar = std::function<AoFechar(QWidget* pai)>;
     static PerguntaFechar& perguntarAoFechar();
+    // The picture file a Picture object takes; empty when the user gives up. Tests replace it.
+    using EscolhaImagem = std::function<QString(QWidget* pai)>;
+    static EscolhaImagem& escolherImagem();
 
     TfrmProjetoRelatorio(TdmFastReport& runner, QWidget* parent = nullptr);
 
@@ -41,6 +44,8 @@ public:
     void NovoObjeto(relatorio::TipoObjeto tipo);
     void NovoTexto() { NovoObjeto(relatorio::TipoObjeto::Texto); }
     void Excluir();
+    // Loads the chosen picture file into the selected Picture object.
+    void CarregarImagem();
     void Visualizar();
     // False when nothing was stored: cancelled, or refused with the reason shown.
     bool Salvar();

@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -27,6 +29,7 @@ protected:
     {
         EstacaoFixture::SetUp();
         m_perguntaAntes = TfrmProjetoRelatorio::perguntarAoFechar();
+        m_imagemAntes = TfrmProjetoRelatorio::escolherImagem();
         TfrmProjetoRelatorio::perguntarAoFechar() = [this](QWidget*) {
             ++perguntas;
             return resposta;
@@ -53,6 +56,7 @@ protected:
     void TearDown() override
     {
         TfrmProjetoRelatorio::perguntarAoFechar() = m_perguntaAntes;
+        TfrmProjetoRelatorio::escolherImagem() = m_imagemAntes;
         m_runner.reset();
         EstacaoFixture::TearDown();
     }
@@ -87,6 +91,7 @@ protected:
     db::ClientDataSet cds;
     std::unique_ptr<TdmFastReport> m_runner;
     TfrmProjetoRelatorio::PerguntaFechar m_perguntaAntes;
+    TfrmProjetoRelatorio::EscolhaImagem m_imagemAntes;
     TfrmProjetoRelatorio::AoFechar resposta = TfrmProjetoRelatorio::AoFechar::Voltar;
     int perguntas = 0, salvamentos = 0, opcao = 0;
 };
@@ -217,6 +222,15 @@ TEST_F(ProjetoRelatorioTest, TheDesignerEditsPagesBandsObjectsAndData)
         d.NovoObjeto(TipoObjeto::Subrelatorio);
         digitar(d, "edPaginaSubrelatorio", QStringLiteral("Page2"));
         d.findChild<QDoubleSpinBox*>(QStringLiteral("sbY"))->setValue(6);
+        // A picture in the title, from a file.
+        ASSERT_TRUE(d.Selecionar(QStringLiteral("ReportTitle1")));
+        d.NovoObjeto(TipoObjeto::Imagem);
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        const QString arquivoLogo = QDir(m_dir.path()).filePath(QStringLiteral("logo.png"));
+        ASSERT_TRUE(logo.save(arquivoLogo));
+        TfrmProjetoRelatorio::escolherImagem() = [&](QWidget*) { return arquivoLogo; };
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btCarregarImagem")), Qt::LeftButton);
         ASSERT_TRUE(d.Selecionar(QStringLiteral("PageHeader1")));
         d.findChild<QCheckBox*>(QStringLiteral("cbPrimeiraPagina"))->setChecked(false);
         ASSERT_TRUE(d.Selecionar(QStringLiteral("GroupHeader1")));
@@ -246,6 +260,10 @@ TEST_F(ProjetoRelatorioTest, TheDesignerEditsPagesBandsObjectsAndData)
     EXPECT_FALSE(lida.paginas[0].bandas[1].primeiraPagina);
     EXPECT_TRUE(lida.paginas[0].bandas[2].reimprimir);
     EXPECT_EQ(lida.datasets[1].sql, QStringLiteral("select NOME_FI from FILIAL order by COD_FI"));
+    const ObjetoRelatorio* figura = lida.paginas[0].bandas[0].objetos.isEmpty() ? nullptr : &lida.paginas[0].bandas[0].objetos.last();
+    ASSERT_NE(figura, nullptr);
+    EXPECT_EQ(figura->tipo, TipoObjeto::Imagem);
+    EXPECT_EQ(QImage::fromData(figura->imagem).pixel(3, 3), QColor(Qt::red).rgb());
 }
 
 } // namespace
