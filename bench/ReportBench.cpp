@@ -1,4 +1,5 @@
-// Report engine figures: a 10,000-row report prepared and exported to PDF, against
+// Report engine figures: a 10,000-row report, with a description that stretches over one
+// to four lines on every row, prepared and exported to PDF, against
 // QPdfWriter painting the same texts at the same places with no engine; and the peak
 // memory per prepared page as the page count grows tenfold.
 #include "BenchTimer.h"
@@ -34,12 +35,17 @@ void preencher(db::ClientDataSet& cds, int linhas)
     std::vector<std::vector<db::Value>> rows;
     rows.reserve(static_cast<size_t>(linhas));
     const QDateTime data(QDate(2026, 12, 13), QTime(8, 30));
-    for (int i = 0; i < linhas; ++i)
+    for (int i = 0; i < linhas; ++i) {
+        // A description of one to four lines in its column.
+        QStringList desc;
+        for (int l = 0; l <= i % 4; ++l)
+            desc << QStringLiteral("CALÇADO MODELO %1").arg(100 + i % 900);
         rows.push_back({db::Value(QString::number(1000 + i / 50)), db::Value(QString::number(7891234000000LL + i)),
-                        db::Value(i % 3 + 1), db::Value(1234.5 + i), db::Value(data)});
+                        db::Value(i % 3 + 1), db::Value(1234.5 + i), db::Value(data), db::Value(desc.join(QLatin1Char(' ')))});
+    }
     cds.setData({campo("PROD_MV", db::FieldType::String, 8), campo("CAIXA_MV", db::FieldType::String, 18),
                  campo("QTDE_MV", db::FieldType::Integer), campo("PRECO_MV", db::FieldType::Float),
-                 campo("DATA_MV", db::FieldType::DateTime)},
+                 campo("DATA_MV", db::FieldType::DateTime), campo("DESC_MV", db::FieldType::String, 200)},
                 std::move(rows));
 }
 
@@ -57,6 +63,15 @@ ObjetoRelatorio texto(const QString& nome, double x, double largura, const QStri
     return o;
 }
 
+// The memo that stretches on every row.
+ObjetoRelatorio descricao(const QString& t)
+{
+    ObjetoRelatorio o = texto(QStringLiteral("m6"), 70, 38, t);
+    o.esticar = true;
+    o.quebraLinha = true;
+    return o;
+}
+
 DefinicaoRelatorio definicao()
 {
     DefinicaoRelatorio d;
@@ -71,9 +86,10 @@ DefinicaoRelatorio definicao()
     p.bandas.append({TipoBanda::CabecalhoGrupo, QStringLiteral("GroupHeader1"), 6, {}, QStringLiteral("frxDBDataset1.\"PROD_MV\""), false, false,
                      {texto(QStringLiteral("g"), 0, 100, QStringLiteral("Produto ") + c("PROD_MV"))}});
     p.bandas.append({TipoBanda::DadosMestre, QStringLiteral("MasterData1"), 5, QStringLiteral("frxDBDataset1"), {}, false, false,
-                     {texto(QStringLiteral("m1"), 0, 30, c("PROD_MV")), texto(QStringLiteral("m2"), 30, 50, c("CAIXA_MV")),
-                      texto(QStringLiteral("m3"), 80, 30, QStringLiteral("[FormatDateTime('dd/mm/yyyy', frxDBDataset1.\"DATA_MV\")]")),
-                      texto(QStringLiteral("m4"), 120, 20, c("QTDE_MV"), Alinhamento::Direita),
+                     {texto(QStringLiteral("m1"), 0, 30, c("PROD_MV")), texto(QStringLiteral("m2"), 30, 40, c("CAIXA_MV")),
+                      descricao(c("DESC_MV")),
+                      texto(QStringLiteral("m3"), 110, 20, QStringLiteral("[FormatDateTime('dd/mm/yyyy', frxDBDataset1.\"DATA_MV\")]")),
+                      texto(QStringLiteral("m4"), 130, 20, c("QTDE_MV"), Alinhamento::Direita),
                       texto(QStringLiteral("m5"), 150, 40, c("PRECO_MV"), Alinhamento::Direita, QStringLiteral("#,##0.00"))}});
     p.bandas.append({TipoBanda::RodapeGrupo, QStringLiteral("GroupFooter1"), 6, {}, {}, false, false,
                      {texto(QStringLiteral("gf"), 0, 190, QStringLiteral("Total: [SUM(frxDBDataset1.\"QTDE_MV\")]"), Alinhamento::Direita)}});

@@ -11,6 +11,7 @@
 #include "reports/MotorRelatorio.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 
 namespace {
 
@@ -35,6 +36,15 @@ void preencher(db::ClientDataSet& cds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Texts that stretch are measured with the platform's fonts: a GUI application, offscreen.
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char nome[] = "fuzz_report_definition";
+        static char* argv[] = {nome, nullptr};
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
     static db::ClientDataSet* cds = [] {
         auto* c = new db::ClientDataSet;
         preencher(*c);

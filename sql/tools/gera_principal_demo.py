@@ -413,6 +413,72 @@ UPDATE PRODUTO SET PRODCLI_PR = 'CLI-' || COD_PR;
 """
 
 
+def demo_report_by_product(name):
+    """The second standard report: the day's movements by product and pattern, with the
+    product's description wrapped in a narrow column (the row grows with it), a pattern
+    subtotal printed only when the pattern has more than one box, and the pairs of each
+    page in the page footer."""
+    import json
+
+    def memo(nome, x, y, largura, texto, alin=None, negrito=False, tamanho=None, **extra):
+        o = {"tipo": "Memo", "nome": nome, "x": x, "y": y, "largura": largura, "altura": 5, "texto": texto}
+        if alin:
+            o["alinhamento"] = alin
+        if negrito or tamanho:
+            o["fonte"] = {"nome": "Arial", "tamanho": tamanho or 10, "negrito": negrito, "italico": False}
+        o.update(extra)
+        return o
+
+    ds = 'frxDBDataset1."%s"'
+    f = lambda c: "[" + ds % c + "]"
+    soma = "[SUM(" + ds % "QTDE_MV" + ")]"
+    line = {"tipo": "Line", "nome": "Line1", "x": 0, "y": 5.5, "largura": 190, "altura": 0, "espessura": 0.3}
+    bands = [
+        {"tipo": "ReportTitle", "nome": "ReportTitle1", "altura": 22, "objetos": [
+            memo("mmEmpresa", 0, 0, 190, "[NOME_EMPRESA]", "centro", True, 12),
+            memo("mmTitulo", 0, 7, 190, "[TITULO_RELATORIO]", "centro", True, 11),
+            memo("mmSubtitulo", 0, 14, 190, "Movimentos por produto", "centro")]},
+        {"tipo": "PageHeader", "nome": "PageHeader1", "altura": 7, "objetos": [
+            memo("mmCabHora", 0, 0, 15, "Hora", negrito=True),
+            memo("mmCabCaixa", 15, 0, 30, "Caixa", negrito=True),
+            memo("mmCabDescricao", 45, 0, 50, "Descri\u00e7\u00e3o", negrito=True),
+            memo("mmCabNumero", 100, 0, 20, "N\u00famero", negrito=True),
+            memo("mmCabMarca", 120, 0, 20, "Marca", negrito=True),
+            memo("mmCabFilial", 140, 0, 20, "Filial", negrito=True),
+            memo("mmCabQtde", 160, 0, 30, "Pares", "direita", True), line]},
+        {"tipo": "GroupHeader", "nome": "GroupHeader1", "altura": 6, "condicao": ds % "PROD_MV", "reimprimir": True,
+         "objetos": [memo("mmProduto", 0, 0, 190, "Produto " + f("PROD_MV"), negrito=True)]},
+        {"tipo": "GroupHeader", "nome": "GroupHeader2", "altura": 6, "condicao": ds % "PADRON_MV",
+         "objetos": [memo("mmPadrao", 5, 0, 185, "Padr\u00e3o " + f("PADRON_MV") + " - " + f("DESC_PP"), negrito=True)]},
+        {"tipo": "MasterData", "nome": "MasterData1", "altura": 5, "dataset": "frxDBDataset1", "objetos": [
+            memo("mmHora", 0, 0, 15, "[FormatDateTime('hh:nn', " + ds % "DATA_MV" + ")]"),
+            memo("mmCaixa", 15, 0, 30, f("CODIGO_CXUNIT_MV")),
+            memo("mmDescricao", 45, 0, 50, f("DESC_PR"), esticar=True, quebraLinha=True),
+            memo("mmNumero", 100, 0, 20, f("NUMERACAO_MV")),
+            memo("mmMarca", 120, 0, 20, f("MARCA_MV")),
+            memo("mmFilial", 140, 0, 20, f("FILIAL_MV")),
+            memo("mmQtde", 160, 0, 30, f("QTDE_MV"), "direita")]},
+        {"tipo": "GroupFooter", "nome": "GroupFooter2", "altura": 6, "visivel": "COUNT() > 1", "objetos": [
+            memo("mmTotalPadrao", 60, 0, 130, "Subtotal do padr\u00e3o " + f("PADRON_MV") + ": " + soma + " pares", "direita")]},
+        {"tipo": "GroupFooter", "nome": "GroupFooter1", "altura": 8, "objetos": [
+            memo("mmTotalProduto", 60, 1, 130, "Total do produto " + f("PROD_MV") + ": " + soma + " pares em [COUNT()] caixas",
+                 "direita", True)]},
+        {"tipo": "ReportSummary", "nome": "ReportSummary1", "altura": 8, "objetos": [
+            memo("mmTotalGeral", 60, 1, 130, "Total do dia: " + soma + " pares em [COUNT()] caixas", "direita", True)]},
+        {"tipo": "PageFooter", "nome": "PageFooter1", "altura": 6, "objetos": [
+            memo("mmData", 0, 0, 60, "[FormatDateTime('dd/mm/yyyy hh:nn', NOW())]"),
+            memo("mmParesPagina", 60, 0, 70, "Pares nesta p\u00e1gina: " + soma, "centro"),
+            memo("mmPagina", 130, 0, 60, "P\u00e1gina [Page#] de [TotalPages#]", "direita")]},
+    ]
+    d = {"formato": "gavinet-relatorio", "versao": 2, "nome": name,
+         "datasets": [{"nome": "frxDBDataset1"}],
+         "paginas": [{"nome": "Page1", "largura": 210, "altura": 297, "margemEsquerda": 10, "margemDireita": 10,
+                      "margemSuperior": 10, "margemInferior": 10, "bandas": bands}]}
+    text = json.dumps(d, ensure_ascii=True, separators=(",", ":"))
+    assert ";" not in text and "^" not in text
+    return text
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "principal_demo.sql")
@@ -644,15 +710,21 @@ def main():
           "DESC_UN_TRIB_TT) VALUES (%s, %s, %s, %s, %s, %s);"
           % (q(code), q(desc[:100]), q(desc), q(tipo), q(un), q("Pares" if un else None)))
 
-    # standard reports: the movements of the day of each scanning window
+    # standard reports: the movements of the day of each scanning window, listed and by product
     w("")
-    w("-- standard reports (PADRAO_RP 1): the movements of the day of each scanning window")
+    w("-- standard reports (PADRAO_RP 1): the movements of the day of each scanning window, listed and by product")
     for form, desc in (("frmLancEstProdCxUnit", "Movimentos do dia - Saídas"),
                        ("frmLancEstProdCxUnitEnt", "Movimentos do dia - Entradas")):
         w("INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, "
           "DTALTER_RP, ORDEM_RP, SISTEMA_RP, USUARIO_RP) VALUES (NULL, %s, NULL, %s, %s, 1, "
           "'2025-01-02 08:00:00', NULL, 5, 'ADMIN');"
           % (q(desc), q(demo_report_definition(desc)), q(form)))
+    for form, desc in (("frmLancEstProdCxUnit", "Movimentos por produto - Saídas"),
+                       ("frmLancEstProdCxUnitEnt", "Movimentos por produto - Entradas")):
+        w("INSERT INTO REPORTS (CODIGO_RP, DESCRICAO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, "
+          "DTALTER_RP, ORDEM_RP, SISTEMA_RP, USUARIO_RP) VALUES (NULL, %s, NULL, %s, %s, 1, "
+          "'2025-01-02 08:00:00', NULL, 5, 'ADMIN');"
+          % (q(desc), q(demo_report_by_product(desc)), q(form)))
 
     L.extend(PESQUISAS_DEMO.rstrip("\n").split("\n"))
     text = "\n".join(L) + "\n"

@@ -22,11 +22,14 @@ std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosDoDia(const 
     const QDate hoje = Sistema()->DataServidor().date();
     db::Query q;
     q.setConnection(Sistema()->connPrincipal());
-    q.setSql(QStringList{QStringLiteral("select DATA_MV, ENTSAI_MV, DOCTO_MV, PROD_MV, PADRON_MV, MARCA_MV, NUMERACAO_MV, GRADE_MV,"),
-                         QStringLiteral("  FILIAL_MV, QTDE_MV, CODIGO_CXUNIT_MV, USUARIO_MV"),
-                         QStringLiteral("from PROD_ESTOQUE_MOV"),
-                         QStringLiteral("where ENTSAI_MV = :ENTSAI and DATA_MV >= :INICIO and DATA_MV < :FIM"),
-                         QStringLiteral("order by PROD_MV, DATA_MV")});
+    // The product's and the pattern's descriptions come along for the reports by product.
+    q.setSql(QStringList{QStringLiteral("select M.DATA_MV, M.ENTSAI_MV, M.DOCTO_MV, M.PROD_MV, M.PADRON_MV, M.MARCA_MV, M.NUMERACAO_MV,"),
+                         QStringLiteral("  M.GRADE_MV, M.FILIAL_MV, M.QTDE_MV, M.CODIGO_CXUNIT_MV, M.USUARIO_MV, P.DESC_PR, PP.DESC_PP"),
+                         QStringLiteral("from PROD_ESTOQUE_MOV M"),
+                         QStringLiteral("left join PRODUTO P on P.COD_PR = M.PROD_MV"),
+                         QStringLiteral("left join PADRONIZ_PRODUTO PP on PP.PROD_PP = M.PROD_MV and PP.PADRONIZ_PP = M.PADRON_MV"),
+                         QStringLiteral("where M.ENTSAI_MV = :ENTSAI and M.DATA_MV >= :INICIO and M.DATA_MV < :FIM"),
+                         QStringLiteral("order by M.PROD_MV, M.PADRON_MV, M.DATA_MV")});
     q.paramByName(QStringLiteral("ENTSAI")).setAsString(entradaSaida);
     q.paramByName(QStringLiteral("INICIO")).setAsDateTime(QDateTime(hoje, QTime(0, 0)));
     q.paramByName(QStringLiteral("FIM")).setAsDateTime(QDateTime(hoje.addDays(1), QTime(0, 0)));

@@ -17,6 +17,7 @@ public:
     static void Registrar();
     // Runs the manager for a child window (what the menu entry does).
     static void Abrir(TfMdiChild* janela);
-    // Today's movements (server date) of kind "S" or "E", by product and time.
+    // Today's movements (server date) of kind "S" or "E" with the product's and the pattern's
+    // descriptions, by product, pattern and time.
     static std::unique_ptr<db::ClientDataSet> MovimentosDoDia(const QString& entradaSaida);
 };

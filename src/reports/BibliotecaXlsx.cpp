@@ -7,6 +7,8 @@ BibliotecaXlsx::BibliotecaXlsx() : m_biblioteca("libxlsxwriter.so.4")
     m_biblioteca.resolver("workbook_add_format", workbook_add_format);
     m_biblioteca.resolver("workbook_close", workbook_close);
     m_biblioteca.resolver("format_set_bold", format_set_bold);
+    m_biblioteca.resolver("format_set_num_format", format_set_num_format);
+    m_biblioteca.resolver("worksheet_write_datetime", worksheet_write_datetime);
     m_biblioteca.resolver("worksheet_write_number", worksheet_write_number);
     m_biblioteca.resolver("worksheet_write_string", worksheet_write_string);
     m_biblioteca.resolver("lxw_strerror", lxw_strerror);
@@ -46,6 +48,17 @@ lxw_error workbook_close(lxw_workbook* pasta)
 void format_set_bold(lxw_format* formato)
 {
     BibliotecaXlsx::instancia().format_set_bold(formato);
+}
+
+void format_set_num_format(lxw_format* formato, const char* mascara)
+{
+    BibliotecaXlsx::instancia().format_set_num_format(formato, mascara);
+}
+
+lxw_error worksheet_write_datetime(lxw_worksheet* planilha, lxw_row_t linha, lxw_col_t coluna, lxw_datetime* data,
+                                   lxw_format* formato)
+{
+    return BibliotecaXlsx::instancia().worksheet_write_datetime(planilha, linha, coluna, data, formato);
 }
 
 lxw_error worksheet_write_number(lxw_worksheet* planilha, lxw_row_t linha, lxw_col_t coluna, double numero,

@@ -1,11 +1,13 @@
 #include "DefinicaoRelatorio.h"
 
 #include "ErroRelatorio.h"
+#include "ExpressaoRelatorio.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
 
 namespace relatorio {
 
@@ -19,7 +21,8 @@ const QList<QPair<TipoBanda, QString>>& nomesBanda()
         {TipoBanda::TituloRelatorio, QStringLiteral("ReportTitle")}, {TipoBanda::CabecalhoPagina, QStringLiteral("PageHeader")},
         {TipoBanda::RodapePagina, QStringLiteral("PageFooter")},     {TipoBanda::DadosMestre, QStringLiteral("MasterData")},
         {TipoBanda::DadosDetalhe, QStringLiteral("DetailData")},     {TipoBanda::CabecalhoGrupo, QStringLiteral("GroupHeader")},
-        {TipoBanda::RodapeGrupo, QStringLiteral("GroupFooter")},     {TipoBanda::Sumario, QStringLiteral("ReportSummary")}};
+        {TipoBanda::RodapeGrupo, QStringLiteral("GroupFooter")},     {TipoBanda::Sumario, QStringLiteral("ReportSummary")},
+        {TipoBanda::DadosSubDetalhe, QStringLiteral("SubdetailData")}};
     return nomes;
 }
 
@@ -29,7 +32,8 @@ const QList<QPair<TipoObjeto, QString>>& nomesObjeto()
                                                          {TipoObjeto::Imagem, QStringLiteral("Picture")},
                                                          {TipoObjeto::Linha, QStringLiteral("Line")},
                                                          {TipoObjeto::Moldura, QStringLiteral("Frame")},
-                                                         {TipoObjeto::CodigoBarras, QStringLiteral("Barcode128")}};
+                                                         {TipoObjeto::CodigoBarras, QStringLiteral("Barcode128")},
+                                                         {TipoObjeto::Subrelatorio, QStringLiteral("Subreport")}};
     return nomes;
 }
 
@@ -130,6 +134,10 @@ ObjetoRelatorio lerObjeto(const Leitor& l, const QJsonObject& o, const QString& 
     r.quebraLinha = l.logico(o, "quebraLinha", onde);
     r.formato = l.texto(o, "formato", onde);
     r.espessura = l.numero(o, "espessura", onde, r.espessura);
+    r.esticar = l.logico(o, "esticar", onde);
+    r.deslocar = l.logico(o, "deslocar", onde);
+    r.visivel = l.texto(o, "visivel", onde);
+    r.pagina = l.texto(o, "pagina", onde);
     const QString img = l.texto(o, "imagem", onde);
     if (!img.isEmpty()) {
         auto decod = QByteArray::fromBase64Encoding(img.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -170,6 +178,14 @@ QJsonObject gravarObjeto(const ObjetoRelatorio& r)
         o[QStringLiteral("espessura")] = r.espessura;
     if (!r.imagem.isEmpty())
         o[QStringLiteral("imagem")] = QString::fromLatin1(r.imagem.toBase64());
+    if (r.esticar)
+        o[QStringLiteral("esticar")] = true;
+    if (r.deslocar)
+        o[QStringLiteral("deslocar")] = true;
+    if (!r.visivel.isEmpty())
+        o[QStringLiteral("visivel")] = r.visivel;
+    if (!r.pagina.isEmpty())
+        o[QStringLiteral("pagina")] = r.pagina;
     return o;
 }
 
@@ -189,6 +205,11 @@ QString nomeTipoObjeto(TipoObjeto tipo)
         if (t == tipo)
             return n;
     return {};
+}
+
+bool ehBandaDados(TipoBanda tipo)
+{
+    return tipo == TipoBanda::DadosMestre || tipo == TipoBanda::DadosDetalhe || tipo == TipoBanda::DadosSubDetalhe;
 }
 
 const BandaRelatorio* PaginaRelatorio::banda(TipoBanda tipo) const
@@ -295,8 +316,11 @@ DefinicaoRelatorio DefinicaoRelatorio::carregar(const QByteArray& bytes, const Q
             b.condicao = l.texto(ob, "condicao", ondeB);
             b.manterJunto = l.logico(ob, "manterJunto", ondeB);
             b.novaPagina = l.logico(ob, "novaPagina", ondeB);
-            if ((b.tipo == TipoBanda::DadosMestre || b.tipo == TipoBanda::DadosDetalhe) && b.dataset.isEmpty())
-                l.falhar(ondeB + QStringLiteral(".dataset"), QStringLiteral("banda de dados sem dataset"));
+            b.visivel = l.texto(ob, "visivel", ondeB);
+            b.primeiraPagina = !ob.contains(QLatin1String("primeiraPagina")) || l.logico(ob, "primeiraPagina", ondeB);
+            b.ultimaPagina = !ob.contains(QLatin1String("ultimaPagina")) || l.logico(ob, "ultimaPagina", ondeB);
+            b.reimprimir = l.logico(ob, "reimprimir", ondeB);
+            b.dividir = l.logico(ob, "dividir", ondeB);
             int k = 0;
             for (const QJsonValue& vo : l.lista(ob, "objetos", ondeB)) {
                 const QString ondeO = ondeB + QStringLiteral(".objetos[%1]").arg(k++);
@@ -319,6 +343,7 @@ DefinicaoRelatorio DefinicaoRelatorio::carregar(const QByteArray& bytes, const Q
         }
         d.dialogos.append(pd);
     }
+    d.validar(nomeRelatorio);
     return d;
 }
 
@@ -370,6 +395,16 @@ QByteArray DefinicaoRelatorio::salvar() const
                 ob[QStringLiteral("manterJunto")] = true;
             if (b.novaPagina)
                 ob[QStringLiteral("novaPagina")] = true;
+            if (!b.visivel.isEmpty())
+                ob[QStringLiteral("visivel")] = b.visivel;
+            if (!b.primeiraPagina)
+                ob[QStringLiteral("primeiraPagina")] = false;
+            if (!b.ultimaPagina)
+                ob[QStringLiteral("ultimaPagina")] = false;
+            if (b.reimprimir)
+                ob[QStringLiteral("reimprimir")] = true;
+            if (b.dividir)
+                ob[QStringLiteral("dividir")] = true;
             QJsonArray objs;
             for (const auto& obj : b.objetos)
                 objs.append(gravarObjeto(obj));
@@ -434,6 +469,108 @@ DefinicaoRelatorio DefinicaoRelatorio::sobreBase(const DefinicaoRelatorio& model
     for (const auto& v : variaveis)
         r.variaveis.append(v);
     return r;
+}
+
+} // namespace relatorio
+
+namespace relatorio {
+
+namespace {
+
+// Where totals have nothing to add up: the title and the page header come before any
+// row, and a group header before the rows of its group.
+bool semAcumulador(TipoBanda tipo)
+{
+    return tipo == TipoBanda::TituloRelatorio || tipo == TipoBanda::CabecalhoPagina || tipo == TipoBanda::CabecalhoGrupo;
+}
+
+bool temAgregado(const NoExpressao& no)
+{
+    std::vector<const NoExpressao*> ags;
+    ExpressaoRelatorio::agregados(no, ags);
+    return !ags.empty();
+}
+
+} // namespace
+
+void DefinicaoRelatorio::validar(const QString& nomeRelatorio) const
+{
+    const auto falhar = [&](const QString& onde, const QString& motivo) {
+        throw ErroRelatorio(QStringLiteral("Relatório \"%1\": definição inválida (%2: %3)").arg(nomeRelatorio, onde, motivo));
+    };
+    // Parses an expression or a text, turning its fault into one that names the object.
+    const auto expressao = [&](const QString& onde, const QString& texto, bool agregadosPermitidos) {
+        if (texto.trimmed().isEmpty())
+            return;
+        std::unique_ptr<NoExpressao> no;
+        try {
+            no = ExpressaoRelatorio::analisar(texto);
+        } catch (const ErroRelatorio& e) {
+            falhar(onde, e.message());
+        }
+        if (!agregadosPermitidos && temAgregado(*no))
+            falhar(onde, QStringLiteral("total (SUM, COUNT...) num lugar sem acumulador"));
+    };
+    const auto textoObjeto = [&](const QString& onde, const QString& texto, bool agregadosPermitidos) {
+        TextoCompilado t;
+        try {
+            t = TextoCompilado::compilar(texto);
+        } catch (const ErroRelatorio& e) {
+            falhar(onde, e.message());
+        }
+        if (!agregadosPermitidos)
+            for (const auto& p : t.partes())
+                if (p.expressao && temAgregado(*p.expressao))
+                    falhar(onde, QStringLiteral("total (SUM, COUNT...) num lugar sem acumulador"));
+    };
+    for (const auto& [nomeVar, valor] : variaveis)
+        expressao(QStringLiteral("variável \"%1\"").arg(nomeVar), valor, false);
+    QStringList alvos;
+    for (const auto& p : paginas) {
+        bool temMestre = false, temDetalhe = false;
+        for (const auto& b : p.bandas) {
+            const QString ondeB = QStringLiteral("banda \"%1\"").arg(b.nome);
+            const bool acumula = !semAcumulador(b.tipo);
+            if (ehBandaDados(b.tipo) && b.dataset.isEmpty())
+                falhar(ondeB, QStringLiteral("banda de dados sem dataset"));
+            if (b.tipo == TipoBanda::DadosMestre) {
+                temMestre = true;
+                temDetalhe = false;
+            } else if (b.tipo == TipoBanda::DadosDetalhe) {
+                if (!temMestre)
+                    falhar(ondeB, QStringLiteral("banda de detalhe sem uma banda mestre antes dela"));
+                temDetalhe = true;
+            } else if (b.tipo == TipoBanda::DadosSubDetalhe && !temDetalhe) {
+                falhar(ondeB, QStringLiteral("banda de subdetalhe sem uma banda de detalhe antes dela"));
+            }
+            expressao(ondeB + QStringLiteral(", condição do grupo"), b.condicao, false);
+            expressao(ondeB + QStringLiteral(", condição de impressão"), b.visivel, acumula);
+            for (const auto& o : b.objetos) {
+                const QString ondeO = QStringLiteral("objeto \"%1\" da banda \"%2\"").arg(o.nome, b.nome);
+                if (o.tipo == TipoObjeto::Texto || o.tipo == TipoObjeto::CodigoBarras)
+                    textoObjeto(ondeO, o.texto, acumula);
+                expressao(ondeO + QStringLiteral(", condição de impressão"), o.visivel, acumula);
+                if (o.tipo == TipoObjeto::Subrelatorio) {
+                    const bool existe = std::any_of(paginas.begin(), paginas.end(), [&](const PaginaRelatorio& x) { return x.nome == o.pagina; });
+                    if (!existe)
+                        falhar(ondeO, QStringLiteral("a página \"%1\" do subrelatório não existe").arg(o.pagina));
+                    if (o.pagina == p.nome)
+                        falhar(ondeO, QStringLiteral("o subrelatório não pode ser a própria página"));
+                    if (alvos.contains(o.pagina))
+                        falhar(ondeO, QStringLiteral("a página \"%1\" já é de outro subrelatório").arg(o.pagina));
+                    alvos << o.pagina;
+                }
+            }
+        }
+    }
+    // A page that runs in a subreport may not hold subreports of its own: no page runs inside itself.
+    for (const auto& p : paginas)
+        if (alvos.contains(p.nome))
+            for (const auto& b : p.bandas)
+                for (const auto& o : b.objetos)
+                    if (o.tipo == TipoObjeto::Subrelatorio)
+                        falhar(QStringLiteral("objeto \"%1\" da banda \"%2\"").arg(o.nome, b.nome),
+                               QStringLiteral("um subrelatório não pode conter outro"));
 }
 
 } // namespace relatorio

@@ -8,8 +8,8 @@
 
 namespace relatorio {
 
-enum class TipoObjeto { Texto, Imagem, Linha, Moldura, CodigoBarras };
-enum class TipoBanda { TituloRelatorio, CabecalhoPagina, RodapePagina, DadosMestre, DadosDetalhe, CabecalhoGrupo, RodapeGrupo, Sumario };
+enum class TipoObjeto { Texto, Imagem, Linha, Moldura, CodigoBarras, Subrelatorio };
+enum class TipoBanda { TituloRelatorio, CabecalhoPagina, RodapePagina, DadosMestre, DadosDetalhe, CabecalhoGrupo, RodapeGrupo, Sumario, DadosSubDetalhe };
 enum class Alinhamento { Esquerda, Centro, Direita };
 
 struct FonteTexto
@@ -35,10 +35,23 @@ struct ObjetoRelatorio
     QString formato;    // number or date mask applied to each expression's value
     QByteArray imagem;  // picture bytes (PNG, JPEG...)
     double espessura = 0.2; // lines and frames, in millimetres
+    bool esticar = false;  // texts: the height grows to hold every line
+    bool deslocar = false; // moves down by the growth of a stretched object above it
+    QString visivel;       // print-if expression; empty: always printed
+    QString pagina;        // subreports: the page whose bands run in its place
 };
 
 struct BandaRelatorio
 {
+    BandaRelatorio() = default;
+    // The band's essentials in the order they are usually written; the rest keep their defaults.
+    BandaRelatorio(TipoBanda tipo_, QString nome_, double altura_, QString dataset_, QString condicao_, bool manterJunto_,
+                   bool novaPagina_, QList<ObjetoRelatorio> objetos_)
+        : tipo(tipo_), nome(std::move(nome_)), altura(altura_), dataset(std::move(dataset_)), condicao(std::move(condicao_)),
+          manterJunto(manterJunto_), novaPagina(novaPagina_), objetos(std::move(objetos_))
+    {
+    }
+
     TipoBanda tipo = TipoBanda::DadosMestre;
     QString nome;
     double altura = 5;
@@ -47,6 +60,11 @@ struct BandaRelatorio
     bool manterJunto = false; // groups and master rows: kept on one page when they fit
     bool novaPagina = false;  // group headers: each group starts on a new page
     QList<ObjetoRelatorio> objetos;
+    QString visivel;                     // print-if expression; empty: always printed
+    bool primeiraPagina = true;          // page header and footer: printed on the first page
+    bool ultimaPagina = true;            // page header and footer: printed on the last page
+    bool reimprimir = false;             // group headers: printed again at the top of each new page
+    bool dividir = false;                // a band taller than the space left splits by lines
 };
 
 struct PaginaRelatorio
@@ -87,7 +105,7 @@ struct DatasetRelatorio
 class DefinicaoRelatorio
 {
 public:
-    static constexpr int kVersao = 1;
+    static constexpr int kVersao = 2;
 
     QString nome;
     QString base; // base template file name the definition inherits from; empty when none
@@ -99,6 +117,11 @@ public:
     // Throws ErroRelatorio naming nomeRelatorio when the bytes are not a definition.
     static DefinicaoRelatorio carregar(const QByteArray& bytes, const QString& nomeRelatorio);
     QByteArray salvar() const;
+    // Throws ErroRelatorio naming the report and the object when the definition would not
+    // run: data bands without a dataset, details without their master band, texts and
+    // expressions that do not parse, totals where nothing accumulates, subreports of
+    // missing pages.
+    void validar(const QString& nomeRelatorio) const;
 
     bool vazia() const { return paginas.isEmpty() && dialogos.isEmpty(); }
     const PaginaDialogo* dialogo(const QString& nome) const;
@@ -112,5 +135,6 @@ public:
 
 QString nomeTipoBanda(TipoBanda tipo);
 QString nomeTipoObjeto(TipoObjeto tipo);
+bool ehBandaDados(TipoBanda tipo);
 
 } // namespace relatorio

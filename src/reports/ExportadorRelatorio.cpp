@@ -1,6 +1,7 @@
 #include "ExportadorRelatorio.h"
 
 #include "ErroRelatorio.h"
+#include "FormatoRelatorio.h"
 #include "PintorRelatorio.h"
 
 #include "db/Win1252.h"
@@ -47,6 +48,21 @@ QString escaparRtf(const QString& s)
             r += c;
     }
     return r;
+}
+
+// The suite's date masks in a spreadsheet's terms: minutes are "mm" after hours there.
+QString mascaraData(const QString& mascara, const QDateTime& valor)
+{
+    if (mascara.isEmpty())
+        return valor.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss");
+    return QString(mascara).replace(QLatin1String("nn"), QLatin1String("mm"));
+}
+
+// A text that a spreadsheet would read as a number.
+bool pareceNumero(const QString& texto)
+{
+    static const QRegularExpression numero(QStringLiteral("^\\s*[-+]?[\\d.,]+\\s*$"));
+    return numero.match(texto).hasMatch();
 }
 
 QString fmt(double v)
@@ -155,8 +171,10 @@ void ExportadorRelatorio::csv(const QString& arquivo) const
         QStringList campos;
         for (const ItemPreparado* it : linha) {
             QString t = QString(it->texto).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            // Quotes only where the separator or a quote would break the row.
-            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')))
+            // Quotes where the separator or a quote would break the row, and around a text
+            // field that reads as a number ("001"), so that it stays text.
+            const bool textoNumerico = !it->valor.isValid() && pareceNumero(t);
+            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || textoNumerico)
                 t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
             campos << t;
         }
@@ -248,9 +266,21 @@ void ExportadorRelatorio::xlsx(const QString& arquivo) const
     if (!wb)
         throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\"").arg(arquivo));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format* negrito = workbook_add_format(wb);
-    format_set_bold(negrito);
-    static const QRegularExpression numeroBr(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*(,\\d+)?$|^-?\\d+(,\\d+)?$"));
+    // One format per bold flag and number mask, made on first use.
+    std::map<std::pair<bool, QString>, lxw_format*> formatos;
+    const auto formato = [&](bool negrito, const QString& mascara) -> lxw_format* {
+        if (!negrito && mascara.isEmpty())
+            return nullptr;
+        auto& f = formatos[{negrito, mascara}];
+        if (!f) {
+            f = workbook_add_format(wb);
+            if (negrito)
+                format_set_bold(f);
+            if (!mascara.isEmpty())
+                format_set_num_format(f, mascara.toUtf8().constData());
+        }
+        return f;
+    };
     lxw_row_t linha = 0;
     for (const auto& l : ls) {
         lxw_col_t ultima = 0;
@@ -262,13 +292,18 @@ void ExportadorRelatorio::xlsx(const QString& arquivo) const
                 c = ultima + 1;
             primeira = false;
             ultima = c;
-            lxw_format* f = m_relatorio.estilos[it->estilo].fonte.negrito ? negrito : nullptr;
-            if (numeroBr.match(it->texto).hasMatch()) {
-                QString n = it->texto;
-                n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-                worksheet_write_number(ws, linha, c, n.toDouble(), f);
+            const EstiloItem& e = m_relatorio.estilos[it->estilo];
+            // The cell's type is its field's: numbers and dates typed, every other text as shown.
+            if (FormatoRelatorio::ehNumero(it->valor)) {
+                worksheet_write_number(ws, linha, c, it->valor.toDouble(), formato(e.fonte.negrito, e.formato));
+            } else if (FormatoRelatorio::ehData(it->valor)) {
+                const QDateTime dt = it->valor.typeId() == QMetaType::QDate ? QDateTime(it->valor.toDate(), QTime(0, 0)) : it->valor.toDateTime();
+                lxw_datetime d{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
+                               dt.time().second() + dt.time().msec() / 1000.0};
+                worksheet_write_datetime(ws, linha, c, &d, formato(e.fonte.negrito, mascaraData(e.formato, dt)));
             } else {
-                worksheet_write_string(ws, linha, c, it->texto.toUtf8().constData(), f);
+                worksheet_write_string(ws, linha, c, QString(it->texto).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData(),
+                                       formato(e.fonte.negrito, {}));
             }
         }
         ++linha;

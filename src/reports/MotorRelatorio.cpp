@@ -3,11 +3,15 @@
 #include "ErroRelatorio.h"
 #include "ExpressaoRelatorio.h"
 #include "FonteDados.h"
+#include "FormatoRelatorio.h"
+#include "MedidorTexto.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace relatorio {
 
@@ -76,6 +80,7 @@ void MotorRelatorio::registrarFuncao(const QString& declaracao, const QString& d
 }
 
 // One run of the preparation: the compiled bands, the running totals and the page being filled.
+// One run of the preparation: the compiled pages, the running totals and the page being filled.
 class Preparacao : public ContextoExpressao
 {
 public:
@@ -83,8 +88,19 @@ public:
 
     RelatorioPreparado executar()
     {
-        for (const auto& p : m.m_definicao.paginas)
-            prepararPagina(p);
+        const auto& paginas = m.m_definicao.paginas;
+        for (const auto& p : paginas)
+            m_estruturas.push_back(estruturar(p));
+        // Pages that run inside a subreport are not pages of their own.
+        QStringList alvos;
+        for (const auto& e : m_estruturas)
+            for (const auto& b : e->bandas)
+                for (const auto& oc : b->objetos)
+                    if (oc.def->tipo == TipoObjeto::Subrelatorio)
+                        alvos << oc.def->pagina;
+        for (auto& e : m_estruturas)
+            if (!alvos.contains(e->pagina->nome))
+                executarPagina(*e);
         // Page numbers "of N" are known only now.
         const QString total = QString::number(r.paginas.size());
         for (const auto& [pagina, item] : m_pendentesTotal)
@@ -118,7 +134,7 @@ public:
         if (n == QLatin1String("TOTALPAGES") || n == QLatin1String("TOTALPAGES#"))
             return QString(kMarcaTotalPaginas);
         if (n == QLatin1String("LINE") || n == QLatin1String("LINE#"))
-            return static_cast<qint64>(m_linhaMestre + 1);
+            return static_cast<qint64>(m_linhaAtual + 1);
         if (n == QLatin1String("DATE"))
             return QDate::currentDate();
         if (n == QLatin1String("TIME"))
@@ -128,7 +144,13 @@ public:
             bool achou = false;
             for (const auto& [nv, expr] : m.m_variaveis)
                 if (nv.toUpper() == n) {
-                    it = m_variaveis.emplace(n, expr.trimmed().isEmpty() ? nullptr : ExpressaoRelatorio::analisar(expr)).first;
+                    auto no = expr.trimmed().isEmpty() ? nullptr : ExpressaoRelatorio::analisar(expr);
+                    std::vector<const NoExpressao*> ags;
+                    if (no)
+                        ExpressaoRelatorio::agregados(*no, ags);
+                    if (!ags.empty())
+                        throw ErroRelatorio(QStringLiteral("variável \"%1\": total (SUM, COUNT...) num lugar sem acumulador").arg(nome));
+                    it = m_variaveis.emplace(n, std::move(no)).first;
                     achou = true;
                     break;
                 }
@@ -157,6 +179,10 @@ public:
 
     QVariant agregado(const NoExpressao& no) override
     {
+        // Every total got its accumulator when its band was compiled; one without is a
+        // definition the loader should have refused.
+        if (no.indiceCache < 0 || no.indiceCache >= static_cast<int>(m_acumuladores.size()))
+            throw ErroRelatorio(QStringLiteral("total %1 num lugar sem acumulador").arg(no.nome));
         const Acumulador& a = m_acumuladores[no.indiceCache];
         if (no.nome == QLatin1String("COUNT"))
             return a.contagem;
@@ -170,10 +196,13 @@ public:
     }
 
 private:
+    struct Estrutura;
     struct ObjetoCompilado
     {
         const ObjetoRelatorio* def = nullptr;
         TextoCompilado texto;
+        std::unique_ptr<NoExpressao> visivel;
+        const NoExpressao* unica = nullptr; // the text is this one expression
         int estilo = 0;
         int imagem = -1;
         int nome = -1;
@@ -183,7 +212,10 @@ private:
         const BandaRelatorio* def = nullptr;
         std::vector<ObjetoCompilado> objetos;
         std::vector<int> acumuladores;
-        std::unique_ptr<NoExpressao> condicao;
+        std::unique_ptr<NoExpressao> condicao, visivel;
+        bool estica = false;   // its height depends on its texts
+        bool depende = false;  // its texts show totals or page numbers
+        bool subrelatorios = false;
     };
     struct Acumulador
     {
@@ -193,45 +225,100 @@ private:
         qint64 contagem = 0;
         QVariant minimo, maximo;
     };
-    struct Detalhe
+    // A data band with its groups and the data bands that depend on it.
+    struct NoDados
     {
         BandaCompilada* banda = nullptr;
         FonteDados* fonte = nullptr;
-        FonteDados* mestre = nullptr;
+        const FonteDados* mestre = nullptr;
         std::vector<QPair<int, int>> ligacao; // detail field, master field
+        std::vector<BandaCompilada*> cabecalhos; // outermost first
+        std::vector<BandaCompilada*> rodapes;    // in band order: innermost first
+        std::vector<std::unique_ptr<NoDados>> filhos;
+        NoDados* pai = nullptr;
+        int nivel = 0;
     };
+    // One step of a page's body: a data band with everything under it, or a band printed once.
+    struct Passo
+    {
+        NoDados* no = nullptr;
+        BandaCompilada* banda = nullptr;
+    };
+    struct Estrutura
+    {
+        const PaginaRelatorio* pagina = nullptr;
+        std::vector<std::unique_ptr<BandaCompilada>> bandas;
+        std::vector<std::unique_ptr<NoDados>> mestres;
+        BandaCompilada *titulo = nullptr, *cabecalho = nullptr, *rodape = nullptr, *sumario = nullptr;
+        std::vector<Passo> passos;
+    };
+    // A band evaluated for the current row: its items relative to the band's top.
+    struct Instancia
+    {
+        double altura = 0;
+        std::vector<ItemPreparado> itens;
+        std::vector<double> alturaLinha; // per item: the line height of a broken text, 0 otherwise
+    };
+
+    const MedidorTexto& medidor(int estilo)
+    {
+        auto it = m_medidores.find(estilo);
+        if (it == m_medidores.end())
+            it = m_medidores.emplace(estilo, std::make_unique<MedidorTexto>(r.estilos[estilo].fonte)).first;
+        return *it->second;
+    }
 
     std::unique_ptr<BandaCompilada> compilar(const BandaRelatorio& b)
     {
         auto bc = std::make_unique<BandaCompilada>();
         bc->def = &b;
+        const auto registrar = [&](const NoExpressao& raiz) {
+            std::vector<const NoExpressao*> ags;
+            ExpressaoRelatorio::agregados(raiz, ags);
+            for (const NoExpressao* ag : ags) {
+                ag->indiceCache = static_cast<int>(m_acumuladores.size());
+                Acumulador a;
+                a.no = ag;
+                a.fonte = ag->filhos.empty() ? nullptr : fonteDe(*ag->filhos[0]);
+                m_acumuladores.push_back(a);
+                bc->acumuladores.push_back(ag->indiceCache);
+                bc->depende = true;
+            }
+            for (const char* v : {"PAGE", "PAGE#", "TOTALPAGES", "TOTALPAGES#"})
+                if (ExpressaoRelatorio::usaVariavel(raiz, QLatin1String(v)))
+                    bc->depende = true;
+        };
         for (const auto& o : b.objetos) {
             ObjetoCompilado oc;
             oc.def = &o;
             if (o.tipo == TipoObjeto::Texto || o.tipo == TipoObjeto::CodigoBarras)
                 oc.texto = TextoCompilado::compilar(o.texto);
-            oc.estilo = r.estilo(EstiloItem{o.fonte, o.alinhamento, o.moldura, o.quebraLinha, o.espessura});
+            if (oc.texto.partes().size() == 1 && oc.texto.partes()[0].expressao)
+                oc.unica = oc.texto.partes()[0].expressao.get();
+            oc.estilo = r.estilo(EstiloItem{o.fonte, o.alinhamento, o.moldura, o.quebraLinha, o.espessura, o.formato});
             if (o.tipo == TipoObjeto::Imagem && !o.imagem.isEmpty())
                 oc.imagem = r.imagem(o.imagem);
             if (!o.nome.isEmpty())
                 oc.nome = r.nomeObjeto(o.nome);
             for (const auto& p : oc.texto.partes())
-                if (p.expressao) {
-                    std::vector<const NoExpressao*> ags;
-                    ExpressaoRelatorio::agregados(*p.expressao, ags);
-                    for (const NoExpressao* ag : ags) {
-                        ag->indiceCache = static_cast<int>(m_acumuladores.size());
-                        Acumulador a;
-                        a.no = ag;
-                        a.fonte = ag->filhos.empty() ? nullptr : fonteDe(*ag->filhos[0]);
-                        m_acumuladores.push_back(a);
-                        bc->acumuladores.push_back(ag->indiceCache);
-                    }
-                }
+                if (p.expressao)
+                    registrar(*p.expressao);
+            if (!o.visivel.trimmed().isEmpty()) {
+                oc.visivel = ExpressaoRelatorio::analisar(o.visivel);
+                registrar(*oc.visivel);
+            }
+            if (o.tipo == TipoObjeto::Texto && (o.esticar || o.deslocar))
+                bc->estica = true;
+            if (o.tipo == TipoObjeto::Subrelatorio)
+                bc->subrelatorios = true;
             bc->objetos.push_back(std::move(oc));
         }
         if (!b.condicao.isEmpty())
             bc->condicao = ExpressaoRelatorio::analisar(b.condicao);
+        if (!b.visivel.trimmed().isEmpty()) {
+            bc->visivel = ExpressaoRelatorio::analisar(b.visivel);
+            registrar(*bc->visivel);
+        }
         return bc;
     }
 
@@ -245,55 +332,24 @@ private:
         return nullptr;
     }
 
-    void prepararPagina(const PaginaRelatorio& p)
+    // Totals that name no dataset count the rows of the data band they belong to.
+    void atribuirFonte(const BandaCompilada* b, const FonteDados* fonte)
     {
-        m_pagina = &p;
-        std::vector<std::unique_ptr<BandaCompilada>> todas;
-        BandaCompilada *titulo = nullptr, *cabecalho = nullptr, *mestre = nullptr, *sumario = nullptr;
-        m_rodape = nullptr;
-        std::vector<BandaCompilada*> cabecalhosGrupo, rodapesGrupo;
-        std::vector<Detalhe> detalhes;
-        for (const auto& b : p.bandas) {
-            todas.push_back(compilar(b));
-            BandaCompilada* bc = todas.back().get();
-            switch (b.tipo) {
-            case TipoBanda::TituloRelatorio: titulo = bc; break;
-            case TipoBanda::CabecalhoPagina: cabecalho = bc; break;
-            case TipoBanda::RodapePagina: m_rodape = bc; break;
-            case TipoBanda::Sumario: sumario = bc; break;
-            case TipoBanda::CabecalhoGrupo: cabecalhosGrupo.push_back(bc); break;
-            case TipoBanda::RodapeGrupo: rodapesGrupo.push_back(bc); break;
-            case TipoBanda::DadosMestre:
-                if (!mestre)
-                    mestre = bc;
-                break;
-            case TipoBanda::DadosDetalhe: detalhes.push_back(detalhe(*bc)); break;
-            }
-        }
-        // Footers are listed innermost first.
-        std::reverse(rodapesGrupo.begin(), rodapesGrupo.end());
-        m_cabecalho = cabecalho;
-        m_titulo = titulo;
-        m_alturaRodape = m_rodape ? m_rodape->def->altura : 0;
-        novaPagina();
-        if (mestre) {
-            FonteDados* f = m.fonte(mestre->def->dataset);
-            if (!f)
-                throw ErroRelatorio(QStringLiteral("dataset \"%1\" não existe").arg(mestre->def->dataset));
-            percorrer(*mestre, *f, cabecalhosGrupo, rodapesGrupo, detalhes);
-        }
-        if (sumario)
-            imprimir(*sumario);
-        fecharPagina();
-        m_compiladas.push_back(std::move(todas));
+        if (!b)
+            return;
+        for (int i : b->acumuladores)
+            if (!m_acumuladores[i].fonte)
+                m_acumuladores[i].fonte = fonte;
     }
 
-    Detalhe detalhe(BandaCompilada& bc)
+    std::unique_ptr<NoDados> novoNo(BandaCompilada& bc, NoDados* pai, int nivel)
     {
-        Detalhe d;
-        d.banda = &bc;
-        d.fonte = m.fonte(bc.def->dataset);
-        if (!d.fonte)
+        auto no = std::make_unique<NoDados>();
+        no->banda = &bc;
+        no->pai = pai;
+        no->nivel = nivel;
+        no->fonte = m.fonte(bc.def->dataset);
+        if (!no->fonte)
             throw ErroRelatorio(QStringLiteral("dataset \"%1\" não existe").arg(bc.def->dataset));
         const DatasetRelatorio* def = m.m_definicao.datasetDef(bc.def->dataset);
         if (def && !def->mestre.isEmpty()) {
@@ -303,127 +359,304 @@ private:
             for (const QString& par : def->camposMestre.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                 const QString det = par.section(QLatin1Char('='), 0, 0).trimmed();
                 const QString mes = par.contains(QLatin1Char('=')) ? par.section(QLatin1Char('='), 1, 1).trimmed() : det;
-                const int id = d.fonte->indiceCampo(det), im = mestre->indiceCampo(mes);
+                const int id = no->fonte->indiceCampo(det), im = mestre->indiceCampo(mes);
                 if (id < 0 || im < 0)
                     throw ErroRelatorio(QStringLiteral("ligação mestre-detalhe \"%1\" inválida").arg(par));
-                d.ligacao.push_back({id, im});
+                no->ligacao.push_back({id, im});
             }
-            d.mestre = mestre;
+            no->mestre = mestre;
         }
-        return d;
+        atribuirFonte(&bc, no->fonte);
+        return no;
     }
 
-    std::vector<int> linhasDetalhe(const Detalhe& d)
+    // The page's bands in their order become steps: group headers belong to the data band
+    // that follows them, a footer to the innermost group still open before it, and details
+    // to the data band one level up. A header or footer with no partner is printed once
+    // where it stands.
+    std::unique_ptr<Estrutura> estruturar(const PaginaRelatorio& p)
+    {
+        auto e = std::make_unique<Estrutura>();
+        e->pagina = &p;
+        std::vector<BandaCompilada*> cabecalhos;
+        std::vector<NoDados*> ultimo(3, nullptr); // the last data band of each level
+        NoDados* recente = nullptr;
+        const auto soltos = [&] {
+            for (BandaCompilada* c : cabecalhos)
+                e->passos.push_back({nullptr, c});
+            cabecalhos.clear();
+        };
+        for (const auto& b : p.bandas) {
+            e->bandas.push_back(compilar(b));
+            BandaCompilada* bc = e->bandas.back().get();
+            switch (b.tipo) {
+            case TipoBanda::TituloRelatorio: e->titulo = bc; break;
+            case TipoBanda::CabecalhoPagina: e->cabecalho = bc; break;
+            case TipoBanda::RodapePagina: e->rodape = bc; break;
+            case TipoBanda::Sumario: e->sumario = bc; break;
+            case TipoBanda::CabecalhoGrupo: cabecalhos.push_back(bc); break;
+            case TipoBanda::DadosMestre:
+            case TipoBanda::DadosDetalhe:
+            case TipoBanda::DadosSubDetalhe: {
+                const int nivel = b.tipo == TipoBanda::DadosMestre ? 0 : b.tipo == TipoBanda::DadosDetalhe ? 1 : 2;
+                NoDados* pai = nivel > 0 ? ultimo[nivel - 1] : nullptr;
+                if (nivel > 0 && !pai)
+                    throw ErroRelatorio(QStringLiteral("banda \"%1\" sem a banda de dados acima dela").arg(b.nome));
+                auto no = novoNo(*bc, pai, nivel);
+                no->cabecalhos = std::move(cabecalhos);
+                cabecalhos.clear();
+                NoDados* n = no.get();
+                if (pai) {
+                    pai->filhos.push_back(std::move(no));
+                } else {
+                    e->mestres.push_back(std::move(no));
+                    e->passos.push_back({n, nullptr});
+                }
+                ultimo[nivel] = n;
+                for (int i = nivel + 1; i < 3; ++i)
+                    ultimo[i] = nullptr;
+                recente = n;
+                break;
+            }
+            case TipoBanda::RodapeGrupo: {
+                soltos();
+                NoDados* dono = recente;
+                while (dono && dono->rodapes.size() >= dono->cabecalhos.size())
+                    dono = dono->pai;
+                // A footer no header waits for closes the top data band's run.
+                if (!dono)
+                    for (dono = recente; dono && dono->pai;)
+                        dono = dono->pai;
+                if (dono) {
+                    dono->rodapes.push_back(bc);
+                    atribuirFonte(bc, dono->fonte);
+                } else {
+                    e->passos.push_back({nullptr, bc});
+                }
+                break;
+            }
+            }
+        }
+        soltos();
+        const FonteDados* primeira = e->mestres.empty() ? nullptr : e->mestres.front()->fonte;
+        for (const auto& b : e->bandas)
+            atribuirFonte(b.get(), primeira);
+        return e;
+    }
+
+    // --- running ---------------------------------------------------------------------
+
+    void executarPagina(Estrutura& e)
+    {
+        m_e = &e;
+        m_pagina = e.pagina;
+        m_x0 = m_pagina->margemEsquerda;
+        m_primeiraPagina = r.paginas.size();
+        m_alturaRodape = e.rodape ? e.rodape->def->altura : 0;
+        m_gruposAbertos.clear();
+        m_cabecalhoItens.clear();
+        novaPagina();
+        executarCorpo(e);
+        fecharPagina(true);
+        // A page header kept off the last page: known to be the last only now.
+        if (e.cabecalho && !e.cabecalho->def->ultimaPagina)
+            retirarCabecalho(r.paginas.size() - 1);
+        m_e = nullptr;
+    }
+
+    void executarCorpo(Estrutura& e)
+    {
+        if (m_e != &e && e.titulo)
+            imprimir(*e.titulo);
+        for (const Passo& p : e.passos) {
+            if (p.no)
+                executarNo(*p.no);
+            else
+                imprimir(*p.banda);
+        }
+        if (e.sumario)
+            imprimir(*e.sumario);
+    }
+
+    void retirarCabecalho(size_t pagina)
+    {
+        const auto it = m_cabecalhoItens.find(pagina);
+        if (it == m_cabecalhoItens.end())
+            return;
+        const auto [ini, fim] = it->second;
+        auto& itens = r.paginas[pagina].itens;
+        itens.erase(itens.begin() + static_cast<std::ptrdiff_t>(ini), itens.begin() + static_cast<std::ptrdiff_t>(fim));
+        std::vector<std::pair<size_t, size_t>> pendentes;
+        for (auto [p, i] : m_pendentesTotal) {
+            if (p == pagina && i >= ini && i < fim)
+                continue;
+            if (p == pagina && i >= fim)
+                i -= fim - ini;
+            pendentes.push_back({p, i});
+        }
+        m_pendentesTotal = std::move(pendentes);
+    }
+
+    bool linhaLigada(const NoDados& no, int i)
+    {
+        if (!no.mestre)
+            return true;
+        const int linhaMestre = m_linhas[no.mestre];
+        for (const auto& [id, im] : no.ligacao)
+            if (no.fonte->valor(i, id) != no.mestre->valor(linhaMestre, im))
+                return false;
+        return true;
+    }
+
+    std::vector<int> linhasDe(const NoDados& no)
     {
         std::vector<int> r;
-        const int n = d.fonte->contagem();
-        const int linhaMestre = d.mestre ? m_linhas[d.mestre] : 0;
-        for (int i = 0; i < n; ++i) {
-            bool igual = true;
-            for (const auto& [id, im] : d.ligacao)
-                if (d.fonte->valor(i, id) != d.mestre->valor(linhaMestre, im)) {
-                    igual = false;
-                    break;
-                }
-            if (igual)
+        const int n = no.fonte->contagem();
+        r.reserve(static_cast<size_t>(no.mestre ? 0 : n));
+        for (int i = 0; i < n; ++i)
+            if (linhaLigada(no, i))
                 r.push_back(i);
-        }
         return r;
     }
 
-    void percorrer(BandaCompilada& mestre, FonteDados& f, const std::vector<BandaCompilada*>& cabecalhos,
-                   const std::vector<BandaCompilada*>& rodapes, std::vector<Detalhe>& detalhes)
+    std::vector<QVariant> valoresGrupo(const NoDados& no, size_t niveis)
     {
-        m_fonteMestre = &f;
-        const int n = f.contagem();
-        const size_t k = cabecalhos.size();
-        std::vector<QVariant> atuais(k);
-        const auto condicoes = [&](int linha) {
-            m_linhas[&f] = linha;
-            std::vector<QVariant> v(k);
-            for (size_t g = 0; g < k; ++g)
-                if (cabecalhos[g]->condicao)
-                    v[g] = ExpressaoRelatorio::avaliar(*cabecalhos[g]->condicao, *this);
-            return v;
-        };
-        for (int linha = 0; linha < n; ++linha) {
-            std::vector<QVariant> novas = condicoes(linha);
-            size_t mudou = k;
-            if (linha == 0)
-                mudou = 0;
-            else
-                for (size_t g = 0; g < k; ++g)
-                    if (novas[g] != atuais[g] || novas[g].typeId() != atuais[g].typeId()) {
-                        mudou = g;
-                        break;
-                    }
-            if (linha > 0 && mudou < k) {
-                // Footers show the group that just ended: evaluate them on its last row.
-                m_linhas[&f] = linha - 1;
-                m_linhaMestre = linha - 1;
-                for (size_t g = k; g-- > mudou;)
-                    if (g < rodapes.size())
-                        imprimirReiniciando(*rodapes[k - 1 - g]);
-                m_linhas[&f] = linha;
-            }
-            m_linhaMestre = linha;
-            for (size_t g = mudou; g < k; ++g) {
-                if (cabecalhos[g]->def->novaPagina && !m_noTopo)
-                    novaPagina();
-                if (cabecalhos[g]->def->manterJunto)
-                    manterGrupoJunto(f, linha, g, cabecalhos, rodapes, mestre, detalhes);
-                imprimir(*cabecalhos[g]);
-            }
-            atuais = std::move(novas);
+        std::vector<QVariant> v(niveis);
+        for (size_t g = 0; g < niveis; ++g)
+            if (no.cabecalhos[g]->condicao)
+                v[g] = ExpressaoRelatorio::avaliar(*no.cabecalhos[g]->condicao, *this);
+        return v;
+    }
 
-            acumular(&f);
-            if (mestre.def->manterJunto && !detalhes.empty()) {
-                double h = mestre.def->altura;
-                for (const auto& d : detalhes)
-                    h += d.banda->def->altura * static_cast<double>(linhasDetalhe(d).size());
-                quebrarSeNaoCouber(h);
+    static bool mesmoGrupo(const std::vector<QVariant>& a, const std::vector<QVariant>& b, size_t niveis)
+    {
+        for (size_t g = 0; g < niveis; ++g)
+            if (a[g] != b[g] || a[g].typeId() != b[g].typeId())
+                return false;
+        return true;
+    }
+
+    // The footer of group level g, when there is one: the footer that follows the data
+    // first closes the innermost group.
+    BandaCompilada* rodapeDe(const NoDados& no, size_t g) const
+    {
+        const size_t k = no.cabecalhos.size();
+        const size_t i = k - 1 - g;
+        return i < no.rodapes.size() ? no.rodapes[i] : nullptr;
+    }
+
+    void fecharGrupos(NoDados& no, size_t ate)
+    {
+        for (size_t g = no.cabecalhos.size(); g-- > ate;) {
+            m_gruposAbertos.erase(std::remove(m_gruposAbertos.begin(), m_gruposAbertos.end(), no.cabecalhos[g]), m_gruposAbertos.end());
+            if (BandaCompilada* f = rodapeDe(no, g)) {
+                imprimir(*f);
+                reiniciar(*f);
             }
-            imprimir(mestre);
-            for (auto& d : detalhes)
-                for (int i : linhasDetalhe(d)) {
-                    m_linhas[d.fonte] = i;
-                    acumular(d.fonte);
-                    imprimir(*d.banda);
-                }
-        }
-        if (n > 0) {
-            m_linhas[&f] = n - 1;
-            for (size_t g = k; g-- > 0;)
-                if (g < rodapes.size())
-                    imprimirReiniciando(*rodapes[k - 1 - g]);
         }
     }
 
-    void manterGrupoJunto(FonteDados& f, int inicio, size_t nivel, const std::vector<BandaCompilada*>& cabecalhos,
-                          const std::vector<BandaCompilada*>& rodapes, const BandaCompilada& mestre, std::vector<Detalhe>& detalhes)
+    void executarNo(NoDados& no)
     {
-        // Height of the group from this header to its footer, the nested headers and footers included.
-        const auto valores = [&](int linha) {
+        const std::vector<int> linhas = linhasDe(no);
+        FonteDados& f = *no.fonte;
+        const size_t k = no.cabecalhos.size();
+        std::vector<QVariant> atuais;
+        int anterior = -1;
+        for (size_t pos = 0; pos < linhas.size(); ++pos) {
+            const int linha = linhas[pos];
             m_linhas[&f] = linha;
-            std::vector<QVariant> v;
-            for (size_t g = 0; g <= nivel; ++g)
-                v.push_back(cabecalhos[g]->condicao ? ExpressaoRelatorio::avaliar(*cabecalhos[g]->condicao, *this) : QVariant());
-            return v;
-        };
-        const std::vector<QVariant> grupo = valores(inicio);
-        double h = 0;
-        for (size_t g = nivel; g < cabecalhos.size(); ++g)
-            h += cabecalhos[g]->def->altura;
-        for (int linha = inicio; linha < f.contagem() && valores(linha) == grupo; ++linha) {
-            h += mestre.def->altura;
-            for (const auto& d : detalhes)
-                h += d.banda->def->altura * static_cast<double>(linhasDetalhe(d).size());
+            std::vector<QVariant> novas = valoresGrupo(no, k);
+            size_t mudou = k;
+            if (pos == 0) {
+                mudou = 0;
+            } else if (!mesmoGrupo(novas, atuais, k)) {
+                for (size_t g = 0; g < k; ++g)
+                    if (!mesmoGrupo({novas[g]}, {atuais[g]}, 1)) {
+                        mudou = g;
+                        break;
+                    }
+                // Footers show the group that just ended: evaluated on its last row.
+                m_linhas[&f] = anterior;
+                m_linhaAtual = static_cast<int>(pos) - 1;
+                fecharGrupos(no, mudou);
+                m_linhas[&f] = linha;
+            }
+            m_linhaAtual = static_cast<int>(pos);
+            // Headers keep with the group's first row: never alone at the foot of a page.
+            if (mudou < k && !m_noTopo) {
+                double h = visivel(*no.banda) ? alturaBanda(*no.banda) : 0;
+                for (size_t g = mudou; g < k; ++g)
+                    h += alturaBanda(*no.cabecalhos[g]);
+                quebrarSeNaoCouber(h);
+            }
+            for (size_t g = mudou; g < k; ++g) {
+                BandaCompilada& c = *no.cabecalhos[g];
+                if (c.def->novaPagina && !m_noTopo)
+                    novaPagina();
+                if (c.def->manterJunto)
+                    quebrarSeNaoCouber(alturaGrupo(no, linhas, pos, g));
+                imprimir(c);
+                m_gruposAbertos.push_back(&c);
+            }
+            atuais = std::move(novas);
+            anterior = linha;
+
+            if (!visivel(*no.banda))
+                continue;
+            if (no.banda->def->manterJunto && !no.filhos.empty())
+                quebrarSeNaoCouber(alturaLinha(no, linha));
+            imprimir(*no.banda, &f);
+            for (auto& filho : no.filhos) {
+                const int linhaAtual = m_linhaAtual;
+                executarNo(*filho);
+                m_linhaAtual = linhaAtual;
+                m_linhas[&f] = linha;
+            }
         }
-        const size_t k = cabecalhos.size();
-        if (k - 1 - nivel < rodapes.size())
-            h += rodapes[k - 1 - nivel]->def->altura;
-        m_linhas[&f] = inicio;
-        quebrarSeNaoCouber(h);
+        if (!linhas.empty()) {
+            m_linhas[&f] = linhas.back();
+            fecharGrupos(no, 0);
+        }
+        // Footers beyond the headers close no group: laid out once after the rows.
+        for (size_t i = k; i < no.rodapes.size(); ++i) {
+            imprimir(*no.rodapes[i]);
+            reiniciar(*no.rodapes[i]);
+        }
+    }
+
+    // Heights for keep-together: the band as it will print, its details with their rows.
+    double alturaBanda(BandaCompilada& b) { return b.estica ? instanciar(b).altura : b.def->altura; }
+
+    double alturaLinha(NoDados& no, int linha)
+    {
+        m_linhas[no.fonte] = linha;
+        double h = alturaBanda(*no.banda);
+        for (auto& filho : no.filhos)
+            for (int i : linhasDe(*filho))
+                h += alturaLinha(*filho, i);
+        m_linhas[no.fonte] = linha;
+        return h;
+    }
+
+    double alturaGrupo(NoDados& no, const std::vector<int>& linhas, size_t inicio, size_t nivel)
+    {
+        FonteDados& f = *no.fonte;
+        m_linhas[&f] = linhas[inicio];
+        const std::vector<QVariant> grupo = valoresGrupo(no, nivel + 1);
+        double h = 0;
+        for (size_t g = nivel; g < no.cabecalhos.size(); ++g)
+            h += alturaBanda(*no.cabecalhos[g]);
+        for (size_t pos = inicio; pos < linhas.size(); ++pos) {
+            m_linhas[&f] = linhas[pos];
+            if (pos > inicio && !mesmoGrupo(valoresGrupo(no, nivel + 1), grupo, nivel + 1))
+                break;
+            h += alturaLinha(no, linhas[pos]);
+        }
+        if (BandaCompilada* rf = rodapeDe(no, nivel))
+            h += rf->def->altura;
+        m_linhas[&f] = linhas[inicio];
+        return h;
     }
 
     void quebrarSeNaoCouber(double altura)
@@ -433,12 +666,24 @@ private:
             novaPagina();
     }
 
+    bool visivel(BandaCompilada& b)
+    {
+        return !b.visivel || comoLogico(ExpressaoRelatorio::avaliar(*b.visivel, *this));
+    }
+
+    static bool comoLogico(const QVariant& v)
+    {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool();
+        if (FormatoRelatorio::ehNumero(v))
+            return v.toDouble() != 0;
+        return !v.toString().isEmpty();
+    }
+
     void acumular(const FonteDados* fonte)
     {
         for (auto& a : m_acumuladores) {
-            if (a.fonte && a.fonte != fonte)
-                continue;
-            if (!a.fonte && fonte != m_fonteMestre && m_fonteMestre)
+            if (a.fonte != fonte)
                 continue;
             ++a.contagem;
             if (a.no->nome == QLatin1String("COUNT"))
@@ -458,98 +703,324 @@ private:
             m_acumuladores[i] = Acumulador{m_acumuladores[i].no, m_acumuladores[i].fonte, 0, 0, {}, {}};
     }
 
-    void imprimirReiniciando(BandaCompilada& b)
-    {
-        imprimir(b);
-        reiniciar(b);
-    }
-
     double limite() const { return m_pagina->altura - m_pagina->margemInferior - m_alturaRodape; }
+    bool primeiraDaExecucao() const { return r.paginas.size() - 1 == m_primeiraPagina; }
 
     void novaPagina()
     {
-        if (!r.paginas.empty())
-            fecharPagina();
+        if (m_paginaAberta)
+            fecharPagina(false);
         r.paginas.emplace_back();
         r.paginas.back().tamanho = QSizeF(m_pagina->largura, m_pagina->altura);
         m_paginaAberta = true;
         m_y = m_pagina->margemSuperior;
+        const bool primeira = primeiraDaExecucao();
         // The report title opens the first page of its page definition, above the page header.
-        if (m_titulo) {
-            colocar(*m_titulo);
-            m_titulo = nullptr;
+        if (primeira && m_e->titulo && visivel(*m_e->titulo)) {
+            const double topo = m_y;
+            colocar(instanciar(*m_e->titulo), *m_e->titulo);
+            if (m_e->titulo->subrelatorios)
+                executarSubrelatorios(*m_e->titulo, topo);
         }
-        if (m_cabecalho)
-            colocar(*m_cabecalho);
+        if (m_e->cabecalho && (!primeira || m_e->cabecalho->def->primeiraPagina) && visivel(*m_e->cabecalho)) {
+            const size_t ini = r.paginas.back().itens.size();
+            colocar(instanciar(*m_e->cabecalho), *m_e->cabecalho);
+            m_cabecalhoItens[r.paginas.size() - 1] = {ini, r.paginas.back().itens.size()};
+        }
+        // Open groups that ask for it show their header again on the new page.
+        if (!primeira)
+            for (BandaCompilada* g : m_gruposAbertos)
+                if (g->def->reimprimir && visivel(*g))
+                    colocar(instanciar(*g), *g);
         m_topoUtil = m_y;
         m_noTopo = true;
     }
 
-    void fecharPagina()
+    void fecharPagina(bool ultima)
     {
         if (!m_paginaAberta)
             return;
         m_paginaAberta = false;
-        if (m_rodape) {
-            m_y = m_pagina->altura - m_pagina->margemInferior - m_rodape->def->altura;
-            colocar(*m_rodape);
-            reiniciar(*m_rodape);
+        BandaCompilada* rodape = m_e->rodape;
+        if (!rodape)
+            return;
+        const bool imprime = (!primeiraDaExecucao() || rodape->def->primeiraPagina) && (!ultima || rodape->def->ultimaPagina);
+        if (imprime && visivel(*rodape)) {
+            m_y = m_pagina->altura - m_pagina->margemInferior - rodape->def->altura;
+            colocar(instanciar(*rodape), *rodape);
+        }
+        // Page totals start again on every page, printed or not.
+        reiniciar(*rodape);
+    }
+
+    // Places a band below what the page holds: to the next page when it does not fit,
+    // split by lines when it may be (or when it is taller than a whole page). The rows
+    // of a data band count in the totals of the page they land on.
+    void imprimir(BandaCompilada& b, const FonteDados* fonte = nullptr)
+    {
+        if (!fonte && !visivel(b))
+            return;
+        if (!m_paginaAberta)
+            novaPagina();
+        std::optional<Instancia> inst;
+        double altura = b.def->altura;
+        if (b.estica) {
+            inst = instanciar(b);
+            altura = inst->altura;
+        }
+        bool quebrou = false;
+        // A band that may split stays and splits here; any other moves to the next page.
+        if (!m_noTopo && m_y + altura > limite() + 1e-6 && !(b.def->dividir && inst)) {
+            novaPagina();
+            quebrou = true;
+        }
+        if (fonte)
+            acumular(fonte);
+        if (!inst || quebrou || b.depende)
+            inst = instanciar(b);
+        // Split while the rest does not fit: always for a band taller than a whole page.
+        while (m_y + inst->altura > limite() + 1e-6 && (b.def->dividir || inst->altura > limite() - m_topoUtil + 1e-6)) {
+            const bool noTopo = m_noTopo;
+            Instancia resto = dividir(*inst, limite() - m_y);
+            if (inst->itens.empty() && noTopo) {
+                // Not even one line fits on an empty page: it is placed as it is.
+                *inst = std::move(resto);
+                break;
+            }
+            colocar(*inst, b);
+            novaPagina();
+            *inst = std::move(resto);
+        }
+        const double topo = m_y;
+        colocar(*inst, b);
+        m_noTopo = false;
+        if (b.subrelatorios)
+            executarSubrelatorios(b, topo);
+    }
+
+    void executarSubrelatorios(BandaCompilada& b, double topo)
+    {
+        for (const auto& oc : b.objetos) {
+            if (oc.def->tipo != TipoObjeto::Subrelatorio || (oc.visivel && !comoLogico(ExpressaoRelatorio::avaliar(*oc.visivel, *this))))
+                continue;
+            Estrutura* sub = subrelatorio(oc.def->pagina);
+            if (!sub)
+                continue;
+            // The subreport's bands start where the object stands and keep its left edge;
+            // what follows goes below the lower of the two.
+            const double fim = m_y;
+            const size_t pagina = r.paginas.size();
+            const double x0 = m_x0;
+            m_y = topo + oc.def->y;
+            m_x0 += oc.def->x;
+            for (const auto& bb : sub->bandas)
+                reiniciar(*bb);
+            executarCorpo(*sub);
+            m_x0 = x0;
+            if (r.paginas.size() == pagina)
+                m_y = std::max(m_y, fim);
         }
     }
 
-    void imprimir(BandaCompilada& b)
+    Estrutura* subrelatorio(const QString& pagina)
     {
-        if (!m_paginaAberta)
-            novaPagina();
-        if (!m_noTopo && m_y + b.def->altura > limite() + 1e-6)
-            novaPagina();
-        colocar(b);
-        m_noTopo = false;
+        for (auto& e : m_estruturas)
+            if (e->pagina->nome == pagina)
+                return e.get();
+        return nullptr;
     }
 
-    void colocar(BandaCompilada& b)
+    // Cuts an instance at a height: what lies above stays, broken texts keep the lines
+    // that fit, and the rest is returned to go on the next page.
+    static Instancia dividir(Instancia& inst, double h)
     {
-        auto& pagina = r.paginas.back();
-        const double x0 = m_pagina->margemEsquerda;
-        for (const auto& oc : b.objetos) {
+        Instancia resto;
+        Instancia fica;
+        double corte = h;
+        // The cut moves up to the last line of a broken text that fits.
+        for (size_t i = 0; i < inst.itens.size(); ++i) {
+            const QRectF& a = inst.itens[i].area;
+            if (a.top() < corte && a.bottom() > corte + 1e-6) {
+                const double lh = inst.alturaLinha[i];
+                if (lh > 0) {
+                    const int cabem = static_cast<int>((corte - a.top()) / lh + 1e-6);
+                    corte = std::min(corte, a.top() + cabem * lh);
+                } else {
+                    corte = std::min(corte, a.top());
+                }
+            }
+        }
+        if (corte <= 1e-6 && h > 0) {
+            // Nothing fits above the first line: all of it moves on.
+            resto = std::move(inst);
+            inst = Instancia{};
+            return resto;
+        }
+        for (size_t i = 0; i < inst.itens.size(); ++i) {
+            ItemPreparado it = inst.itens[i];
+            const double lh = inst.alturaLinha[i];
+            if (it.area.bottom() <= corte + 1e-6) {
+                fica.itens.push_back(it);
+                fica.alturaLinha.push_back(lh);
+                continue;
+            }
+            if (it.area.top() < corte - 1e-6 && lh > 0) {
+                QStringList ls = it.texto.split(QLatin1Char('\n'));
+                const int cabem = static_cast<int>((corte - it.area.top()) / lh + 1e-6);
+                ItemPreparado cima = it;
+                cima.texto = ls.mid(0, cabem).join(QLatin1Char('\n'));
+                cima.area.setHeight(corte - it.area.top());
+                fica.itens.push_back(cima);
+                fica.alturaLinha.push_back(lh);
+                it.texto = ls.mid(cabem).join(QLatin1Char('\n'));
+                it.valor = QVariant();
+                it.area = QRectF(it.area.left(), 0, it.area.width(), std::max(0.0, it.area.height() - (corte - it.area.top())));
+                it.area.setHeight(std::max(lh * static_cast<double>(ls.size() - cabem), it.area.height()));
+            } else {
+                it.area.translate(0, -corte);
+                if (it.area.top() < 0)
+                    it.area.moveTop(0);
+            }
+            resto.itens.push_back(it);
+            resto.alturaLinha.push_back(lh);
+        }
+        fica.altura = corte;
+        for (const auto& it : resto.itens)
+            resto.altura = std::max(resto.altura, it.area.bottom());
+        resto.altura = std::max(resto.altura, inst.altura - corte);
+        if (resto.itens.empty())
+            resto.altura = 0;
+        inst = std::move(fica);
+        return resto;
+    }
+
+    Instancia instanciar(BandaCompilada& b)
+    {
+        Instancia inst;
+        inst.altura = b.def->altura;
+        const size_t n = b.objetos.size();
+        inst.itens.reserve(n);
+        inst.alturaLinha.reserve(n);
+        std::vector<double> crescimento;
+        if (b.estica)
+            crescimento.assign(n, 0.0);
+        std::vector<int> indiceItem(n, -1);
+        for (size_t i = 0; i < n; ++i) {
+            const ObjetoCompilado& oc = b.objetos[i];
             const ObjetoRelatorio& o = *oc.def;
+            if (o.tipo == TipoObjeto::Subrelatorio)
+                continue;
+            if (oc.visivel && !comoLogico(ExpressaoRelatorio::avaliar(*oc.visivel, *this)))
+                continue;
             ItemPreparado it;
             it.tipo = o.tipo;
-            it.area = QRectF(x0 + o.x, m_y + o.y, o.largura, o.altura);
+            it.area = QRectF(m_x0 + o.x, o.y, o.largura, o.altura);
             it.estilo = oc.estilo;
             it.imagem = oc.imagem;
             it.objeto = oc.nome;
+            double lh = 0;
             if (o.tipo == TipoObjeto::Texto || o.tipo == TipoObjeto::CodigoBarras) {
-                it.texto = oc.texto.avaliar(*this, o.formato);
-                if (it.texto.contains(kMarcaTotalPaginas))
-                    m_pendentesTotal.push_back({r.paginas.size() - 1, pagina.itens.size()});
+                if (oc.unica) {
+                    const QVariant v = ExpressaoRelatorio::avaliar(*oc.unica, *this);
+                    it.texto = FormatoRelatorio::comMascara(v, o.formato);
+                    if (FormatoRelatorio::ehNumero(v) || FormatoRelatorio::ehData(v))
+                        it.valor = v;
+                } else {
+                    it.texto = oc.texto.avaliar(*this, o.formato);
+                }
+                if (o.tipo == TipoObjeto::Texto && (o.quebraLinha || o.esticar || it.texto.contains(QLatin1Char('\n')))) {
+                    const MedidorTexto& med = medidor(oc.estilo);
+                    lh = med.alturaLinha();
+                    QStringList ls = o.quebraLinha ? med.quebrar(it.texto, o.largura - 2 * MedidorTexto::kRecuoMm)
+                                                   : it.texto.split(QLatin1Char('\n'));
+                    if (o.esticar) {
+                        const double precisa = lh * static_cast<double>(ls.size());
+                        if (precisa > o.altura + 1e-6) {
+                            crescimento[i] = precisa - o.altura;
+                            it.area.setHeight(precisa);
+                        }
+                    } else if (ls.size() > 1) {
+                        // A fixed height shows the lines that fit in it.
+                        const int cabem = std::max(1, static_cast<int>(o.altura / lh + 1e-6));
+                        if (ls.size() > cabem)
+                            ls = ls.mid(0, cabem);
+                    }
+                    it.texto = ls.join(QLatin1Char('\n'));
+                }
             }
+            indiceItem[i] = static_cast<int>(inst.itens.size());
+            inst.itens.push_back(std::move(it));
+            inst.alturaLinha.push_back(lh);
+        }
+        if (b.estica) {
+            // Objects that shift move down by the growth of the stretched objects above them,
+            // those shifted in their turn included.
+            std::vector<double> desloc(n, 0.0);
+            std::vector<size_t> ordem(n);
+            for (size_t i = 0; i < n; ++i)
+                ordem[i] = i;
+            std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t c) { return b.objetos[a].def->y < b.objetos[c].def->y; });
+            for (size_t oi = 0; oi < n; ++oi) {
+                const size_t i = ordem[oi];
+                const ObjetoRelatorio& o = *b.objetos[i].def;
+                if (!o.deslocar || indiceItem[i] < 0)
+                    continue;
+                for (size_t oj = 0; oj < oi; ++oj) {
+                    const size_t j = ordem[oj];
+                    const ObjetoRelatorio& s = *b.objetos[j].def;
+                    if (indiceItem[j] < 0 || s.y + s.altura > o.y + 1e-6)
+                        continue;
+                    if (s.x >= o.x + o.largura || o.x >= s.x + s.largura)
+                        continue;
+                    desloc[i] = std::max(desloc[i], desloc[j] + crescimento[j]);
+                }
+                inst.itens[indiceItem[i]].area.translate(0, desloc[i]);
+            }
+            for (const auto& it : inst.itens)
+                inst.altura = std::max(inst.altura, it.area.bottom());
+        }
+        return inst;
+    }
+
+    void colocar(const Instancia& inst, BandaCompilada&)
+    {
+        auto& pagina = r.paginas.back();
+        const size_t numero = r.paginas.size() - 1;
+        for (const ItemPreparado& modelo : inst.itens) {
+            ItemPreparado it = modelo;
+            it.area.translate(0, m_y);
+            if (it.texto.contains(kMarcaTotalPaginas))
+                m_pendentesTotal.push_back({numero, pagina.itens.size()});
             pagina.itens.push_back(std::move(it));
         }
-        m_y += b.def->altura;
+        m_y += inst.altura;
     }
 
     const MotorRelatorio& m;
     RelatorioPreparado r;
+    std::vector<std::unique_ptr<Estrutura>> m_estruturas;
+    Estrutura* m_e = nullptr;
     const PaginaRelatorio* m_pagina = nullptr;
-    BandaCompilada* m_cabecalho = nullptr;
-    BandaCompilada* m_titulo = nullptr;
-    BandaCompilada* m_rodape = nullptr;
     double m_alturaRodape = 0;
+    double m_x0 = 0;
     double m_y = 0, m_topoUtil = 0;
     bool m_noTopo = true, m_paginaAberta = false;
-    int m_linhaMestre = 0;
+    size_t m_primeiraPagina = 0;
+    int m_linhaAtual = 0;
     int m_profundidade = 0;
-    const FonteDados* m_fonteMestre = nullptr;
+    std::vector<BandaCompilada*> m_gruposAbertos;
+    std::map<size_t, std::pair<size_t, size_t>> m_cabecalhoItens;
     std::map<const FonteDados*, int> m_linhas;
     std::map<QString, std::unique_ptr<NoExpressao>> m_variaveis;
+    std::map<int, std::unique_ptr<MedidorTexto>> m_medidores;
     std::vector<Acumulador> m_acumuladores;
     std::vector<std::pair<size_t, size_t>> m_pendentesTotal;
-    std::vector<std::vector<std::unique_ptr<BandaCompilada>>> m_compiladas;
 };
 
 RelatorioPreparado MotorRelatorio::preparar() const
 {
+    // A definition that would not run is refused before any row is read.
+    m_definicao.validar(m_definicao.nome);
     try {
         return Preparacao(*this).executar();
     } catch (const ErroRelatorio& e) {

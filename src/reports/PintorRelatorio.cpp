@@ -1,29 +1,28 @@
 #include "PintorRelatorio.h"
 
 #include "CodigoBarras.h"
+#include "MedidorTexto.h"
 
 #include <QPaintDevice>
 #include <QPainter>
 
 namespace relatorio {
 
-namespace {
-
-// Texts keep a small gap from their frame, as report designers draw them.
-constexpr double kRecuoMm = 0.5;
-
-} // namespace
-
 PintorRelatorio::PintorRelatorio(const RelatorioPreparado& relatorio) : m_relatorio(relatorio)
 {
     for (const EstiloItem& e : relatorio.estilos) {
-        QFont f(e.fonte.nome);
-        f.setPointSizeF(e.fonte.tamanho);
-        f.setBold(e.fonte.negrito);
-        f.setItalic(e.fonte.italico);
-        m_fontes.push_back(f);
+        m_fontes.push_back(MedidorTexto::fonteQt(e.fonte));
+        m_alturasLinha.push_back(0);
     }
     m_figuras.resize(relatorio.imagens.size());
+}
+
+double PintorRelatorio::alturaLinha(int estilo) const
+{
+    double& h = m_alturasLinha[estilo];
+    if (h <= 0)
+        h = MedidorTexto(m_relatorio.estilos[estilo].fonte).alturaLinha();
+    return h;
 }
 
 const QImage& PintorRelatorio::figura(int indice) const
@@ -64,9 +63,16 @@ void PintorRelatorio::desenhar(QPainter& p, int pagina) const
             flags |= e.alinhamento == Alinhamento::Centro ? Qt::AlignHCenter
                      : e.alinhamento == Alinhamento::Direita ? Qt::AlignRight
                                                               : Qt::AlignLeft;
-            if (e.quebraLinha)
-                flags |= Qt::TextWordWrap;
-            p.drawText(r.adjusted(kRecuoMm * sx, 0, -kRecuoMm * sx, 0), flags, it.texto);
+            const QRectF area = r.adjusted(MedidorTexto::kRecuoMm * sx, 0, -MedidorTexto::kRecuoMm * sx, 0);
+            if (!it.texto.contains(QLatin1Char('\n'))) {
+                p.drawText(area, flags, it.texto);
+                break;
+            }
+            // The engine broke the lines: each goes where the engine measured it, on any device.
+            const double lh = alturaLinha(it.estilo) * sy;
+            const QStringList linhas = it.texto.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < linhas.size(); ++i)
+                p.drawText(QRectF(area.left(), area.top() + static_cast<double>(i) * lh, area.width(), lh * 2), flags, linhas[i]);
             break;
         }
         case TipoObjeto::Linha:
@@ -83,6 +89,8 @@ void PintorRelatorio::desenhar(QPainter& p, int pagina) const
         case TipoObjeto::Imagem:
             if (it.imagem >= 0 && !figura(it.imagem).isNull())
                 p.drawImage(r, figura(it.imagem));
+            break;
+        case TipoObjeto::Subrelatorio:
             break;
         case TipoObjeto::CodigoBarras: {
             const std::vector<QRectF> barras = CodigoBarras::barras128(it.texto);

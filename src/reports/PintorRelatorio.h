@@ -25,10 +25,12 @@ public:
 
 private:
     const QImage& figura(int indice) const;
+    double alturaLinha(int estilo) const;
 
     const RelatorioPreparado& m_relatorio;
     std::vector<QFont> m_fontes;
     mutable std::vector<QImage> m_figuras;
+    mutable std::vector<double> m_alturasLinha;
 };
 
 } // namespace relatorio

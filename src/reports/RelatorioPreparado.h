@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 namespace relatorio {
@@ -18,6 +19,7 @@ struct EstiloItem
     bool moldura = false;
     bool quebraLinha = false;
     double espessura = 0.2;
+    QString formato; // the object's number or date mask, for spreadsheets
     bool operator==(const EstiloItem&) const = default;
 };
 
@@ -30,6 +32,9 @@ struct ItemPreparado
     int estilo = 0;    // index into the report's styles
     int imagem = -1;   // index into the report's pictures
     int objeto = -1;   // index into the report's object names, for double clicks
+    // A text that is one expression keeps its value when that is a number or a date, so
+    // that spreadsheets get the field's type and not the shown text.
+    QVariant valor;
 };
 
 struct PaginaPreparada

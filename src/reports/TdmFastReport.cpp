@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -57,6 +58,15 @@ void lerOrdem(const QString& ordem, QString& campos, bool& decrescente)
 {
     decrescente = ordem.contains(QLatin1String("@DESC"));
     campos = QString(ordem).remove(QLatin1String("@DESC")).trimmed();
+}
+
+// A statement that can only read: one select, without locking clauses. The data layer runs
+// such a text in a read-only transaction, where even a procedure it calls cannot write.
+bool consultaSomenteLeitura(const QString& sql)
+{
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bloqueio(QStringLiteral("\\bwith\\s+lock\\b|\\bfor\\s+update\\b"), QRegularExpression::CaseInsensitiveOption);
+    return select.match(sql).hasMatch() && !bloqueio.match(sql).hasMatch();
 }
 
 } // namespace
@@ -304,9 +314,14 @@ relatorio::RelatorioPreparado TdmFastReport::Preparar()
             m_fontes.push_back(std::make_unique<relatorio::FonteClientDataSet>(nome, cds));
             motor.registrarFonte(m_fontes.back().get());
         }
-    // Datasets with a query of their own read it now, on the main connection.
+    // Datasets with a query of their own read it now, on the main connection. Only a
+    // plain select is run, and it runs in a read-only transaction: a definition reads the
+    // database and never changes it.
     for (const auto& ds : definicao.datasets)
         if (!ds.sql.isEmpty() && !motor.fonte(ds.nome)) {
+            if (!consultaSomenteLeitura(ds.sql))
+                throw ErroRelatorio(QStringLiteral("Relatório \"%1\": dataset \"%2\": só uma consulta (select) sem bloqueio de registros é aceita")
+                                        .arg(definicao.nome, ds.nome));
             auto cds = std::make_unique<db::ClientDataSet>();
             auto q = consulta(ds.sql.split(QLatin1Char('\n')));
             try {
@@ -439,8 +454,7 @@ QString TdmFastReport::AplicarOrdem(db::ClientDataSet& dataSet, const QString& o
     for (const QString& c : campos.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (dataSet.fieldIndex(c.trimmed()) < 0)
             throw db::DatabaseError(QStringLiteral("%1: campo '%2' não encontrado").arg(dataSet.objectName(), c.trimmed()));
-    if (!m_ordensAntes.contains(&dataSet))
-        m_ordensAntes.insert(&dataSet, dataSet.indexFieldNames());
+    guardarOrdem(dataSet);
     dataSet.setIndexFieldNames(campos, desc ? campos : QString());
     const QString nome = QStringLiteral("idxRelatorio_%1").arg(QRandomGenerator::global()->bounded(10000));
     m_indices.insert(&dataSet, nome);
@@ -487,7 +501,7 @@ void TdmFastReport::PrepararOrdenacao()
     ModoOrdenacao = !dialogo ? QStringLiteral("SO") : dialogo->controle(QStringLiteral("cbListaDB")) ? QStringLiteral("TD") : QStringLiteral("OP");
     if (ModoOrdenacao == QLatin1String("OP")) {
         if (m_dataSet) {
-            m_ordensAntes.insert(m_dataSet, m_dataSet->indexFieldNames());
+            guardarOrdem(*m_dataSet);
             if (!Ordenacao.isEmpty())
                 AplicarOrdem(*m_dataSet, Ordenacao);
         }
@@ -508,8 +522,8 @@ void TdmFastReport::PrepararOrdenacao()
             it = ordenacoes.end() - 1;
         }
         it->ordemOrig = cds->indexFieldNames();
-        it->indexNameOrig = m_indices.value(cds);
-        m_ordensAntes.insert(cds, cds->indexFieldNames());
+        it->indexNameOrig = cds->indexName();
+        guardarOrdem(*cds);
     }
     for (auto& o : ordenacoes) {
         db::ClientDataSet* cds = DatasetPorNome(o.frxUserName);
@@ -527,9 +541,21 @@ void TdmFastReport::PrepararOrdenacao()
     }
 }
 
+TdmFastReport::OrdemAntes TdmFastReport::ordemDe(const db::ClientDataSet& dataSet)
+{
+    return {dataSet.indexName(), dataSet.indexFieldNames(), dataSet.descIndexFields()};
+}
+
+void TdmFastReport::guardarOrdem(db::ClientDataSet& dataSet)
+{
+    if (!m_ordensAntes.contains(&dataSet))
+        m_ordensAntes.insert(&dataSet, ordemDe(dataSet));
+}
+
 void TdmFastReport::RestaurarOrdenacao()
 {
-    // The caller's datasets are only borrowed: each goes back to the order it had.
+    // The caller's datasets are only borrowed: each goes back to the order it had, its
+    // named index or its fields with the descending ones descending again.
     for (auto it = m_ordensAntes.constBegin(); it != m_ordensAntes.constEnd(); ++it) {
         auto* cds = const_cast<db::ClientDataSet*>(it.key());
         const bool vivo = cds == m_dataSet.data() ||
@@ -537,7 +563,11 @@ void TdmFastReport::RestaurarOrdenacao()
         if (!vivo || !cds->active())
             continue;
         try {
-            cds->setIndexFieldNames(it.value());
+            const OrdemAntes& o = it.value();
+            if (!o.indice.isEmpty())
+                cds->setIndexName(o.indice);
+            else
+                cds->setIndexFieldNames(o.campos, o.decrescentes);
             m_indices.remove(cds);
         } catch (const std::exception&) {
         }
@@ -650,6 +680,8 @@ void TdmFastReport::ObjetoClicado(const QString&)
 
 bool TdmFastReport::SalvarRelatorio(const relatorio::DefinicaoRelatorio& definicao)
 {
+    // What would not load again is not stored.
+    definicao.validar(definicao.nome.isEmpty() ? Descricao(m_lista, CodigoRelatorio) : definicao.nome);
     const int opcao = janelas.opcoesSalvar ? janelas.opcoesSalvar(*this) : 2;
     if (opcao == 2 || opcao < 0)
         return false;
@@ -696,6 +728,10 @@ bool TdmFastReport::SalvarRelatorio(const relatorio::DefinicaoRelatorio& definic
         q->paramByName(QStringLiteral("ORDEM")).setAsString(Ordenacao);
         q->paramByName(QStringLiteral("COD")).setAsInteger(codigo);
         q->execSql();
+        if (q->rowsAffected() == 0)
+            throw ErroRelatorio(QStringLiteral("O relatório \"%1\" não existe mais no banco de dados (outra estação o excluiu). "
+                                               "Salve-o como um novo relatório.")
+                                    .arg(Descricao(m_lista, codigo)));
         if (ModoOrdenacao == QLatin1String("TD"))
             GravarOrdenacoes(codigo, false);
         m_lista.setRecNo(linha + 1);
@@ -704,6 +740,8 @@ bool TdmFastReport::SalvarRelatorio(const relatorio::DefinicaoRelatorio& definic
         m_lista.post();
         m_lista.mergeChangeLog();
     }
+    // The stored definition is the one in use now; the run's fixed variables stay.
     m_report.setDefinicao(definicao);
+    DefinirVariaveis();
     return true;
 }

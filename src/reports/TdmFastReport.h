@@ -163,5 +163,13 @@ private:
     std::vector<std::unique_ptr<relatorio::FonteDados>> m_fontes;
     std::vector<std::unique_ptr<db::ClientDataSet>> m_consultas;
     QHash<const db::ClientDataSet*, QString> m_indices;
-    QHash<const db::ClientDataSet*, QString> m_ordensAntes;
+    // A caller's dataset order as it was before the report: its named index, or its fields
+    // with those sorted from high to low.
+    struct OrdemAntes
+    {
+        QString indice, campos, decrescentes;
+    };
+    static OrdemAntes ordemDe(const db::ClientDataSet& dataSet);
+    void guardarOrdem(db::ClientDataSet& dataSet);
+    QHash<const db::ClientDataSet*, OrdemAntes> m_ordensAntes;
 };

@@ -9,23 +9,71 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace relatorio;
+
+namespace {
+
+QString nomeLivre(const QString& base, const std::function<bool(const QString&)>& existe)
+{
+    int n = 1;
+    while (existe(base + QString::number(n)))
+        ++n;
+    return base + QString::number(n);
+}
+
+} // namespace
+
+TfrmProjetoRelatorio::PerguntaFechar& TfrmProjetoRelatorio::perguntarAoFechar()
+{
+    static PerguntaFechar p = [](QWidget* pai) {
+        QMessageBox caixa(QMessageBox::Question, QStringLiteral("Confirmação"), QStringLiteral("O relatório foi alterado. Deseja salvar as alterações?"),
+                          QMessageBox::NoButton, pai);
+        QAbstractButton* salvar = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
+        QAbstractButton* descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
+        caixa.addButton(QStringLiteral("Voltar"), QMessageBox::RejectRole);
+        caixa.exec();
+        if (caixa.clickedButton() == salvar)
+            return AoFechar::Salvar;
+        if (caixa.clickedButton() == descartar)
+            return AoFechar::Descartar;
+        return AoFechar::Voltar;
+    };
+    return p;
+}
+
+TfrmProjetoRelatorio::EscolhaImagem& TfrmProjetoRelatorio::escolherImagem()
+{
+    static EscolhaImagem e = [](QWidget* pai) {
+        return QFileDialog::getOpenFileName(pai, QStringLiteral("Imagem"), QString(), QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)"));
+    };
+    return e;
+}
 
 TfrmProjetoRelatorio::TfrmProjetoRelatorio(TdmFastReport& runner, QWidget* parent)
     : QDialog(parent), m_runner(runner), m_definicao(runner.frxReport().definicao())
 {
     setObjectName(QStringLiteral("frmProjetoRelatorio"));
     setWindowTitle(QStringLiteral("Projeto do relatório - %1").arg(m_definicao.nome));
-    resize(900, 600);
+    resize(1000, 680);
     if (m_definicao.paginas.isEmpty()) {
         // A new report starts as the designer's defaults: A4 portrait, 10 mm margins.
         PaginaRelatorio p;
@@ -34,23 +82,32 @@ TfrmProjetoRelatorio::TfrmProjetoRelatorio(TdmFastReport& runner, QWidget* paren
     }
     auto* layout = new QVBoxLayout(this);
     auto* barra = new QHBoxLayout;
-    auto* novaBanda = new QToolButton(this);
-    novaBanda->setObjectName(QStringLiteral("btNovaBanda"));
-    novaBanda->setText(QStringLiteral("Nova banda"));
-    novaBanda->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(novaBanda);
-    for (TipoBanda t : {TipoBanda::TituloRelatorio, TipoBanda::CabecalhoPagina, TipoBanda::CabecalhoGrupo, TipoBanda::DadosMestre,
-                        TipoBanda::DadosDetalhe, TipoBanda::RodapeGrupo, TipoBanda::Sumario, TipoBanda::RodapePagina})
-        connect(menu->addAction(nomeTipoBanda(t)), &QAction::triggered, this, [this, t] { NovaBanda(t); });
-    novaBanda->setMenu(menu);
-    barra->addWidget(novaBanda);
     const auto botao = [&](const char* nome, const QString& texto, auto&& acao) {
         auto* b = new QPushButton(texto, this);
         b->setObjectName(QLatin1String(nome));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, acao);
         barra->addWidget(b);
+        return b;
     };
+    const auto menuBotao = [&](const char* nome, const QString& texto) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(nome));
+        b->setText(texto);
+        b->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(b);
+        b->setMenu(menu);
+        barra->addWidget(b);
+        return menu;
+    };
+    botao("btNovaPagina", QStringLiteral("Nova página"), [this] { NovaPagina(); });
+    QMenu* bandas = menuBotao("btNovaBanda", QStringLiteral("Nova banda"));
+    for (TipoBanda t : {TipoBanda::TituloRelatorio, TipoBanda::CabecalhoPagina, TipoBanda::CabecalhoGrupo, TipoBanda::DadosMestre,
+                        TipoBanda::DadosDetalhe, TipoBanda::DadosSubDetalhe, TipoBanda::RodapeGrupo, TipoBanda::Sumario, TipoBanda::RodapePagina})
+        connect(bandas->addAction(nomeTipoBanda(t)), &QAction::triggered, this, [this, t] { NovaBanda(t); });
+    QMenu* objetos = menuBotao("btNovoObjeto", QStringLiteral("Novo objeto"));
+    for (TipoObjeto t : {TipoObjeto::Texto, TipoObjeto::Imagem, TipoObjeto::Linha, TipoObjeto::Moldura, TipoObjeto::CodigoBarras, TipoObjeto::Subrelatorio})
+        connect(objetos->addAction(nomeTipoObjeto(t)), &QAction::triggered, this, [this, t] { NovoObjeto(t); });
     botao("btNovoTexto", QStringLiteral("Novo texto"), [this] { NovoTexto(); });
     botao("btExcluir", QStringLiteral("Excluir"), [this] { Excluir(); });
     botao("btVisualizar", QStringLiteral("Visualizar"), [this] { Visualizar(); });
@@ -64,63 +121,275 @@ TfrmProjetoRelatorio::TfrmProjetoRelatorio(TdmFastReport& runner, QWidget* paren
     m_arvore->setObjectName(QStringLiteral("tvEstrutura"));
     m_arvore->setHeaderLabels({QStringLiteral("Objeto"), QStringLiteral("Tipo")});
     corpo->addWidget(m_arvore, 1);
-    auto* form = new QFormLayout;
-    const auto numero = [&](const char* nome, double max) {
-        auto* s = new QDoubleSpinBox(this);
-        s->setObjectName(QLatin1String(nome));
-        s->setRange(0, max);
-        s->setDecimals(1);
-        connect(s, &QDoubleSpinBox::valueChanged, this, [this] { gravarPropriedades(); });
-        return s;
+    auto* abas = new QTabWidget(this);
+    abas->setObjectName(QStringLiteral("tabPropriedades"));
+    corpo->addWidget(abas, 1);
+    layout->addLayout(corpo, 1);
+
+    // --- properties of the selection ---
+    auto* rolagem = new QScrollArea(abas);
+    rolagem->setWidgetResizable(true);
+    auto* painel = new QWidget(rolagem);
+    auto* vl = new QVBoxLayout(painel);
+    auto* gObjeto = new QGroupBox(QStringLiteral("Objeto"), painel);
+    gObjeto->setObjectName(QStringLiteral("gbObjeto"));
+    auto* gBanda = new QGroupBox(QStringLiteral("Banda"), painel);
+    gBanda->setObjectName(QStringLiteral("gbBanda"));
+    auto* gPagina = new QGroupBox(QStringLiteral("Página"), painel);
+    gPagina->setObjectName(QStringLiteral("gbPagina"));
+    vl->addWidget(gObjeto);
+    vl->addWidget(gBanda);
+    vl->addWidget(gPagina);
+    vl->addStretch();
+    rolagem->setWidget(painel);
+    abas->addTab(rolagem, QStringLiteral("Propriedades"));
+
+    const auto obj = [](auto membro) {
+        return [membro](TfrmProjetoRelatorio& f) -> std::remove_reference_t<decltype(std::declval<ObjetoRelatorio>().*membro)>* {
+            ObjetoRelatorio* o = f.objetoAtual();
+            return o ? &(o->*membro) : nullptr;
+        };
     };
-    const auto linha = [&](const char* nome) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(nome));
-        connect(e, &QLineEdit::textEdited, this, [this] { gravarPropriedades(); });
-        return e;
+    const auto fonte = [](auto membro) {
+        return [membro](TfrmProjetoRelatorio& f) -> std::remove_reference_t<decltype(std::declval<FonteTexto>().*membro)>* {
+            ObjetoRelatorio* o = f.objetoAtual();
+            return o ? &(o->fonte.*membro) : nullptr;
+        };
     };
-    const auto marca = [&](const char* nome, const QString& texto) {
-        auto* c = new QCheckBox(texto, this);
-        c->setObjectName(QLatin1String(nome));
-        connect(c, &QCheckBox::toggled, this, [this] { gravarPropriedades(); });
-        return c;
+    const auto bnd = [](auto membro) {
+        return [membro](TfrmProjetoRelatorio& f) -> std::remove_reference_t<decltype(std::declval<BandaRelatorio>().*membro)>* {
+            BandaRelatorio* b = f.objetoAtual() ? nullptr : f.bandaAtual();
+            return b ? &(b->*membro) : nullptr;
+        };
     };
-    m_edTexto = linha("edTexto");
-    m_edFormato = linha("edFormato");
-    m_sbX = numero("sbX", 1000);
-    m_sbY = numero("sbY", 1000);
-    m_sbLargura = numero("sbLargura", 1000);
-    m_sbAltura = numero("sbAltura", 1000);
-    m_sbFonte = numero("sbFonte", 200);
-    m_sbFonte->setMinimum(1);
-    m_cbNegrito = marca("cbNegrito", QStringLiteral("Negrito"));
-    m_cbAlinhamento = new QComboBox(this);
+    const auto pag = [](auto membro) {
+        return [membro](TfrmProjetoRelatorio& f) -> std::remove_reference_t<decltype(std::declval<PaginaRelatorio>().*membro)>* {
+            PaginaRelatorio* p = f.bandaAtual() ? nullptr : f.paginaAtual();
+            return p ? &(p->*membro) : nullptr;
+        };
+    };
+
+    auto* fo = new QFormLayout(gObjeto);
+    m_grupo = &m_camposObjeto;
+    m_edTexto = linha("edTexto", obj(&ObjetoRelatorio::texto));
+    fo->addRow(QStringLiteral("Texto"), m_edTexto);
+    fo->addRow(QStringLiteral("Formato"), linha("edFormato", obj(&ObjetoRelatorio::formato)));
+    fo->addRow(QStringLiteral("X (mm)"), numero("sbX", obj(&ObjetoRelatorio::x)));
+    fo->addRow(QStringLiteral("Y (mm)"), numero("sbY", obj(&ObjetoRelatorio::y)));
+    fo->addRow(QStringLiteral("Largura (mm)"), numero("sbLargura", obj(&ObjetoRelatorio::largura)));
+    fo->addRow(QStringLiteral("Altura (mm)"), numero("sbAltura", obj(&ObjetoRelatorio::altura)));
+    fo->addRow(QStringLiteral("Fonte"), linha("edFonte", fonte(&FonteTexto::nome)));
+    fo->addRow(QStringLiteral("Tamanho (pt)"), numero("sbFonte", fonte(&FonteTexto::tamanho), 1));
+    fo->addRow(QString(), marca("cbNegrito", QStringLiteral("Negrito"), fonte(&FonteTexto::negrito)));
+    fo->addRow(QString(), marca("cbItalico", QStringLiteral("Itálico"), fonte(&FonteTexto::italico)));
+    m_cbAlinhamento = new QComboBox(gObjeto);
     m_cbAlinhamento->setObjectName(QStringLiteral("cbAlinhamento"));
     m_cbAlinhamento->addItems({QStringLiteral("Esquerda"), QStringLiteral("Centro"), QStringLiteral("Direita")});
-    connect(m_cbAlinhamento, &QComboBox::currentIndexChanged, this, [this] { gravarPropriedades(); });
-    m_sbAlturaBanda = numero("sbAlturaBanda", 1000);
-    m_edDataset = linha("edDataset");
-    m_edCondicao = linha("edCondicao");
-    m_cbManterJunto = marca("cbManterJunto", QStringLiteral("Manter junto"));
-    m_cbNovaPagina = marca("cbNovaPagina", QStringLiteral("Nova página"));
-    form->addRow(QStringLiteral("Texto"), m_edTexto);
-    form->addRow(QStringLiteral("Formato"), m_edFormato);
-    form->addRow(QStringLiteral("X (mm)"), m_sbX);
-    form->addRow(QStringLiteral("Y (mm)"), m_sbY);
-    form->addRow(QStringLiteral("Largura (mm)"), m_sbLargura);
-    form->addRow(QStringLiteral("Altura (mm)"), m_sbAltura);
-    form->addRow(QStringLiteral("Fonte (pt)"), m_sbFonte);
-    form->addRow(QString(), m_cbNegrito);
-    form->addRow(QStringLiteral("Alinhamento"), m_cbAlinhamento);
-    form->addRow(QStringLiteral("Altura da banda (mm)"), m_sbAlturaBanda);
-    form->addRow(QStringLiteral("Dataset"), m_edDataset);
-    form->addRow(QStringLiteral("Condição do grupo"), m_edCondicao);
-    form->addRow(QString(), m_cbManterJunto);
-    form->addRow(QString(), m_cbNovaPagina);
-    corpo->addLayout(form, 1);
-    layout->addLayout(corpo, 1);
+    connect(m_cbAlinhamento, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ObjetoRelatorio* o = objetoAtual();
+        if (m_carregando || !o || i < 0)
+            return;
+        o->alinhamento = static_cast<Alinhamento>(i);
+        alterado();
+    });
+    m_camposObjeto.append({m_cbAlinhamento, [this] {
+                               if (ObjetoRelatorio* o = objetoAtual())
+                                   m_cbAlinhamento->setCurrentIndex(static_cast<int>(o->alinhamento));
+                           }});
+    fo->addRow(QStringLiteral("Alinhamento"), m_cbAlinhamento);
+    fo->addRow(QString(), marca("cbMoldura", QStringLiteral("Moldura"), obj(&ObjetoRelatorio::moldura)));
+    fo->addRow(QString(), marca("cbQuebraLinha", QStringLiteral("Quebra de linha"), obj(&ObjetoRelatorio::quebraLinha)));
+    fo->addRow(QString(), marca("cbEsticar", QStringLiteral("Esticar com o texto"), obj(&ObjetoRelatorio::esticar)));
+    fo->addRow(QString(), marca("cbDeslocar", QStringLiteral("Deslocar abaixo de objetos esticados"), obj(&ObjetoRelatorio::deslocar)));
+    fo->addRow(QStringLiteral("Imprimir se"), linha("edVisivelObjeto", obj(&ObjetoRelatorio::visivel)));
+    fo->addRow(QStringLiteral("Página do subrelatório"), linha("edPaginaSubrelatorio", obj(&ObjetoRelatorio::pagina)));
+    fo->addRow(QStringLiteral("Espessura (mm)"), numero("sbEspessura", obj(&ObjetoRelatorio::espessura)));
+    auto* btImagem = new QPushButton(QStringLiteral("Carregar imagem..."), gObjeto);
+    btImagem->setObjectName(QStringLiteral("btCarregarImagem"));
+    btImagem->setAutoDefault(false);
+    connect(btImagem, &QPushButton::clicked, this, [this] { CarregarImagem(); });
+    m_camposObjeto.append({btImagem, [] {}});
+    fo->addRow(QString(), btImagem);
+
+    auto* fb = new QFormLayout(gBanda);
+    m_grupo = &m_camposBanda;
+    fb->addRow(QStringLiteral("Altura da banda (mm)"), numero("sbAlturaBanda", bnd(&BandaRelatorio::altura)));
+    fb->addRow(QStringLiteral("Dataset"), linha("edDataset", bnd(&BandaRelatorio::dataset)));
+    fb->addRow(QStringLiteral("Condição do grupo"), linha("edCondicao", bnd(&BandaRelatorio::condicao)));
+    fb->addRow(QStringLiteral("Imprimir se"), linha("edVisivelBanda", bnd(&BandaRelatorio::visivel)));
+    fb->addRow(QString(), marca("cbManterJunto", QStringLiteral("Manter junto"), bnd(&BandaRelatorio::manterJunto)));
+    fb->addRow(QString(), marca("cbNovaPagina", QStringLiteral("Nova página"), bnd(&BandaRelatorio::novaPagina)));
+    fb->addRow(QString(), marca("cbPrimeiraPagina", QStringLiteral("Imprimir na primeira página"), bnd(&BandaRelatorio::primeiraPagina)));
+    fb->addRow(QString(), marca("cbUltimaPagina", QStringLiteral("Imprimir na última página"), bnd(&BandaRelatorio::ultimaPagina)));
+    fb->addRow(QString(), marca("cbReimprimir", QStringLiteral("Repetir o cabeçalho em nova página"), bnd(&BandaRelatorio::reimprimir)));
+    fb->addRow(QString(), marca("cbDividir", QStringLiteral("Dividir entre páginas"), bnd(&BandaRelatorio::dividir)));
+
+    auto* fp = new QFormLayout(gPagina);
+    m_grupo = &m_camposPagina;
+    fp->addRow(QStringLiteral("Largura (mm)"), numero("sbLarguraPagina", pag(&PaginaRelatorio::largura), 20));
+    fp->addRow(QStringLiteral("Altura (mm)"), numero("sbAlturaPagina", pag(&PaginaRelatorio::altura), 20));
+    m_cbOrientacao = new QComboBox(gPagina);
+    m_cbOrientacao->setObjectName(QStringLiteral("cbOrientacao"));
+    m_cbOrientacao->addItems({QStringLiteral("Retrato"), QStringLiteral("Paisagem")});
+    connect(m_cbOrientacao, &QComboBox::currentIndexChanged, this, [this](int i) {
+        PaginaRelatorio* p = bandaAtual() ? nullptr : paginaAtual();
+        if (m_carregando || !p)
+            return;
+        // Landscape is the same paper turned: width and height change places.
+        if ((i == 1) != (p->largura > p->altura)) {
+            std::swap(p->largura, p->altura);
+            alterado();
+            mostrarPropriedades();
+        }
+    });
+    m_camposPagina.append({m_cbOrientacao, [this] {
+                               if (PaginaRelatorio* p = paginaAtual())
+                                   m_cbOrientacao->setCurrentIndex(p->largura > p->altura ? 1 : 0);
+                           }});
+    fp->addRow(QStringLiteral("Orientação"), m_cbOrientacao);
+    fp->addRow(QStringLiteral("Margem esquerda (mm)"), numero("sbMargemEsquerda", pag(&PaginaRelatorio::margemEsquerda)));
+    fp->addRow(QStringLiteral("Margem direita (mm)"), numero("sbMargemDireita", pag(&PaginaRelatorio::margemDireita)));
+    fp->addRow(QStringLiteral("Margem superior (mm)"), numero("sbMargemSuperior", pag(&PaginaRelatorio::margemSuperior)));
+    fp->addRow(QStringLiteral("Margem inferior (mm)"), numero("sbMargemInferior", pag(&PaginaRelatorio::margemInferior)));
+    m_grupo = nullptr;
+
+    // --- datasets and variables of the definition ---
+    auto* dados = new QWidget(abas);
+    auto* vd = new QVBoxLayout(dados);
+    const auto tabela = [&](const char* nome, const QStringList& colunas, const char* novo, const char* excluir) {
+        auto* t = new QTableWidget(0, static_cast<int>(colunas.size()), dados);
+        t->setObjectName(QLatin1String(nome));
+        t->setHorizontalHeaderLabels(colunas);
+        t->horizontalHeader()->setStretchLastSection(true);
+        vd->addWidget(t);
+        auto* linhaBotoes = new QHBoxLayout;
+        auto* bNovo = new QPushButton(QStringLiteral("Incluir"), dados);
+        bNovo->setObjectName(QLatin1String(novo));
+        auto* bExcluir = new QPushButton(QStringLiteral("Excluir"), dados);
+        bExcluir->setObjectName(QLatin1String(excluir));
+        linhaBotoes->addWidget(bNovo);
+        linhaBotoes->addWidget(bExcluir);
+        linhaBotoes->addStretch();
+        vd->addLayout(linhaBotoes);
+        return std::tuple{t, bNovo, bExcluir};
+    };
+    auto [tDs, novoDs, excluirDs] = tabela("twDatasets", {QStringLiteral("Nome"), QStringLiteral("SQL"), QStringLiteral("Mestre"), QStringLiteral("Campos mestre")},
+                                           "btNovoDataset", "btExcluirDataset");
+    auto [tVar, novaVar, excluirVar] = tabela("twVariaveis", {QStringLiteral("Nome"), QStringLiteral("Valor")}, "btNovaVariavel", "btExcluirVariavel");
+    m_twDatasets = tDs;
+    m_twVariaveis = tVar;
+    abas->addTab(dados, QStringLiteral("Dados"));
+    connect(m_twDatasets, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {
+        if (m_carregando || i->row() >= m_definicao.datasets.size())
+            return;
+        DatasetRelatorio& d = m_definicao.datasets[i->row()];
+        QString* campos[] = {&d.nome, &d.sql, &d.mestre, &d.camposMestre};
+        *campos[i->column()] = i->text();
+        alterado();
+    });
+    connect(m_twVariaveis, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {
+        if (m_carregando || i->row() >= m_definicao.variaveis.size())
+            return;
+        auto& v = m_definicao.variaveis[i->row()];
+        (i->column() == 0 ? v.first : v.second) = i->text();
+        alterado();
+    });
+    connect(novoDs, &QPushButton::clicked, this, [this] {
+        m_definicao.datasets.append({nomeLivre(QStringLiteral("Dataset"), [this](const QString& n) { return m_definicao.datasetDef(n) != nullptr; }),
+                                     QStringLiteral("select * from RDB$DATABASE"), {}, {}});
+        alterado();
+        montarDados();
+    });
+    connect(excluirDs, &QPushButton::clicked, this, [this] {
+        const int l = m_twDatasets->currentRow();
+        if (l < 0 || l >= m_definicao.datasets.size())
+            return;
+        m_definicao.datasets.removeAt(l);
+        alterado();
+        montarDados();
+    });
+    connect(novaVar, &QPushButton::clicked, this, [this] {
+        m_definicao.variaveis.append({QStringLiteral("VARIAVEL%1").arg(m_definicao.variaveis.size() + 1), QStringLiteral("''")});
+        alterado();
+        montarDados();
+    });
+    connect(excluirVar, &QPushButton::clicked, this, [this] {
+        const int l = m_twVariaveis->currentRow();
+        if (l < 0 || l >= m_definicao.variaveis.size())
+            return;
+        m_definicao.variaveis.removeAt(l);
+        alterado();
+        montarDados();
+    });
+
     connect(m_arvore, &QTreeWidget::currentItemChanged, this, [this] { mostrarPropriedades(); });
     montarArvore();
+    montarDados();
+}
+
+QDoubleSpinBox* TfrmProjetoRelatorio::numero(const char* nome, std::function<double*(TfrmProjetoRelatorio&)> alvo, double minimo)
+{
+    auto* s = new QDoubleSpinBox(this);
+    s->setObjectName(QLatin1String(nome));
+    // The loader's range, so that showing a value never clamps it.
+    s->setRange(minimo, 10000);
+    s->setDecimals(3);
+    connect(s, &QDoubleSpinBox::valueChanged, this, [this, alvo](double v) {
+        if (m_carregando)
+            return;
+        if (double* p = alvo(*this)) {
+            *p = v;
+            alterado();
+        }
+    });
+    m_grupo->append({s, [this, s, alvo] {
+                         if (double* p = alvo(*this))
+                             s->setValue(*p);
+                     }});
+    return s;
+}
+
+QLineEdit* TfrmProjetoRelatorio::linha(const char* nome, std::function<QString*(TfrmProjetoRelatorio&)> alvo)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(nome));
+    connect(e, &QLineEdit::textEdited, this, [this, alvo](const QString& t) {
+        if (m_carregando)
+            return;
+        if (QString* p = alvo(*this)) {
+            *p = t;
+            alterado();
+        }
+    });
+    m_grupo->append({e, [this, e, alvo] {
+                         if (QString* p = alvo(*this))
+                             e->setText(*p);
+                     }});
+    return e;
+}
+
+QCheckBox* TfrmProjetoRelatorio::marca(const char* nome, const QString& texto, std::function<bool*(TfrmProjetoRelatorio&)> alvo)
+{
+    auto* c = new QCheckBox(texto, this);
+    c->setObjectName(QLatin1String(nome));
+    connect(c, &QCheckBox::toggled, this, [this, alvo](bool v) {
+        if (m_carregando)
+            return;
+        if (bool* p = alvo(*this)) {
+            *p = v;
+            alterado();
+        }
+    });
+    m_grupo->append({c, [this, c, alvo] {
+                         if (bool* p = alvo(*this))
+                             c->setChecked(*p);
+                     }});
+    return c;
+}
+
+void TfrmProjetoRelatorio::alterado()
+{
+    m_modificado = true;
 }
 
 void TfrmProjetoRelatorio::montarArvore()
@@ -146,6 +415,24 @@ void TfrmProjetoRelatorio::montarArvore()
     mostrarPropriedades();
 }
 
+void TfrmProjetoRelatorio::montarDados()
+{
+    m_carregando = true;
+    m_twDatasets->setRowCount(static_cast<int>(m_definicao.datasets.size()));
+    for (int i = 0; i < m_definicao.datasets.size(); ++i) {
+        const DatasetRelatorio& d = m_definicao.datasets[i];
+        const QString valores[] = {d.nome, d.sql, d.mestre, d.camposMestre};
+        for (int c = 0; c < 4; ++c)
+            m_twDatasets->setItem(i, c, new QTableWidgetItem(valores[c]));
+    }
+    m_twVariaveis->setRowCount(static_cast<int>(m_definicao.variaveis.size()));
+    for (int i = 0; i < m_definicao.variaveis.size(); ++i) {
+        m_twVariaveis->setItem(i, 0, new QTableWidgetItem(m_definicao.variaveis[i].first));
+        m_twVariaveis->setItem(i, 1, new QTableWidgetItem(m_definicao.variaveis[i].second));
+    }
+    m_carregando = false;
+}
+
 TfrmProjetoRelatorio::Posicao TfrmProjetoRelatorio::atual() const
 {
     const QTreeWidgetItem* i = m_arvore->currentItem();
@@ -153,6 +440,12 @@ TfrmProjetoRelatorio::Posicao TfrmProjetoRelatorio::atual() const
         return {};
     const QList<QVariant> v = i->data(0, Qt::UserRole).toList();
     return {v.value(0).toInt(), v.value(1).toInt(), v.value(2).toInt()};
+}
+
+PaginaRelatorio* TfrmProjetoRelatorio::paginaAtual()
+{
+    const Posicao p = atual();
+    return p.pagina < 0 ? nullptr : &m_definicao.paginas[p.pagina];
 }
 
 BandaRelatorio* TfrmProjetoRelatorio::bandaAtual()
@@ -166,7 +459,7 @@ BandaRelatorio* TfrmProjetoRelatorio::bandaAtual()
 ObjetoRelatorio* TfrmProjetoRelatorio::objetoAtual()
 {
     const Posicao p = atual();
-    if (p.objeto < 0)
+    if (p.pagina < 0 || p.banda < 0 || p.objeto < 0)
         return nullptr;
     return &m_definicao.paginas[p.pagina].bandas[p.banda].objetos[p.objeto];
 }
@@ -183,56 +476,34 @@ bool TfrmProjetoRelatorio::Selecionar(const QString& nome)
 void TfrmProjetoRelatorio::mostrarPropriedades()
 {
     m_carregando = true;
-    const ObjetoRelatorio* o = objetoAtual();
-    const BandaRelatorio* b = bandaAtual();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_edTexto, m_edFormato, m_sbX, m_sbY, m_sbLargura, m_sbAltura, m_sbFonte, m_cbNegrito, m_cbAlinhamento})
-        w->setEnabled(o != nullptr);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_sbAlturaBanda, m_edDataset, m_edCondicao, m_cbManterJunto, m_cbNovaPagina})
-        w->setEnabled(o == nullptr && b != nullptr);
-    if (o) {
-        m_edTexto->setText(o->texto);
-        m_edFormato->setText(o->formato);
-        m_sbX->setValue(o->x);
-        m_sbY->setValue(o->y);
-        m_sbLargura->setValue(o->largura);
-        m_sbAltura->setValue(o->altura);
-        m_sbFonte->setValue(o->fonte.tamanho);
-        m_cbNegrito->setChecked(o->fonte.negrito);
-        m_cbAlinhamento->setCurrentIndex(static_cast<int>(o->alinhamento));
-    } else if (b) {
-        m_sbAlturaBanda->setValue(b->altura);
-        m_edDataset->setText(b->dataset);
-        m_edCondicao->setText(b->condicao);
-        m_cbManterJunto->setChecked(b->manterJunto);
-        m_cbNovaPagina->setChecked(b->novaPagina);
-    }
+    const bool objeto = objetoAtual() != nullptr;
+    const bool banda = !objeto && bandaAtual() != nullptr;
+    const bool pagina = !objeto && !banda && paginaAtual() != nullptr;
+    const auto mostrar = [](const QList<std::pair<QWidget*, std::function<void()>>>& campos, bool ativo) {
+        for (const auto& [w, ler] : campos) {
+            w->setEnabled(ativo);
+            if (ativo)
+                ler();
+        }
+        if (!campos.isEmpty())
+            campos.front().first->parentWidget()->setVisible(ativo);
+    };
+    mostrar(m_camposObjeto, objeto);
+    mostrar(m_camposBanda, banda);
+    mostrar(m_camposPagina, pagina);
     m_carregando = false;
 }
 
-void TfrmProjetoRelatorio::gravarPropriedades()
+void TfrmProjetoRelatorio::NovaPagina()
 {
-    if (m_carregando)
-        return;
-    if (ObjetoRelatorio* o = objetoAtual()) {
-        o->texto = m_edTexto->text();
-        o->formato = m_edFormato->text();
-        o->x = m_sbX->value();
-        o->y = m_sbY->value();
-        o->largura = m_sbLargura->value();
-        o->altura = m_sbAltura->value();
-        o->fonte.tamanho = m_sbFonte->value();
-        o->fonte.negrito = m_cbNegrito->isChecked();
-        o->alinhamento = static_cast<Alinhamento>(m_cbAlinhamento->currentIndex());
-    } else if (BandaRelatorio* b = bandaAtual()) {
-        b->altura = m_sbAlturaBanda->value();
-        b->dataset = m_edDataset->text();
-        b->condicao = m_edCondicao->text();
-        b->manterJunto = m_cbManterJunto->isChecked();
-        b->novaPagina = m_cbNovaPagina->isChecked();
-    } else {
-        return;
-    }
-    m_modificado = true;
+    PaginaRelatorio p;
+    p.nome = nomeLivre(QStringLiteral("Page"), [this](const QString& n) {
+        return std::any_of(m_definicao.paginas.begin(), m_definicao.paginas.end(), [&](const PaginaRelatorio& x) { return x.nome == n; });
+    });
+    m_definicao.paginas.append(p);
+    alterado();
+    montarArvore();
+    Selecionar(p.nome);
 }
 
 void TfrmProjetoRelatorio::NovaBanda(TipoBanda tipo)
@@ -241,37 +512,39 @@ void TfrmProjetoRelatorio::NovaBanda(TipoBanda tipo)
     PaginaRelatorio& pg = m_definicao.paginas[std::max(0, p.pagina)];
     BandaRelatorio b;
     b.tipo = tipo;
-    int n = 1;
-    const QString base = nomeTipoBanda(tipo);
-    const auto existe = [&](const QString& nome) {
-        return std::any_of(pg.bandas.begin(), pg.bandas.end(), [&](const BandaRelatorio& x) { return x.nome == nome; });
-    };
-    while (existe(base + QString::number(n)))
-        ++n;
-    b.nome = base + QString::number(n);
-    if (tipo == TipoBanda::DadosMestre || tipo == TipoBanda::DadosDetalhe)
+    // Band names are unique in the whole definition, as the tree finds them by name.
+    b.nome = nomeLivre(nomeTipoBanda(tipo), [this](const QString& nome) {
+        for (const auto& pagina : m_definicao.paginas)
+            for (const auto& x : pagina.bandas)
+                if (x.nome == nome)
+                    return true;
+        return false;
+    });
+    if (ehBandaDados(tipo))
         b.dataset = QStringLiteral("frxDBDataset1");
     pg.bandas.append(b);
-    m_modificado = true;
+    alterado();
     montarArvore();
     Selecionar(b.nome);
 }
 
-void TfrmProjetoRelatorio::NovoTexto()
+void TfrmProjetoRelatorio::NovoObjeto(TipoObjeto tipo)
 {
     BandaRelatorio* b = bandaAtual();
     if (!b)
         return;
     ObjetoRelatorio o;
-    int n = 1;
-    while (m_definicao.objeto(QStringLiteral("Memo%1").arg(n)))
-        ++n;
-    o.nome = QStringLiteral("Memo%1").arg(n);
-    o.largura = 40;
-    o.altura = std::min(5.0, b->altura);
-    o.texto = QStringLiteral("Texto");
+    o.tipo = tipo;
+    const QString base = tipo == TipoObjeto::Texto ? QStringLiteral("Memo") : nomeTipoObjeto(tipo);
+    o.nome = nomeLivre(base, [this](const QString& n) { return m_definicao.objeto(n) != nullptr; });
+    o.largura = tipo == TipoObjeto::CodigoBarras ? 50 : 40;
+    o.altura = tipo == TipoObjeto::Linha ? 0 : std::min(5.0, b->altura);
+    if (tipo == TipoObjeto::Texto)
+        o.texto = QStringLiteral("Texto");
+    if (tipo == TipoObjeto::CodigoBarras)
+        o.texto = QStringLiteral("123456");
     b->objetos.append(o);
-    m_modificado = true;
+    alterado();
     montarArvore();
     Selecionar(o.nome);
 }
@@ -283,10 +556,31 @@ void TfrmProjetoRelatorio::Excluir()
         m_definicao.paginas[p.pagina].bandas[p.banda].objetos.removeAt(p.objeto);
     else if (p.banda >= 0)
         m_definicao.paginas[p.pagina].bandas.removeAt(p.banda);
+    else if (p.pagina >= 0 && m_definicao.paginas.size() > 1)
+        m_definicao.paginas.removeAt(p.pagina);
     else
         return;
-    m_modificado = true;
+    alterado();
     montarArvore();
+}
+
+void TfrmProjetoRelatorio::CarregarImagem()
+{
+    ObjetoRelatorio* o = objetoAtual();
+    if (!o || o->tipo != TipoObjeto::Imagem)
+        return;
+    const QString arquivo = escolherImagem()(this);
+    if (arquivo.isEmpty())
+        return;
+    QFile f(arquivo);
+    QImage img;
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (bytes.isEmpty() || !img.loadFromData(bytes)) {
+        Erro(QStringLiteral("Não foi possível ler a imagem \"%1\".").arg(arquivo));
+        return;
+    }
+    o->imagem = bytes;
+    alterado();
 }
 
 void TfrmProjetoRelatorio::Visualizar()
@@ -304,8 +598,34 @@ void TfrmProjetoRelatorio::Visualizar()
 
 bool TfrmProjetoRelatorio::Salvar()
 {
-    const bool salvo = m_runner.SalvarRelatorio(m_definicao);
+    bool salvo = false;
+    try {
+        salvo = m_runner.SalvarRelatorio(m_definicao);
+    } catch (const std::exception& e) {
+        // Refused (it would not load again) or the database said no: nothing changed here.
+        Erro(QString::fromUtf8(e.what()));
+        return false;
+    }
     if (salvo)
         m_modificado = false;
     return salvo;
+}
+
+bool TfrmProjetoRelatorio::podeFechar()
+{
+    if (!m_modificado)
+        return true;
+    switch (perguntarAoFechar()(this)) {
+    case AoFechar::Salvar: return Salvar();
+    case AoFechar::Descartar: return true;
+    case AoFechar::Voltar: return false;
+    }
+    return false;
+}
+
+void TfrmProjetoRelatorio::reject()
+{
+    // The window's close button and Escape come here as well.
+    if (podeFechar())
+        QDialog::reject();
 }

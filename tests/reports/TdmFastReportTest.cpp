@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace relatorio;
@@ -146,8 +147,17 @@ TEST_F(TdmFastReportTest, PdfAndSpreadsheetExportsReadBack)
     exp.texto(arquivo(QStringLiteral("r.txt")));
     exp.html(arquivo(QStringLiteral("r.html")));
     exp.rtf(arquivo(QStringLiteral("r.rtf")));
-    for (const char* n : {"r.txt", "r.html", "r.rtf"})
-        EXPECT_GT(QFileInfo(arquivo(QLatin1String(n))).size(), 1000) << n;
+    // The text exports hold the report's rows: read back, not measured.
+    QFile txt(arquivo(QStringLiteral("r.txt"))), html(arquivo(QStringLiteral("r.html"))), rtf(arquivo(QStringLiteral("r.rtf")));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly) && html.open(QIODevice::ReadOnly) && rtf.open(QIODevice::ReadOnly));
+    const QString t = db::Win1252::decode(txt.readAll()), h = QString::fromUtf8(html.readAll()), f = QString::fromLatin1(rtf.readAll());
+    for (const char* linha : {"Total do produto 1001: 40 pares", "Total do dia: 75 pares em 75 caixas", "Página 2 de 2"}) {
+        EXPECT_TRUE(t.contains(QString::fromUtf8(linha))) << linha;
+        EXPECT_TRUE(h.contains(QStringLiteral(">%1</div>").arg(QString::fromUtf8(linha)))) << linha;
+    }
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\nHora  ")) || t.startsWith(QStringLiteral("Hora"))) << t.left(400).toStdString();
+    EXPECT_TRUE(f.contains(QStringLiteral("{\\b Total do produto 1001: 40 pares}\\par"))) << f.left(600).toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("\\page")), 1);
     EXPECT_THROW(exp.pdf(QStringLiteral("/nao/existe/r.pdf")), ErroRelatorio);
     EXPECT_THROW(exp.xlsx(QStringLiteral("/nao/existe/r.xlsx")), ErroRelatorio);
 }
@@ -482,6 +492,232 @@ TEST_F(TdmFastReportTest, DatasetsWithTheirOwnQueryReadTheDatabase)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Relatório \"Filiais\": dataset \"Filiais\": "))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("NAO_EXISTE")));
     }
+}
+
+TEST_F(TdmFastReportTest, OverwritingAReportAnotherStationDeletedIsAnError)
+{
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP) values (903, 'Meu', :A, 'frmX', 0)"));
+    q.paramByName(QStringLiteral("A")).setValue(db::Value(reports_test::definicaoMovimentos().salvar()));
+    q.execSql();
+    TdmFastReport r;
+    r.janelas = {};
+    r.janelas.opcoesSalvar = [](TdmFastReport&) { return 0; };
+    std::optional<QString> erro;
+    r.janelas.projetar = [&](TdmFastReport& rr) {
+        sql(QStringLiteral("delete from REPORTS where CODIGO_RP = 903"));
+        try {
+            rr.SalvarRelatorio(rr.frxReport().definicao());
+        } catch (const ErroRelatorio& e) {
+            erro = e.message();
+        }
+    };
+    r.Formulario = QStringLiteral("frmX");
+    r.Projetar(903);
+    ASSERT_TRUE(erro.has_value()) << "saved as if the row were there";
+    EXPECT_EQ(*erro, QStringLiteral("O relatório \"Meu\" não existe mais no banco de dados (outra estação o excluiu). Salve-o como um novo relatório."));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from REPORTS where CODIGO_RP = 903")).asInteger(), 0);
+}
+
+TEST_F(TdmFastReportTest, ADatasetsOwnStatementCannotChangeTheDatabase)
+{
+    const int filiais = valor(QStringLiteral("select count(*) from FILIAL")).asInteger();
+    const QString nomes = valor(QStringLiteral("select list(NOME_FI) from FILIAL")).asString();
+    for (const char* sqlTexto : {"delete from FILIAL", "update FILIAL set NOME_FI = 'X'", "select * from FILIAL with lock",
+                                 "select * from FILIAL for update", "execute block returns (N integer) as begin delete from FILIAL; suspend; end",
+                                 "  insert into FILIAL (COD_FI, NOME_FI) values (77, 'NOVA')"}) {
+        DefinicaoRelatorio d;
+        d.nome = QStringLiteral("Intruso");
+        d.datasets.append({QStringLiteral("Filiais"), QLatin1String(sqlTexto), {}, {}});
+        PaginaRelatorio p;
+        p.bandas.append({TipoBanda::DadosMestre, QStringLiteral("MasterData1"), 5, QStringLiteral("Filiais"), {}, false, false,
+                         {reports_test::texto(QStringLiteral("mm"), 0, 100, QStringLiteral("x"))}});
+        d.paginas.append(p);
+        TdmFastReport r;
+        r.frxReport().setDefinicao(d);
+        r.DefinirVariaveis();
+        try {
+            r.Preparar();
+            ADD_FAILURE() << sqlTexto;
+        } catch (const ErroRelatorio& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Relatório \"Intruso\": dataset \"Filiais\": "))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from FILIAL")).asInteger(), filiais);
+    EXPECT_EQ(valor(QStringLiteral("select list(NOME_FI) from FILIAL")).asString(), nomes);
+}
+
+TEST_F(TdmFastReportTest, TheCallersOrderComesBackAsItWasWhateverTheOrderingMode)
+{
+    const QList<ControleDialogo> controles{{QStringLiteral("ListBox"), QStringLiteral("listDisp"), {}},
+                                           {QStringLiteral("ListBox"), QStringLiteral("listSelec"), {}},
+                                           {QStringLiteral("SpeedButton"), QStringLiteral("sbUp"), {}},
+                                           {QStringLiteral("SpeedButton"), QStringLiteral("sbDown"), {}}};
+    const struct
+    {
+        const char* modo;
+        bool dialogo, lista;
+    } modos[] = {{"SO", false, false}, {"OP", true, false}, {"TD", true, true}};
+    int codigo = 910;
+    for (const auto& m : modos)
+        for (const bool nomeado : {false, true}) {
+            DefinicaoRelatorio d = reports_test::definicaoMovimentos();
+            if (m.dialogo) {
+                d.dialogos.append({QStringLiteral("dpOrdenacao"), QStringLiteral("Ordem"), controles});
+                if (m.lista)
+                    d.dialogos[0].controles.append({QStringLiteral("ComboBox"), QStringLiteral("cbListaDB"), {}});
+            }
+            db::Query q;
+            q.setConnection(consulta.get());
+            q.setSql(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP, ARQUIVO_RP, FORMULARIO_RP, PADRAO_RP, ORDEM_RP)"
+                                    " values (:C, 'Ordem', :A, :F, 0, 'QTDE_MV')"));
+            q.paramByName(QStringLiteral("C")).setAsInteger(codigo);
+            q.paramByName(QStringLiteral("A")).setValue(db::Value(d.salvar()));
+            q.paramByName(QStringLiteral("F")).setAsString(QStringLiteral("frmOrdem%1").arg(codigo));
+            q.execSql();
+
+            // The caller sorts by kind, then by product from high to low, or through a named index.
+            db::ClientDataSet cds;
+            reports_test::preencherMovimentos(cds, 6);
+            if (nomeado) {
+                cds.addIndex(QStringLiteral("idxChamador"), QStringLiteral("ENTSAI_MV;PROD_MV"), QStringLiteral("PROD_MV"));
+                cds.setIndexName(QStringLiteral("idxChamador"));
+            } else {
+                cds.setIndexFieldNames(QStringLiteral("ENTSAI_MV;PROD_MV"), QStringLiteral("PROD_MV"));
+            }
+            const auto linhas = [&] {
+                QStringList r;
+                for (cds.first(); !cds.eof(); cds.next())
+                    r << cds.fieldByName(QStringLiteral("PROD_MV")).asString();
+                return r.join(QLatin1Char(' '));
+            };
+            ASSERT_EQ(linhas(), QStringLiteral("1002 1001 1000 1005 1004 1003"));
+            TdmFastReport r;
+            roteirizar(r, {codigo});
+            r.setDataSet(&cds);
+            r.Formulario = QStringLiteral("frmOrdem%1").arg(codigo);
+            r.Executar();
+            ASSERT_EQ(previews.size(), 1) << m.modo;
+            if (!m.dialogo) {
+                // Without an ordering page the report walks the rows in the caller's order.
+                EXPECT_TRUE(previews[0][0].contains(QStringLiteral("Tipo: E\n1002 3"))) << previews[0][0].toStdString();
+            }
+            EXPECT_EQ(linhas(), QStringLiteral("1002 1001 1000 1005 1004 1003")) << m.modo << " " << nomeado;
+            EXPECT_EQ(cds.indexFieldNames(), QStringLiteral("ENTSAI_MV;PROD_MV")) << m.modo;
+            EXPECT_EQ(cds.descIndexFields(), QStringLiteral("PROD_MV")) << m.modo;
+            EXPECT_EQ(cds.indexName(), nomeado ? QStringLiteral("idxChamador") : QString()) << m.modo;
+            previews.clear();
+            ++codigo;
+        }
+}
+
+TEST_F(TdmFastReportTest, MovementsByProductWrapDescriptionsAndTotalEveryPageInThePreviewPdfAndSpreadsheet)
+{
+    // Product 1001 in two patterns (one of a single box), 1002 and 1003 in one each: a few pages.
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV, MARCA_MV,"
+                            " FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, CODIGO_CXUNIT_MV)"
+                            " values (0, 'BIPSAIDA', current_timestamp, 'S', :PROD, :PAD, '01', 1, '39', '', 1, 0, :CX)"));
+    int caixa = 600000;
+    for (const auto& [prod, pad, n] : {std::tuple{"1001", "001", 60}, {"1001", "002", 1}, {"1002", "003", 35}, {"1003", "002", 20}})
+        for (int i = 0; i < n; ++i) {
+            q.paramByName(QStringLiteral("PROD")).setAsString(QLatin1String(prod));
+            q.paramByName(QStringLiteral("PAD")).setAsString(QLatin1String(pad));
+            q.paramByName(QStringLiteral("CX")).setAsLargeInt(caixa++);
+            q.execSql();
+        }
+    auto movimentos = GerenciadorRelatorios::MovimentosDoDia(QStringLiteral("S"));
+    TdmFastReport r;
+    const int codigo = valor(QStringLiteral("select CODIGO_RP from REPORTS where DESCRICAO_RP = 'Movimentos por produto - Saídas'")).asInteger();
+    ASSERT_GT(codigo, 0);
+    roteirizar(r, {codigo});
+    r.janelas.visualizar = [&](TdmFastReport& rr) {
+        const RelatorioPreparado& prep = rr.preparado();
+        QStringList paginas;
+        for (int i = 0; i < static_cast<int>(prep.paginas.size()); ++i)
+            paginas << prep.textoPagina(i);
+        previews << paginas;
+        // Every page's footer totals the pairs printed on it; every description is whole and wrapped.
+        int paginasComDescricaoQuebrada = 0;
+        for (const auto& pagina : prep.paginas) {
+            int pares = 0;
+            QString rodape;
+            bool quebrada = false;
+            for (const auto& it : pagina.itens) {
+                const QString nome = prep.nomesObjetos.value(it.objeto);
+                if (nome == QLatin1String("mmQtde"))
+                    pares += it.texto.toInt();
+                if (nome == QLatin1String("mmParesPagina"))
+                    rodape = it.texto;
+                if (nome == QLatin1String("mmDescricao")) {
+                    EXPECT_TRUE(QStringList({QStringLiteral("SAPATO SOCIAL MASCULINO EM COURO"), QStringLiteral("BOTA FEMININA CANO MÉDIO"),
+                                             QStringLiteral("SANDÁLIA RASTEIRA TRANÇADA")})
+                                    .contains(QString(it.texto).replace(QLatin1Char('\n'), QLatin1Char(' '))))
+                        << it.texto.toStdString();
+                    quebrada = quebrada || it.texto.contains(QLatin1Char('\n'));
+                }
+            }
+            EXPECT_EQ(rodape, QStringLiteral("Pares nesta página: %1").arg(pares));
+            // No group header is left alone at the foot of a page.
+            const ItemPreparado* ultimo = nullptr;
+            for (const auto& it : pagina.itens) {
+                const QString nome = prep.nomesObjetos.value(it.objeto);
+                if (nome != QLatin1String("mmData") && nome != QLatin1String("mmParesPagina") && nome != QLatin1String("mmPagina") &&
+                    (!ultimo || it.area.top() >= ultimo->area.top()))
+                    ultimo = &it;
+            }
+            ASSERT_NE(ultimo, nullptr);
+            EXPECT_FALSE(QStringList({QStringLiteral("mmProduto"), QStringLiteral("mmPadrao")}).contains(prep.nomesObjetos.value(ultimo->objeto)))
+                << ultimo->texto.toStdString();
+            paginasComDescricaoQuebrada += quebrada;
+        }
+        EXPECT_GT(paginasComDescricaoQuebrada, 0);
+        const ExportadorRelatorio exp(prep, rr.Titulo);
+        exp.pdf(arquivo(QStringLiteral("produto.pdf")));
+        exp.xlsx(arquivo(QStringLiteral("produto.xlsx")));
+    };
+    r.setDataSet(movimentos.get());
+    r.Titulo = QStringLiteral("SAÍDAS DO DIA");
+    r.Formulario = QStringLiteral("frmLancEstProdCxUnit");
+    r.Executar();
+    ASSERT_EQ(previews.size(), 1);
+    const QStringList& p = previews.front();
+    const int n = static_cast<int>(p.size());
+    ASSERT_GE(n, 2) << p.join(QStringLiteral("\n---\n")).toStdString();
+    const QString tudo = p.join(QLatin1Char('\n'));
+    EXPECT_TRUE(p[0].startsWith(QStringLiteral("CALÇADOS EXEMPLO INDÚSTRIA E COMÉRCIO LTDA\nSAÍDAS DO DIA\nMovimentos por produto\nHora Caixa"))) << p[0].toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Subtotal do padrão 001: 60 pares\nPadrão 002 - MARROM CAFÉ\n"))) << tudo.toStdString();
+    EXPECT_FALSE(tudo.contains(QStringLiteral("Subtotal do padrão 002: 1 pares"))) << "a single box has no subtotal";
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Total do produto 1001: 61 pares em 61 caixas")));
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Total do produto 1002: 35 pares em 35 caixas")));
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Subtotal do padrão 002: 20 pares\nTotal do produto 1003: 20 pares em 20 caixas")));
+    EXPECT_TRUE(p[n - 1].contains(QStringLiteral("Total do dia: 116 pares em 116 caixas"))) << p[n - 1].toStdString();
+    // A group going on on the next page shows its product again under the page header.
+    EXPECT_TRUE(p[1].startsWith(QStringLiteral("Hora Caixa Descrição Número Marca Filial Pares\nProduto 100"))) << p[1].toStdString();
+
+    // The PDF and the spreadsheet hold what the preview showed.
+    const QString pdf = executar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo(QStringLiteral("produto.pdf")), QStringLiteral("-")});
+    const QStringList paginasPdf = pdf.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(paginasPdf.size(), n) << pdf.toStdString();
+    for (int i = 0; i < n; ++i) {
+        const QRegularExpression total(QStringLiteral("Pares nesta página: \\d+"));
+        const QString noPreview = total.match(p[i]).captured(0);
+        EXPECT_FALSE(noPreview.isEmpty());
+        EXPECT_TRUE(paginasPdf[i].contains(noPreview)) << noPreview.toStdString() << "\n" << paginasPdf[i].toStdString();
+        EXPECT_TRUE(paginasPdf[i].contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(n)));
+    }
+    for (const char* t : {"Total do produto 1001: 61 pares em 61 caixas", "Subtotal do padrão 001: 60 pares", "Total do dia: 116 pares em 116 caixas",
+                          "SAPATO SOCIAL", "MASCULINO"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(t))) << t;
+    const QString textos = executar(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo(QStringLiteral("produto.xlsx")), QStringLiteral("xl/sharedStrings.xml")});
+    const QString folha = executar(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo(QStringLiteral("produto.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")});
+    for (const char* t : {"Total do produto 1001: 61 pares em 61 caixas", "SAPATO SOCIAL MASCULINO EM COURO", "Total do dia: 116 pares em 116 caixas",
+                          "Pares nesta página: "})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
+    EXPECT_TRUE(folha.contains(QStringLiteral("<v>600000</v>"))) << "the box code is a number, as its field";
+    EXPECT_EQ(caixas.count(), 0);
 }
 
 } // namespace

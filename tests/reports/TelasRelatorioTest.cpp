@@ -128,9 +128,10 @@ TEST_F(TelasRelatorioTest, NewUserPrintsExportsAndRedesignsTheDemoReportFromASca
     QString primeiraPreview, segundaPreview;
     roteiro.quando("TfrmFastRepSelec", [](QWidget* w) {
         auto* grade = filho<QTableView>(w, "dbgRepForm");
-        ASSERT_EQ(grade->model()->rowCount(), 1);
+        ASSERT_EQ(grade->model()->rowCount(), 2);
         EXPECT_EQ(grade->model()->index(0, 1).data().toString(), QStringLiteral("Movimentos do dia - Saídas"));
         EXPECT_EQ(grade->model()->index(0, 2).data().toString(), QStringLiteral("1 - Sim"));
+        EXPECT_EQ(grade->model()->index(1, 1).data().toString(), QStringLiteral("Movimentos por produto - Saídas"));
         QTest::mouseClick(filho<QAbstractButton>(w, "btVisualizar"), Qt::LeftButton);
     });
     roteiro.quando("TfrmPreviewRelatorio", [&](QWidget* w) {
@@ -171,9 +172,9 @@ TEST_F(TelasRelatorioTest, NewUserPrintsExportsAndRedesignsTheDemoReportFromASca
 
     roteiro.quando("TfrmFastRepSelec", [](QWidget* w) {
         auto* grade = filho<QTableView>(w, "dbgRepForm");
-        ASSERT_EQ(grade->model()->rowCount(), 2);
-        EXPECT_EQ(grade->model()->index(1, 1).data().toString(), QStringLiteral("movimentos do dia - saídas"));
-        grade->selectRow(1);
+        ASSERT_EQ(grade->model()->rowCount(), 3);
+        EXPECT_EQ(grade->model()->index(2, 1).data().toString(), QStringLiteral("movimentos do dia - saídas"));
+        grade->selectRow(2);
         QTest::mouseClick(filho<QAbstractButton>(w, "btVisualizar"), Qt::LeftButton);
     });
     roteiro.quando("TfrmPreviewRelatorio", [&](QWidget* w) {
