@@ -1,5 +1,6 @@
 #include "TfrmLancEstProdCxUnit.h"
 
+#include "DelegateBipagens.h"
 #include "GavinetApplication.h"
 #include "ListaBipagens.h"
 #include "RetentorBipagens.h"
@@ -141,6 +142,8 @@ void TfrmLancEstProdCxUnit::montarTela()
     dbgBipagens = new QTableView(this);
     dbgBipagens->setObjectName(QStringLiteral("dbgBipagens"));
     dbgBipagens->setModel(m_bipagens);
+    dbgBipagens->setItemDelegate(new DelegateBipagens(dbgBipagens));
+    dbgBipagens->setWordWrap(false);
     // Only to look at: the scanner's next code always goes into edCodBar.
     dbgBipagens->setFocusPolicy(Qt::NoFocus);
     dbgBipagens->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -155,9 +158,17 @@ void TfrmLancEstProdCxUnit::montarTela()
     colunas->setSectionResizeMode(QHeaderView::Interactive);
     colunas->setStretchLastSection(true);
     colunas->setHighlightSections(false);
-    const std::pair<int, int> larguras[] = {{ListaBipagens::Hora, 64},     {ListaBipagens::Codigo, 130},
-                                            {ListaBipagens::Produto, 150}, {ListaBipagens::Padronizacao, 130},
-                                            {ListaBipagens::Marca, 100},   {ListaBipagens::Tamanho, 64}};
+    // Widths from the font, once: the time and a 13-digit code whole, the descriptions in
+    // part (the fields above show them whole), the rest of the width to the answer.
+    const QFontMetrics fm(dbgBipagens->font());
+    const int folga = 3 * fm.averageCharWidth();
+    const std::pair<int, int> larguras[] = {
+        {ListaBipagens::Hora, fm.horizontalAdvance(QStringLiteral("00:00:00")) + folga},
+        {ListaBipagens::Codigo, fm.horizontalAdvance(QStringLiteral("0000000000000")) + folga},
+        {ListaBipagens::Produto, 18 * fm.averageCharWidth()},
+        {ListaBipagens::Padronizacao, 13 * fm.averageCharWidth()},
+        {ListaBipagens::Marca, 11 * fm.averageCharWidth()},
+        {ListaBipagens::Tamanho, fm.horizontalAdvance(QStringLiteral("Tamanho")) + folga}};
     for (const auto& [coluna, largura] : larguras)
         colunas->resizeSection(coluna, largura);
     raiz->addWidget(dbgBipagens, 1);

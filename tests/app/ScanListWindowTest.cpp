@@ -6,6 +6,8 @@
 
 #include <QBrush>
 #include <QCoreApplication>
+#include <QImage>
+#include <functional>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
@@ -114,6 +116,23 @@ TEST_P(ScanListWindowTest, APostingARefusalAndAnUnknownCodeGiveThreeRowsNewestOn
         EXPECT_EQ(celula(*j, 2, c), lancada[c - ListaBipagens::Codigo]) << "column " << c;
     EXPECT_EQ(corDaLinha(*j, 2), QColor(0, 128, 0));
     EXPECT_TRUE(QTime::fromString(celula(*j, 2, ListaBipagens::Hora), QStringLiteral("HH:mm:ss")).isValid());
+
+    // What the operator sees: the answers painted in their colours.
+    const auto pintado = [&](int linha, const std::function<bool(const QColor&)>& daCor) {
+        const QRect celula = j->dbgBipagens->visualRect(j->dbgBipagens->model()->index(linha, ListaBipagens::Resposta));
+        const QImage img = j->dbgBipagens->viewport()->grab(celula).toImage();
+        int pontos = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                pontos += daCor(img.pixelColor(x, y)) ? 1 : 0;
+        return pontos;
+    };
+    const auto vermelho = [](const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+    const auto verde = [](const QColor& c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; };
+    EXPECT_GT(pintado(1, vermelho), 20);
+    EXPECT_EQ(pintado(1, verde), 0);
+    EXPECT_GT(pintado(2, verde), 20);
+    EXPECT_EQ(pintado(2, vermelho), 0);
 
     EXPECT_EQ(j->ceTotVol->text(), QStringLiteral("1")) << "the pairs counter counts postings only";
     EXPECT_TRUE(focoNoCodigo(*j));
