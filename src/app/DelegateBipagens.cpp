@@ -37,13 +37,13 @@ void DelegateBipagens::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (largura <= 0)
         return;
     const QStaticText& t = preparado(texto, largura, option.font);
-    painter->save();
+    // The text is already cut to the cell's width: no clipping, no saved painter state; the
+    // view sets its own pen for the grid.
     const QVariant frente = index.data(Qt::ForegroundRole);
     painter->setPen(frente.canConvert<QBrush>() ? frente.value<QBrush>().color()
                                                 : option.palette.color(QPalette::Text));
-    painter->setFont(option.font);
-    painter->setClipRect(option.rect);
+    if (painter->font() != option.font)
+        painter->setFont(option.font);
     const qreal topo = option.rect.top() + (option.rect.height() - t.size().height()) / 2;
     painter->drawStaticText(QPointF(option.rect.left() + kMargem, topo), t);
-    painter->restore();
 }
