@@ -1,6 +1,6 @@
 // What a scan costs against what the database itself needs to commit one movement row.
 // Scans go through the real windows (offscreen, sound off): the barcode is put in the
-// field and Enter pressed, and the time runs until the message is on the label.
+// field and Enter pressed, and the time runs until the window has painted its answer.
 
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
@@ -155,17 +155,24 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Median time of a scan through the window, from Enter to the message on the label.
+// One scan as a user's station runs it: the code typed, Enter, and the window's loop
+// given its turn, so what the scan changed on screen (message, counter, list of scans) is
+// painted before the time stops.
+template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QString& esperado)
+{
+    janela.edCodBar->setText(QString::number(codigo));
+    QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+    if (janela.lbMens->text() != esperado)
+        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+    QCoreApplication::processEvents();
+}
+
+// Median time of a scan through the window, from Enter to its answer painted.
 template <typename Janela> double medirBipagem(qint64& proxima, int vezes, const QString& esperado)
 {
     Janela janela(nullptr, QStringLiteral("bench"));
     janela.show();
-    return medianMicros(vezes, [&] {
-        janela.edCodBar->setText(QString::number(proxima++));
-        QTest::keyClick(janela.edCodBar, Qt::Key_Return);
-        if (janela.lbMens->text() != esperado)
-            falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
-    });
+    return medianMicros(vezes, [&] { bipar(janela, proxima++, esperado); });
 }
 
 // The floor's statement: one entry row of a stock row of its own, which pays the balance
@@ -302,12 +309,7 @@ int estacaoMemoria(const QString& local, qint64 primeira)
         janela.show();
         const QString saida = QStringLiteral("Saída estoque realizada com sucesso");
         for (int i = 0; i < kBipagensMemoria; ++i) {
-            janela.edCodBar->setText(QString::number(primeira + i));
-            QTest::keyClick(janela.edCodBar, Qt::Key_Return);
-            if (janela.lbMens->text() != saida)
-                falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
-            // The window's loop runs between scans, as between a scanner's codes.
-            QCoreApplication::processEvents();
+            bipar(janela, primeira + i, saida);
             if (i + 1 == 1000)
                 std::printf("mil: %.0f\n", statusKb("VmRSS:"));
         }
@@ -402,10 +404,7 @@ int main(int argc, char** argv)
                 },
                 [&] {
                     const auto t0 = std::chrono::steady_clock::now();
-                    janela.edCodBar->setText(QString::number(cx++));
-                    QTest::keyClick(janela.edCodBar, Qt::Key_Return);
-                    if (janela.lbMens->text() != saida)
-                        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+                    bipar(janela, cx++, saida);
                     somaSaida += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
                     ++nSaida;
                 });
@@ -427,10 +426,7 @@ int main(int argc, char** argv)
             const auto pag0 = paginas(*c);
             const double cpu0 = cpuMicros();
             const std::vector<double> tempos = timesMicros(2000, [&] {
-                janela.edCodBar->setText(QString::number(cp++));
-                QTest::keyClick(janela.edCodBar, Qt::Key_Return);
-                if (janela.lbMens->text() != saida)
-                    falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+                bipar(janela, cp++, saida);
             });
             const double cpuBipagem = (cpuMicros() - cpu0) / 2000;
             const auto pag1 = paginas(*c);
@@ -526,10 +522,7 @@ int main(int argc, char** argv)
                     c->commit();
                 },
                 [&] {
-                    janela.edCodBar->setText(QString::number(cx++));
-                    QTest::keyClick(janela.edCodBar, Qt::Key_Return);
-                    if (janela.lbMens->text() != saida)
-                        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+                    bipar(janela, cx++, saida);
                 });
             report("scan_vs_floor_server", razao);
 

@@ -1,6 +1,8 @@
 #include "TfrmLancEstProdCxUnit.h"
 
+#include "DelegateBipagens.h"
 #include "GavinetApplication.h"
+#include "ListaBipagens.h"
 #include "RetentorBipagens.h"
 #include "core/MessageBoxes.h"
 #include "core/TSistema.h"
@@ -8,12 +10,16 @@
 #include "platform/TonePlayer.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,7 +69,8 @@ void TfrmLancEstProdCxUnit::montarTela()
     const bool saida = m_sentido == SentidoLancamento::Saida;
     setWindowTitle(saida ? QStringLiteral("Lançamento de Saída do Estoque na Pronta Entrega pela Caixa Unitária")
                          : QStringLiteral("Lançamento de Entrada do Estoque na Pronta Entrega pela Caixa Unitária"));
-    resize(815, 361);
+    // The design's 815 x 361 above, the list of scans below.
+    resize(815, 620);
     setFont(fonte(QStringLiteral("MS Sans Serif"), 16, true));
 
     auto* raiz = new QVBoxLayout(this);
@@ -84,6 +91,9 @@ void TfrmLancEstProdCxUnit::montarTela()
     topo->addWidget(edCodBar, 1);
     topo->addStretch();
     topo->addWidget(lbTitulo);
+    // The menu button stands in the top right corner, over the layout: keep the caption
+    // clear of it.
+    topo->addSpacing(cpbLogSis()->width() + 2);
     raiz->addLayout(topo);
 
     auto* meio = new QGridLayout;
@@ -118,9 +128,50 @@ void TfrmLancEstProdCxUnit::montarTela()
     lbMens->setFont(fonte(QStringLiteral("Times New Roman"), 40, true));
     lbMens->setAlignment(Qt::AlignCenter);
     lbMens->setWordWrap(true);
-    lbMens->setMinimumHeight(70);
+    // Two lines, the longest message's height, kept while the label is hidden: the list
+    // below does not move when the first message appears or a longer one follows.
+    lbMens->setMinimumHeight(2 * QFontMetrics(lbMens->font()).lineSpacing() + 6);
+    QSizePolicy pm = lbMens->sizePolicy();
+    pm.setRetainSizeWhenHidden(true);
+    pm.setVerticalPolicy(QSizePolicy::Fixed);
+    lbMens->setSizePolicy(pm);
     lbMens->setVisible(false);
-    raiz->addWidget(lbMens, 1);
+    raiz->addWidget(lbMens);
+
+    m_bipagens = new ListaBipagens(this);
+    dbgBipagens = new QTableView(this);
+    dbgBipagens->setObjectName(QStringLiteral("dbgBipagens"));
+    dbgBipagens->setModel(m_bipagens);
+    dbgBipagens->setItemDelegate(new DelegateBipagens(dbgBipagens));
+    dbgBipagens->setWordWrap(false);
+    // Only to look at: the scanner's next code always goes into edCodBar.
+    dbgBipagens->setFocusPolicy(Qt::NoFocus);
+    dbgBipagens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgBipagens->setSelectionMode(QAbstractItemView::NoSelection);
+    dbgBipagens->setFont(fonte(QStringLiteral("MS Sans Serif"), 13, false));
+    dbgBipagens->verticalHeader()->setVisible(false);
+    // Fixed sizes: measuring the contents again at every scan would cost the scan its time.
+    dbgBipagens->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dbgBipagens->verticalHeader()->setDefaultSectionSize(QFontMetrics(dbgBipagens->font()).height() + 6);
+    QHeaderView* colunas = dbgBipagens->horizontalHeader();
+    colunas->setFont(dbgBipagens->font());
+    colunas->setSectionResizeMode(QHeaderView::Interactive);
+    colunas->setStretchLastSection(true);
+    colunas->setHighlightSections(false);
+    // Widths from the font, once: the time and a 13-digit code whole, the descriptions in
+    // part (the fields above show them whole), the rest of the width to the answer.
+    const QFontMetrics fm(dbgBipagens->font());
+    const int folga = 3 * fm.averageCharWidth();
+    const std::pair<int, int> larguras[] = {
+        {ListaBipagens::Hora, fm.horizontalAdvance(QStringLiteral("00:00:00")) + folga},
+        {ListaBipagens::Codigo, fm.horizontalAdvance(QStringLiteral("0000000000000")) + folga},
+        {ListaBipagens::Produto, 18 * fm.averageCharWidth()},
+        {ListaBipagens::Padronizacao, 13 * fm.averageCharWidth()},
+        {ListaBipagens::Marca, 11 * fm.averageCharWidth()},
+        {ListaBipagens::Tamanho, fm.horizontalAdvance(QStringLiteral("Tamanho")) + folga}};
+    for (const auto& [coluna, largura] : larguras)
+        colunas->resizeSection(coluna, largura);
+    raiz->addWidget(dbgBipagens, 1);
 
     edCodBar->setFocus();
 }
@@ -139,7 +190,10 @@ void TfrmLancEstProdCxUnit::criar()
         return;
     }
     m_lancamento->Preparar();
-    m_lancamento->aoLocalizarCaixa = [this](const CaixaUnitaria& caixa) { mostrarCaixa(caixa); };
+    m_lancamento->aoLocalizarCaixa = [this](const CaixaUnitaria& caixa) {
+        m_caixaDaBipagem = caixa;
+        mostrarCaixa(caixa);
+    };
     m_totalPares = 0;
     atualizarTotal();
 }
@@ -160,12 +214,14 @@ void TfrmLancEstProdCxUnit::LancarBipagem()
     edCodBar->clear();
     edCodBar->setFocus();
     ResultadoBipagem r;
+    m_caixaDaBipagem.reset();
     try {
         r = m_lancamento->LancarBipagem(texto);
     } catch (...) {
         // A failed posting must not look like the previous scan's result: the label turns
         // red with the error and the error melody plays, then the error box says it again.
         const QString erro = GavinetApplication::TextoExcecao();
+        m_bipagens->AdicionarErro(texto, m_caixaDaBipagem, erro);
         MostrarErro(erro);
         QStringList retidas;
         QString restante;
@@ -182,6 +238,7 @@ void TfrmLancEstProdCxUnit::LancarBipagem()
                 this, [this, retidas, restante] { LancarRetidas(retidas, restante); }, Qt::QueuedConnection);
         return;
     }
+    m_bipagens->Adicionar(texto, r);
     switch (r.tipo) {
     case ResultadoBipagem::Tipo::CodigoInvalido:
         MostrarErro(r.mensagem);

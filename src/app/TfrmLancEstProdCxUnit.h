@@ -3,8 +3,12 @@
 #include "LancamentoCaixaUnitaria.h"
 #include "framework/TfMdiChild.h"
 
+#include <optional>
+
+class ListaBipagens;
 class QLabel;
 class QLineEdit;
+class QTableView;
 
 // The exit scanning window: the operator scans a unit box and its exit is posted.
 class TfrmLancEstProdCxUnit : public TfMdiChild
@@ -20,6 +24,8 @@ public:
 
     LancamentoCaixaUnitaria& lancamento() { return *m_lancamento; }
     int TotalPares() const { return m_totalPares; }
+    // The last scans since the window was created, newest first.
+    ListaBipagens& bipagens() { return *m_bipagens; }
 
     void LancarBipagem();
     void MostrarErro(const QString& texto);
@@ -33,6 +39,7 @@ public:
     QLineEdit* ceTotVol = nullptr;
     QLabel* lbMens = nullptr;
     QLabel* lbTitulo = nullptr;
+    QTableView* dbgBipagens = nullptr;
 
 protected:
     TfrmLancEstProdCxUnit(QWidget* owner, const QString& caminhoTela, SentidoLancamento sentido);
@@ -49,6 +56,8 @@ private:
 
     SentidoLancamento m_sentido;
     LancamentoCaixaUnitaria* m_lancamento = nullptr;
+    ListaBipagens* m_bipagens = nullptr;
+    std::optional<CaixaUnitaria> m_caixaDaBipagem; // the box found by the scan under way
     int m_totalPares = 0;
     bool m_criacaoFalhou = false;
 };

@@ -154,6 +154,13 @@ void TfMdiChild::showEvent(QShowEvent* event)
         FormShow();
 }
 
+void TfMdiChild::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The corner moves with the window's right edge; the button goes with it.
+    m_cpbLogSis->move(width() - m_cpbLogSis->width() - 2, 2);
+}
+
 void TfMdiChild::FormShow()
 {
     QApplication::restoreOverrideCursor();

@@ -1,11 +1,14 @@
 #include "EstacaoFixture.h"
 
+#include "app/ListaBipagens.h"
 #include "app/TfrmLancEstProdCxUnitEnt.h"
 #include "app/TfrmPrinc.h"
 
+#include <QBrush>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTableView>
 
 using platform::RecordingTonePlayer;
 
@@ -309,6 +312,11 @@ TEST_F(PostingWindowTest, ALostConnectionFailsOneScanAndTheNextOneReconnects)
     // The failure does not look like the previous scan's success.
     EXPECT_EQ(j->lbMens->text(), caixas.last().text);
     EXPECT_EQ(corDe(j->lbMens), QColor(Qt::red));
+    // The list of scans keeps it in red with the error's text.
+    const QAbstractItemModel* lista = j->dbgBipagens->model();
+    EXPECT_EQ(lista->index(0, ListaBipagens::Codigo).data().toString(), QStringLiteral("124"));
+    EXPECT_EQ(lista->index(0, ListaBipagens::Resposta).data().toString(), caixas.last().text);
+    EXPECT_EQ(lista->index(0, ListaBipagens::Resposta).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     bipar(*j, QStringLiteral("124"));
     EXPECT_EQ(j->lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso"));
     EXPECT_EQ(j->ceTotVol->text(), QStringLiteral("2"));

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "LancamentoCaixaUnitaria.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <deque>
+#include <functional>
+#include <optional>
+
+// A scanning window's last scans, newest on top, for the operator who looks up after a run
+// of boxes: a refusal in the middle of the run stays on screen with its box. Each scan adds
+// one row at the top and, past the limit, drops the one at the bottom; nothing is stored.
+class ListaBipagens : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaximo = 20;
+    enum Coluna { Hora, Codigo, Produto, Padronizacao, Marca, Tamanho, Resposta, NumColunas };
+
+    struct Bipagem
+    {
+        QDateTime hora;
+        QString codigo;
+        std::optional<CaixaUnitaria> caixa;
+        QString resposta;
+        bool lancada = false;
+    };
+
+    explicit ListaBipagens(QObject* parent = nullptr);
+
+    // When the scan was answered. The station's clock is enough: the time is only shown,
+    // the movement's own date comes from the server.
+    std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
+
+    // The scan of the typed text and what it came to. The box is given apart for a scan
+    // that failed with an error after its box was found.
+    void Adicionar(const QString& codigo, const ResultadoBipagem& resultado);
+    void AdicionarErro(const QString& codigo, const std::optional<CaixaUnitaria>& caixa, const QString& erro);
+
+    const Bipagem& bipagem(int linha) const { return m_linhas.at(static_cast<size_t>(linha)); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void adicionar(Bipagem b);
+    QString texto(const Bipagem& b, int coluna) const;
+
+    std::deque<Bipagem> m_linhas; // newest first
+};

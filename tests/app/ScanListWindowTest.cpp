@@ -1,0 +1,232 @@
+#include "EstacaoFixture.h"
+
+#include "app/ListaBipagens.h"
+#include "app/TfrmLancEstProdCxUnitEnt.h"
+#include "app/TfrmPrinc.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QImage>
+#include <functional>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+// What differs between the two scanning windows for these tests.
+struct Janela
+{
+    const char* nome;
+    SentidoLancamento sentido;
+    const char* sucesso;
+    const char* jaLancada;
+};
+
+void PrintTo(const Janela& j, std::ostream* os)
+{
+    *os << j.nome;
+}
+
+class ScanListWindowTest : public EstacaoFixture, public ::testing::WithParamInterface<Janela>
+{
+protected:
+    std::unique_ptr<TfrmLancEstProdCxUnit> abrir()
+    {
+        std::unique_ptr<TfrmLancEstProdCxUnit> j;
+        if (GetParam().sentido == SentidoLancamento::Saida)
+            j = std::make_unique<TfrmLancEstProdCxUnit>(nullptr, TfrmPrinc::kCaminhoSaida);
+        else
+            j = std::make_unique<TfrmLancEstProdCxUnitEnt>(nullptr, TfrmPrinc::kCaminhoEntrada);
+        j->show();
+        j->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(j.get()));
+        return j;
+    }
+
+    static QString celula(const TfrmLancEstProdCxUnit& j, int linha, int coluna)
+    {
+        return j.dbgBipagens->model()->index(linha, coluna).data().toString();
+    }
+    static QColor corDaLinha(const TfrmLancEstProdCxUnit& j, int linha)
+    {
+        return j.dbgBipagens->model()
+            ->index(linha, ListaBipagens::Resposta)
+            .data(Qt::ForegroundRole)
+            .value<QBrush>()
+            .color();
+    }
+    static bool focoNoCodigo(const TfrmLancEstProdCxUnit& j)
+    {
+        return QApplication::focusWidget() == j.edCodBar;
+    }
+
+    // Boxes of products with a pattern that this direction has never posted.
+    QStringList caixasLivres(int quantas)
+    {
+        const char sentido = GetParam().sentido == SentidoLancamento::Saida ? 'S' : 'E';
+        QStringList codigos;
+        db::Query q;
+        q.setConnection(consulta.get());
+        q.setSql(
+            QStringLiteral(
+                "select first %1 C.CODIGO_CX from CODCXUNIT C join PRODUTO P on P.COD_PR = C.PROD_CX"
+                " join PADRONIZ_PRODUTO PP on PP.PROD_PP = C.PROD_CX and PP.PADRONIZ_PP = C.PADRON_CX"
+                " where not exists (select 1 from PROD_ESTOQUE_MOV M where M.CODIGO_CXUNIT_MV = C.CODIGO_CX"
+                " and M.ENTSAI_MV = '%2') order by C.CODIGO_CX")
+                .arg(quantas)
+                .arg(QLatin1Char(sentido)));
+        for (q.open(); !q.eof(); q.next())
+            codigos << q.field(0).asString();
+        return codigos;
+    }
+};
+
+TEST_P(ScanListWindowTest, APostingARefusalAndAnUnknownCodeGiveThreeRowsNewestOnTop)
+{
+    auto j = abrir();
+    ASSERT_EQ(j->dbgBipagens->model(), &j->bipagens());
+    EXPECT_EQ(j->dbgBipagens->model()->rowCount(), 0) << "the list starts empty";
+    ASSERT_TRUE(focoNoCodigo(*j));
+
+    bipar(*j, QStringLiteral("123"));
+    const QString produto = j->edProd->text();
+    const QString padronizacao = j->edPadron->text();
+    const QString marca = j->edMarca->text();
+    const QString tamanho = j->edTam->text();
+    bipar(*j, QStringLiteral("1002"));
+    bipar(*j, QStringLiteral("999"));
+    // Clicking the list leaves the next code to the barcode field.
+    QTest::mouseClick(j->dbgBipagens->viewport(), Qt::LeftButton, {},
+                      j->dbgBipagens->visualRect(j->dbgBipagens->model()->index(1, 2)).center());
+
+    ASSERT_EQ(j->dbgBipagens->model()->rowCount(), 3);
+    EXPECT_EQ(celula(*j, 0, ListaBipagens::Codigo), QStringLiteral("999"));
+    EXPECT_EQ(celula(*j, 0, ListaBipagens::Resposta), QStringLiteral("Código não localizado"));
+    EXPECT_TRUE(celula(*j, 0, ListaBipagens::Produto).isEmpty());
+    EXPECT_EQ(corDaLinha(*j, 0), QColor(Qt::red));
+    EXPECT_EQ(celula(*j, 1, ListaBipagens::Codigo), QStringLiteral("1002"));
+    EXPECT_EQ(celula(*j, 1, ListaBipagens::Resposta), QString::fromUtf8(GetParam().jaLancada));
+    EXPECT_FALSE(celula(*j, 1, ListaBipagens::Produto).isEmpty());
+    EXPECT_EQ(corDaLinha(*j, 1), QColor(Qt::red));
+    const QStringList lancada = {
+        QStringLiteral("123"), produto, padronizacao, marca, tamanho, QString::fromUtf8(GetParam().sucesso)};
+    for (int c = ListaBipagens::Codigo; c <= ListaBipagens::Resposta; ++c)
+        EXPECT_EQ(celula(*j, 2, c), lancada[c - ListaBipagens::Codigo]) << "column " << c;
+    EXPECT_EQ(corDaLinha(*j, 2), QColor(0, 128, 0));
+    EXPECT_TRUE(QTime::fromString(celula(*j, 2, ListaBipagens::Hora), QStringLiteral("HH:mm:ss")).isValid());
+
+    // What the operator sees: the answers painted in their colours.
+    const auto pintado = [&](int linha, const std::function<bool(const QColor&)>& daCor) {
+        const QRect celula = j->dbgBipagens->visualRect(j->dbgBipagens->model()->index(linha, ListaBipagens::Resposta));
+        const QImage img = j->dbgBipagens->viewport()->grab(celula).toImage();
+        int pontos = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                pontos += daCor(img.pixelColor(x, y)) ? 1 : 0;
+        return pontos;
+    };
+    const auto vermelho = [](const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+    const auto verde = [](const QColor& c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; };
+    EXPECT_GT(pintado(1, vermelho), 20);
+    EXPECT_EQ(pintado(1, verde), 0);
+    EXPECT_GT(pintado(2, verde), 20);
+    EXPECT_EQ(pintado(2, vermelho), 0);
+
+    EXPECT_EQ(j->ceTotVol->text(), QStringLiteral("1")) << "the pairs counter counts postings only";
+    EXPECT_TRUE(focoNoCodigo(*j));
+    EXPECT_EQ(j->dbgBipagens->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(j->dbgBipagens->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_P(ScanListWindowTest, TheTwentyFirstScanDropsTheOldestRow)
+{
+    auto j = abrir();
+    for (int n = 1; n <= 21; ++n) {
+        bipar(*j, QString::number(990000 + n));
+        ASSERT_TRUE(focoNoCodigo(*j)) << "after scan " << n;
+        ASSERT_EQ(j->dbgBipagens->model()->rowCount(), std::min(n, 20));
+    }
+    EXPECT_EQ(celula(*j, 0, ListaBipagens::Codigo), QStringLiteral("990021"));
+    EXPECT_EQ(celula(*j, 19, ListaBipagens::Codigo), QStringLiteral("990002"));
+}
+
+TEST_P(ScanListWindowTest, FiftyCodesTypedBackToBackPostFiftyAndListTheLastTwenty)
+{
+    parametro(QStringLiteral("PROD_ESTOQUE"), QStringLiteral("PERMITIR_BAIXAR_EST_NEGATIVO"),
+              QStringLiteral("S"));
+    const QStringList codigos = caixasLivres(50);
+    ASSERT_EQ(codigos.size(), 50);
+    auto j = abrir();
+    // Everything the scanner types is queued before the first posting runs.
+    for (const QString& c : codigos) {
+        for (const QChar ch : c)
+            QCoreApplication::postEvent(
+                j->edCodBar,
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch)));
+        QCoreApplication::postEvent(j->edCodBar, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
+                                                               Qt::NoModifier, QStringLiteral("\r")));
+    }
+    for (int passos = 0; passos < 100 && j->TotalPares() < 50; ++passos)
+        QCoreApplication::processEvents();
+
+    EXPECT_EQ(j->TotalPares(), 50);
+    EXPECT_EQ(
+        valor(QStringLiteral(
+                  "select count(*) from PROD_ESTOQUE_MOV where CODIGO_CXUNIT_MV in (%1) and ENTSAI_MV = '%2'")
+                  .arg(codigos.join(QLatin1Char(',')))
+                  .arg(QLatin1Char(GetParam().sentido == SentidoLancamento::Saida ? 'S' : 'E')))
+            .asInteger(),
+        50);
+    ASSERT_EQ(j->dbgBipagens->model()->rowCount(), 20);
+    for (int l = 0; l < 20; ++l) {
+        EXPECT_EQ(celula(*j, l, ListaBipagens::Codigo), codigos[49 - l]) << "row " << l;
+        EXPECT_EQ(celula(*j, l, ListaBipagens::Resposta), QString::fromUtf8(GetParam().sucesso));
+        EXPECT_EQ(corDaLinha(*j, l), QColor(0, 128, 0));
+    }
+    EXPECT_TRUE(focoNoCodigo(*j));
+}
+
+TEST_P(ScanListWindowTest, TheListGrowsWithTheWindowBelowAMessageThatStaysPut)
+{
+    // A closed period: the longest message.
+    parametro(QStringLiteral("GAVINET"), QStringLiteral("FILIAL_ESTOQUE"), QStringLiteral("2"));
+    auto j = abrir();
+    const auto geometria = [&](QWidget* w) { return QRect(w->mapTo(j.get(), QPoint(0, 0)), w->size()); };
+    const auto semSobrepor = [&] {
+        EXPECT_FALSE(geometria(j->cpbLogSis()).intersects(geometria(j->lbTitulo)))
+            << "menu button over the caption at width " << j->width();
+        EXPECT_TRUE(j->rect().contains(geometria(j->cpbLogSis())));
+        EXPECT_GT(geometria(j->cpbLogSis()).left(), geometria(j->lbTitulo).right())
+            << "the button keeps to the corner";
+    };
+    semSobrepor();
+    const QRect mensagem = geometria(j->lbMens);
+    const QRect contador = geometria(j->ceTotVol);
+    const QRect lista = geometria(j->dbgBipagens);
+    EXPECT_GE(lista.top(), mensagem.bottom());
+
+    // The first message, a long one, moves nothing.
+    bipar(*j, QStringLiteral("123"));
+    ASSERT_EQ(j->lbMens->text(), QStringLiteral("Fechado o movimento ESTOQUE - PROD. ACAB. para o período"));
+    EXPECT_EQ(geometria(j->lbMens), mensagem);
+    EXPECT_EQ(geometria(j->dbgBipagens), lista);
+
+    j->resize(j->width() + 300, j->height() + 200);
+    semSobrepor();
+    EXPECT_EQ(geometria(j->ceTotVol).topLeft(), contador.topLeft());
+    EXPECT_EQ(geometria(j->lbMens).top(), mensagem.top());
+    EXPECT_EQ(geometria(j->lbMens).height(), mensagem.height());
+    EXPECT_EQ(geometria(j->dbgBipagens).height(), lista.height() + 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ScanListWindowTest,
+    ::testing::Values(Janela{"Exit", SentidoLancamento::Saida, "Saída estoque realizada com sucesso",
+                             "Código já baixado no estoque"},
+                      Janela{"Entry", SentidoLancamento::Entrada, "Entrada estoque realizada com sucesso",
+                             "Código já inserido no estoque"}),
+    [](const ::testing::TestParamInfo<Janela>& i) { return std::string(i.param.nome); });
+
+} // namespace
