@@ -294,9 +294,15 @@ QString TSistema::LerParametro(const QString& grupo, const QString& parametro)
     try {
         q->open();
     } catch (const db::DatabaseError&) {
-        // The embedded engine lets one program at a time open a database file.
+        // The embedded engine lets one program at a time open a database file: when the main
+        // connection could not attach, and no connection of ours holds the file, the lock on
+        // it is another program's.
         const QString banco = m_connPrincipal ? m_connPrincipal->param(QStringLiteral("Database")) : QString();
-        if (!banco.isEmpty() && !db::Connection::isRemoteLocation(banco) && platform::BloqueioArquivo::TravadoPorOutro(banco))
+        bool nosso = m_connPrincipal && m_connPrincipal->connected();
+        for (const auto& c : {m_connPrincipal, m_connConsulta, m_connCep, m_connFabrica, m_connCatalogo, m_connXml})
+            nosso = nosso || (c && c->connected() && c->param(QStringLiteral("Database")) == banco);
+        if (!nosso && !banco.isEmpty() && !db::Connection::isRemoteLocation(banco) &&
+            platform::BloqueioArquivo::TravadoPorOutro(banco))
             MensagemErro(QStringLiteral("O banco de dados \"%1\" está aberto em outro programa deste computador.").arg(banco) +
                          QLatin1Char('\r') +
                          QStringLiteral("Aberto direto pelo arquivo, ele atende um programa por vez. Para usá-lo em "
