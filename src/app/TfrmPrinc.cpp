@@ -10,16 +10,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
 
 const QString TfrmPrinc::kCaminhoSaida = QStringLiteral("Lançamento de Saída do Estoque na Pronta Entrega pela Caixa Unitária");
 const QString TfrmPrinc::kCaminhoEntrada =
     QStringLiteral("Lançamento de Entrada do Estoque na Pronta Entrega pela Caixa Unitária");
+
+const QString TfrmPrinc::kTextoAtalhos =
+    QStringLiteral("F1 - Saída do estoque pela caixa unitária        F2 - Entrada no estoque pela caixa unitária");
 
 namespace {
 
@@ -146,8 +151,22 @@ void TfrmPrinc::showEvent(QShowEvent* event)
         });
         return;
     }
-    // Once the window is on the screen, open the default window, if any.
-    QTimer::singleShot(0, this, &TfrmPrinc::JanelaPadrao);
+    // Once the window is on the screen, say what the keys open and open the default window, if any.
+    QTimer::singleShot(0, this, [this] {
+        mostrarAtalhos();
+        JanelaPadrao();
+    });
+}
+
+void TfrmPrinc::mostrarAtalhos()
+{
+    if (m_lbAtalhos)
+        return;
+    // Made after the first paint: text loads the fonts, which would hold up the start.
+    m_lbAtalhos = new QLabel(kTextoAtalhos, this);
+    m_lbAtalhos->setObjectName(QStringLiteral("lbAtalhos"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(m_lbAtalhos, 1);
 }
 
 void TfrmPrinc::JanelaPadrao()

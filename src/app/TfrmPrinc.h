@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class TfrmLancEstProdCxUnit;
 class TfrmLancEstProdCxUnitEnt;
@@ -29,6 +30,9 @@ public:
     QMdiArea* area() const { return m_area; }
     QAction* acaoSaida() const { return m_saida; }
     QAction* acaoEntrada() const { return m_entrada; }
+    // The line at the foot that tells what F1 and F2 open; made once the window is on screen.
+    QLabel* lbAtalhos() const { return m_lbAtalhos; }
+    static const QString kTextoAtalhos;
 
     static const QString kCaminhoSaida;
     static const QString kCaminhoEntrada;
@@ -38,11 +42,13 @@ protected:
 
 private:
     void FormCreate();
+    void mostrarAtalhos();
     template <typename Janela> void abrir(QPointer<Janela>& janela, const QString& caminho, const QString& modo);
 
     QMdiArea* m_area = nullptr;
     QAction* m_saida = nullptr;
     QAction* m_entrada = nullptr;
+    QLabel* m_lbAtalhos = nullptr;
     QString m_telaPadrao;
     QPointer<TfrmLancEstProdCxUnit> m_frmSaida;
     QPointer<TfrmLancEstProdCxUnitEnt> m_frmEntrada;

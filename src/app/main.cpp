@@ -29,7 +29,13 @@ int main(int argc, char** argv)
     // A logout, a shutdown or a kill ends the program as closing it does: the event loops
     // end once the scan under way is done, and the attachments close on the way out.
     platform::SinaisEncerramento sinais;
-    QObject::connect(&sinais, &platform::SinaisEncerramento::recebido, &app, [] { QCoreApplication::exit(0); });
+    // Remembered: a signal that arrives while a start-up box is up ends that box's loop, and
+    // the main loop has not started yet to be ended.
+    bool encerrar = false;
+    QObject::connect(&sinais, &platform::SinaisEncerramento::recebido, &app, [&encerrar] {
+        encerrar = true;
+        QCoreApplication::exit(0);
+    });
     QApplication::setApplicationDisplayName(QString());
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     WidgetMessageBoxes boxes;
@@ -66,7 +72,15 @@ int main(int argc, char** argv)
     if (!global.ErroCriacao().isEmpty())
         MessageBoxes::current().error(QStringLiteral("Erro"), global.ErroCriacao());
 
+    if (encerrar) {
+        MessageBoxes::setCurrent(nullptr);
+        return 0;
+    }
     TfrmPrinc principal;
+    if (encerrar) {
+        MessageBoxes::setCurrent(nullptr);
+        return 0;
+    }
     principal.show();
     const int codigo = app.exec();
     MessageBoxes::setCurrent(nullptr);

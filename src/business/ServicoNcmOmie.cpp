@@ -4,6 +4,8 @@
 #include "core/TSistema.h"
 #include "core/TextoRotinas.h"
 #include "framework/ErroHttp.h"
+#include "platform/ProxyAmbiente.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -115,6 +117,7 @@ QStringList ServicoNcmOmie::TodasAsPaginas(const std::function<void(int, int)>& 
     const int total = Pagina(1, linhas);
     if (aoLerPagina) aoLerPagina(1, total);
     for (int p = 2; p <= total; ++p) {
+        platform::TrabalhoSegundoPlano::PararSeCancelado();
         Pagina(p, linhas);
         if (aoLerPagina) aoLerPagina(p, total);
     }
@@ -150,9 +153,15 @@ QByteArray ServicoNcmOmie::postar(const QByteArray& corpo)
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(TempoTotalMs));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    // The environment's proxy, as for any program on the station; loopback goes direct.
+    const QByteArray semProxy = platform::ProxyAmbiente::SemProxy();
+    curl_easy_setopt(h, CURLOPT_NOPROXY, semProxy.constData());
+    // "Cancelar" on the window's worker cuts the request.
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &platform::TrabalhoSegundoPlano::ProgressoCurl);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode codigo = curl_easy_perform(h);
+    if (codigo == CURLE_ABORTED_BY_CALLBACK) throw platform::ErroCancelado();
     if (codigo != CURLE_OK)
         throw ErroHttp(kPrefixoErro +
                        (erro[0] ? QString::fromLocal8Bit(erro) : QString::fromUtf8(curl_easy_strerror(codigo))));

@@ -70,6 +70,25 @@ ESistemaError erroLinha(const QString& arquivo, int linha, const QString& motivo
                              .arg(motivo));
 }
 
+ESistemaError semLinhaValida(const QString& arquivo, const TdmTabelaTIPI::LinhasIgnoradas& ignoradas)
+{
+    QString texto = QStringLiteral("O arquivo \"%1\" não tem nenhuma linha válida").arg(arquivo);
+    if (ignoradas.quantidade > 0)
+        texto += QStringLiteral(" (%1 linha(s) ignorada(s); a primeira, linha %2: \"%3\")")
+                     .arg(ignoradas.quantidade)
+                     .arg(ignoradas.primeira)
+                     .arg(ignoradas.texto.left(80));
+    return ESistemaError(texto + QStringLiteral(".\nA tabela não foi alterada."));
+}
+
+void ignorar(TdmTabelaTIPI::LinhasIgnoradas& ignoradas, int numero, const QString& texto)
+{
+    if (ignoradas.quantidade++ == 0) {
+        ignoradas.primeira = numero;
+        ignoradas.texto = texto;
+    }
+}
+
 // The file's lines, or an error naming it when it cannot be read whole.
 QStringList lerArquivo(const QString& caminho, const QString& nome)
 {
@@ -90,6 +109,17 @@ public:
 };
 
 } // namespace
+
+QString TdmTabelaTIPI::LinhasIgnoradas::Descricao(const QString& arquivo) const
+{
+    if (quantidade == 0) return QString();
+    return QStringLiteral("Arquivo \"%1\": %2 linha(s) ignorada(s) por não estarem no formato do arquivo; "
+                          "a primeira foi a linha %3: \"%4\".")
+        .arg(arquivo)
+        .arg(quantidade)
+        .arg(primeira)
+        .arg(texto.left(80));
+}
 
 TdmTabelaTIPI::TdmTabelaTIPI(QObject* owner) : QObject(owner)
 {
@@ -215,15 +245,18 @@ int TdmTabelaTIPI::ImportarListaNCM(ExibicaoProgresso* progresso)
     m_sqlCodigos->close();
 
     int escritas = 0;
+    int validas = 0;
+    m_ignoradasLista = {};
     for (int i = 0; i < linhas.size(); ++i) {
         if (progresso) progresso->Avancar();
         if (i == 0) continue; // the header
         TRegNCM reg;
-        QString motivo;
-        const ArquivoNCM::Linha tipo = ArquivoNCM::LerLinhaLista(linhas.at(i), reg, &motivo);
-        if (tipo == ArquivoNCM::Linha::Malformada) throw erroLinha(kArquivoLista, i + 1, motivo);
+        const ArquivoNCM::Linha tipo = ArquivoNCM::LerLinhaLista(linhas.at(i), reg);
+        if (tipo == ArquivoNCM::Linha::Malformada) ignorar(m_ignoradasLista, i + 1, linhas.at(i));
+        if (tipo != ArquivoNCM::Linha::Valida) continue;
+        ++validas;
         // A code stored before, or earlier in this file, is left as it is.
-        if (tipo != ArquivoNCM::Linha::Valida || gravados.contains(reg.Codigo)) continue;
+        if (gravados.contains(reg.Codigo)) continue;
         try {
             m_sqlAtuRegTabelaTipi->paramByName(QStringLiteral("CODIGO")).setAsString(reg.Codigo);
             m_sqlAtuRegTabelaTipi->paramByName(QStringLiteral("DESC_COMPLETA")).setAsString(reg.DescricaoCompleta);
@@ -236,6 +269,7 @@ int TdmTabelaTIPI::ImportarListaNCM(ExibicaoProgresso* progresso)
         gravados.insert(reg.Codigo);
         ++escritas;
     }
+    if (validas == 0) throw semLinhaValida(kArquivoLista, m_ignoradasLista);
     transacao.commit();
     return escritas;
 }
@@ -254,11 +288,14 @@ int TdmTabelaTIPI::AtualizarUnidadesTributarias(ExibicaoProgresso* progresso)
     }
     Transacao transacao(conn);
     int escritas = 0;
+    int validas = 0;
+    m_ignoradasUnidades = {};
     for (int i = 0; i < linhas.size(); ++i) {
-        QString ncm, unidade, descricao, motivo;
-        const ArquivoNCM::Linha tipo = ArquivoNCM::LerLinhaUnidade(linhas.at(i), ncm, unidade, descricao, &motivo);
-        if (tipo == ArquivoNCM::Linha::Malformada) throw erroLinha(kArquivoUnidades, i + 1, motivo);
+        QString ncm, unidade, descricao;
+        const ArquivoNCM::Linha tipo = ArquivoNCM::LerLinhaUnidade(linhas.at(i), ncm, unidade, descricao);
+        if (tipo == ArquivoNCM::Linha::Malformada) ignorar(m_ignoradasUnidades, i + 1, linhas.at(i));
         if (tipo == ArquivoNCM::Linha::Valida) {
+            ++validas;
             try {
                 m_sqlUpdUnTrib->paramByName(QStringLiteral("UN_TRIB")).setAsString(unidade);
                 m_sqlUpdUnTrib->paramByName(QStringLiteral("DESC_UN")).setAsString(descricao);
@@ -271,6 +308,7 @@ int TdmTabelaTIPI::AtualizarUnidadesTributarias(ExibicaoProgresso* progresso)
         }
         if (progresso) progresso->Avancar();
     }
+    if (validas == 0) throw semLinhaValida(kArquivoUnidades, m_ignoradasUnidades);
     transacao.commit();
     return escritas;
 }
@@ -383,6 +421,7 @@ void TdmTabelaTIPI::AtualizarPorDownload(ExibicaoProgresso* progresso)
 {
     if (m_dwTabelaTipi->EmAndamento()) return;
     m_progressoDownload = progresso;
+    m_emDownload = true;
     if (progresso) {
         progresso->setTexto(QStringLiteral("Baixando Arquivos Tabela TIPI - NCM..."));
         progresso->setMaximo(0);
@@ -397,32 +436,71 @@ void TdmTabelaTIPI::AtualizarPorDownload(ExibicaoProgresso* progresso)
     m_dwTabelaTipi->Iniciar();
 }
 
+void TdmTabelaTIPI::CancelarDownload()
+{
+    m_dwTabelaTipi->Cancelar();
+}
+
 void TdmTabelaTIPI::downloadConcluido()
 {
     ExibicaoProgresso* progresso = m_progressoDownload;
+    m_emDownload = false;
+    if (m_dwTabelaTipi->Cancelada()) {
+        // Files already fetched arrived whole; the table is left as it was.
+        m_progressoDownload = nullptr;
+        if (progresso) progresso->Fechar();
+        const QString aviso = QStringLiteral("Atualização cancelada. A tabela não foi alterada.");
+        QPointer<TdmTabelaTIPI> vivo(this);
+        Alerta(aviso);
+        if (vivo) emit AtualizacaoConcluida(false, aviso);
+        return;
+    }
     QString erro;
+    // Which files were on disk to import, as the download left them.
+    const bool haviaLista = QFileInfo::exists(PastaTabela() + kArquivoLista);
+    const bool haviaUnidades = QFileInfo::exists(PastaTabela() + kArquivoUnidades);
+    bool importouLista = false;
+    bool importouUnidades = false;
     try {
         ImportarListaNCM(progresso);
+        importouLista = haviaLista;
         AtualizarUnidadesTributarias(progresso);
+        importouUnidades = haviaUnidades;
         AbrirSecoes();
     } catch (const std::exception& e) {
         erro = mensagemDe(e);
     }
     QStringList falhas;
-    for (const TWQDownloadItem* item : m_dwTabelaTipi->Falhas())
+    QStringList antigosImportados;
+    for (const TWQDownloadItem* item : m_dwTabelaTipi->Falhas()) {
         falhas.append(item->Arquivo + QStringLiteral(": ") + QString(item->UltimoErro).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        if ((item->Arquivo == kArquivoLista && importouLista) || (item->Arquivo == kArquivoUnidades && importouUnidades))
+            antigosImportados.append(item->Arquivo);
+    }
+    QStringList ignoradas;
+    if (importouLista && !m_ignoradasLista.Descricao(kArquivoLista).isEmpty())
+        ignoradas.append(m_ignoradasLista.Descricao(kArquivoLista));
+    if (importouUnidades && !m_ignoradasUnidades.Descricao(kArquivoUnidades).isEmpty())
+        ignoradas.append(m_ignoradasUnidades.Descricao(kArquivoUnidades));
     m_progressoDownload = nullptr;
     if (progresso) progresso->Fechar();
 
     QPointer<TdmTabelaTIPI> vivo(this);
-    if (!erro.isEmpty()) {
-        Erro(erro);
-    } else if (!falhas.isEmpty()) {
-        erro = QStringLiteral("Não foi possível baixar:\n") + falhas.join(QLatin1Char('\n')) +
-               QStringLiteral("\nFoi importado o arquivo que já estava na pasta.");
-        Alerta(erro);
+    QString aviso;
+    if (!falhas.isEmpty()) {
+        aviso = QStringLiteral("Não foi possível baixar:\n") + falhas.join(QLatin1Char('\n'));
+        if (!antigosImportados.isEmpty())
+            aviso += QStringLiteral("\nFoi importado o arquivo que já estava na pasta: ") +
+                     antigosImportados.join(QStringLiteral(", ")) + QLatin1Char('.');
     }
-    if (vivo) emit AtualizacaoConcluida(erro.isEmpty(), erro);
+    if (!ignoradas.isEmpty()) aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n")) + ignoradas.join(QLatin1Char('\n'));
+    if (!erro.isEmpty()) {
+        Erro(aviso.isEmpty() ? erro : erro + QStringLiteral("\n") + aviso);
+    } else if (!aviso.isEmpty()) {
+        Alerta(aviso);
+        if (falhas.isEmpty()) aviso.clear(); // skipped lines alone do not fail the refresh
+    }
+    if (vivo) emit AtualizacaoConcluida(erro.isEmpty() && falhas.isEmpty(), erro.isEmpty() ? aviso : erro);
 }
 
 QString TdmTabelaTIPI::GerarListaOmie(ExibicaoProgresso* progresso)
@@ -436,14 +514,25 @@ QString TdmTabelaTIPI::GerarListaOmie(ExibicaoProgresso* progresso)
         }
     } fechar{progresso};
     if (progresso) progresso->setTexto(QStringLiteral("Baixando Arquivos Tabela TIPI - NCM Via Omie..."));
-    ServicoNcmOmie servico(ServidorOmie, AppKey, AppSecret);
-    QStringList linhas{QStringLiteral("NCM;DESCRICAO")};
-    linhas += servico.TodasAsPaginas([progresso](int pagina, int total) {
+    const QStringList linhas = BaixarListaOmie(ServidorOmie, AppKey, AppSecret, [progresso](int pagina, int total) {
         if (!progresso) return;
         if (pagina == 1) progresso->setMaximo(total);
         progresso->setPosicao(pagina);
     });
+    return GravarListaOmie(linhas);
+}
 
+QStringList TdmTabelaTIPI::BaixarListaOmie(const QString& servidor, const QString& appKey, const QString& appSecret,
+                                           const std::function<void(int pagina, int total)>& aoLerPagina)
+{
+    ServicoNcmOmie servico(servidor, appKey, appSecret);
+    QStringList linhas{QStringLiteral("NCM;DESCRICAO")};
+    linhas += servico.TodasAsPaginas(aoLerPagina);
+    return linhas;
+}
+
+QString TdmTabelaTIPI::GravarListaOmie(const QStringList& linhas)
+{
     const QString pasta = PastaTabela();
     if (!QDir().mkpath(pasta))
         throw ESistemaError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(pasta)));

@@ -52,15 +52,38 @@ public:
     // main thread (AtualizacaoConcluida then tells how it went). The display is updated
     // while it runs and closed at the end; it must outlive the refresh or this module.
     void AtualizarPorDownload(ExibicaoProgresso* progresso);
-    bool AtualizandoPorDownload() const { return m_progressoDownload != nullptr; }
+    bool AtualizandoPorDownload() const { return m_emDownload; }
+    // Stops the refresh: the running download keeps the old file, nothing is imported and
+    // AtualizacaoConcluida tells it was cancelled.
+    void CancelarDownload();
     // Builds LISTA_NCM.csv from the Omie service (blocking) and returns its path.
     QString GerarListaOmie(ExibicaoProgresso* progresso);
+    // The two halves, for a window that asks on a background worker: the lines of the list,
+    // every page (worker-safe: it touches nothing of the module; a cancellation stops it at
+    // the next page), then the file written whole in place of the old one, with its message.
+    static QStringList BaixarListaOmie(const QString& servidor, const QString& appKey, const QString& appSecret,
+                                       const std::function<void(int pagina, int total)>& aoLerPagina = {});
+    QString GravarListaOmie(const QStringList& linhas);
 
-    // Both return how many rows they wrote; a missing file writes none. Throw ESistemaError
-    // naming the file and line when a line is malformed or the database refuses it; the
-    // table is then unchanged.
+    // Lines of an import that were not lines of its file (no ";", letters in the code,
+    // control characters): skipped, counted, and the first of them kept to be told.
+    struct LinhasIgnoradas
+    {
+        int quantidade = 0;
+        int primeira = 0; // its number in the file, from 1
+        QString texto;
+        // What to tell the user, empty when no line was skipped.
+        QString Descricao(const QString& arquivo) const;
+    };
+
+    // Both return how many rows they wrote; a missing file writes none. Lines that are not
+    // lines of the file are skipped (see Ignoradas...); a file with no valid line at all is
+    // refused with ESistemaError, as is a row the database refuses (naming the line), and
+    // the table is then unchanged.
     int ImportarListaNCM(ExibicaoProgresso* progresso = nullptr);
     int AtualizarUnidadesTributarias(ExibicaoProgresso* progresso = nullptr);
+    const LinhasIgnoradas& IgnoradasLista() const { return m_ignoradasLista; }
+    const LinhasIgnoradas& IgnoradasUnidades() const { return m_ignoradasUnidades; }
 
     db::ClientDataSet* cdsSecao() const { return m_cdsSecao; }
     db::ClientDataSet* cdsTabTipi() const { return m_cdsTabTipi; }
@@ -99,4 +122,7 @@ private:
     TWQDownloadList* m_dwTabelaTipi;
     QString m_secaoAberta;
     ExibicaoProgresso* m_progressoDownload = nullptr;
+    bool m_emDownload = false;
+    LinhasIgnoradas m_ignoradasLista;
+    LinhasIgnoradas m_ignoradasUnidades;
 };

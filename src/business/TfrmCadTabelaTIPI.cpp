@@ -1,14 +1,16 @@
 #include "TfrmCadTabelaTIPI.h"
 
 #include "ModeloTabelaTIPI.h"
-#include "ProgressoBarra.h"
+#include "ProgressoTabela.h"
 #include "TdmTabelaTIPI.h"
 #include "TpfNovoNCM.h"
+#include "controls/ProgressoTrabalho.h"
 #include "controls/TWQButton.h"
 #include "core/TSistema.h"
 #include "db/ClientDataSet.h"
 #include "framework/TWQTabelaPesquisa.h"
 #include "lookup/ClassesJanela.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <functional>
+#include <memory>
 
 const QString TfrmCadTabelaTIPI::kCaminhoTela = QStringLiteral("/Cadastros/Tabela TIPI - NCM");
 
@@ -104,8 +107,10 @@ TfrmCadTabelaTIPI::TfrmCadTabelaTIPI(QWidget* owner) : TfMdiChild(owner, kCaminh
 
 TfrmCadTabelaTIPI::~TfrmCadTabelaTIPI()
 {
-    // The module goes first: it stops a running download, whose handlers use this window's
-    // progress display and grids.
+    // The Omie list's worker stops first; then the module, which stops a running download,
+    // whose handlers use this window's progress display and grids.
+    delete m_trabalho;
+    m_trabalho = nullptr;
     dbgSecao->setModel(nullptr);
     dbgTabTipi->setModel(nullptr);
     delete m_dm;
@@ -117,7 +122,7 @@ TfrmCadTabelaTIPI* TfrmCadTabelaTIPI::frmCadTabelaTIPI()
     return referencia();
 }
 
-ProgressoBarra* TfrmCadTabelaTIPI::Progresso() const
+ProgressoTabela* TfrmCadTabelaTIPI::Progresso() const
 {
     return m_progresso;
 }
@@ -225,6 +230,8 @@ void TfrmCadTabelaTIPI::montarTela()
     btSelec->hide();
 
     pfNovo = new TpfNovoNCM(this);
+    m_trabalho = new platform::TrabalhoSegundoPlano(this);
+    m_progressoTrabalho = new ProgressoTrabalho(m_trabalho, pnButton);
 
     connect(edFiltro, &QLineEdit::textChanged, this, &TfrmCadTabelaTIPI::edFiltroChange);
     connect(edCod, &QLineEdit::textEdited, this, &TfrmCadTabelaTIPI::edCodChange);
@@ -384,13 +391,10 @@ void TfrmCadTabelaTIPI::btExcluirClick()
     });
 }
 
-ProgressoBarra* TfrmCadTabelaTIPI::novoProgresso()
+ProgressoTabela* TfrmCadTabelaTIPI::novoProgresso()
 {
     if (m_progresso) m_progresso->Fechar();
-    m_progresso = new ProgressoBarra(pnButton);
-    m_progresso->setGeometry(6, 9, 340, 27);
-    m_progresso->show();
-    m_progresso->raise();
+    m_progresso = new ProgressoTabela(pnButton, [this] { m_dm->CancelarDownload(); });
     return m_progresso;
 }
 
@@ -426,7 +430,34 @@ void TfrmCadTabelaTIPI::atualizacaoConcluida()
 
 void TfrmCadTabelaTIPI::btGeraArqListaNCMClick()
 {
-    protegido([this] { m_dm->GerarListaOmie(novoProgresso()); });
+    if (m_trabalho->EmAndamento() || m_dm->AtualizandoPorDownload()) return;
+    // The service has no page limit: it is asked on the worker, page after page, and the
+    // file is written here, whole, only when every page came.
+    auto linhas = std::make_shared<QStringList>();
+    const QString servidor = m_dm->ServidorOmie;
+    const QString chave = m_dm->AppKey;
+    const QString segredo = m_dm->AppSecret;
+    btAtualizar->setEnabled(false);
+    btGeraArqListaNCM->setEnabled(false);
+    m_trabalho->Iniciar(
+        QStringLiteral("Baixando Arquivos Tabela TIPI - NCM Via Omie..."),
+        [=] {
+            *linhas = TdmTabelaTIPI::BaixarListaOmie(servidor, chave, segredo, [](int pagina, int total) {
+                platform::TrabalhoSegundoPlano::Informar(
+                    QStringLiteral("Baixando Arquivos Tabela TIPI - NCM Via Omie... página %1 de %2").arg(pagina).arg(total),
+                    total, pagina);
+            });
+        },
+        [this, linhas](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            btAtualizar->setEnabled(true);
+            btGeraArqListaNCM->setEnabled(true);
+            if (fim.erro)
+                Erro(fim.mensagem());
+            else if (fim.cancelado)
+                Alerta(QStringLiteral("Geração da lista cancelada. O arquivo %1 não foi alterado.").arg(TdmTabelaTIPI::kArquivoLista));
+            else
+                protegido([&] { m_dm->GravarListaOmie(*linhas); });
+        });
 }
 
 void TfrmCadTabelaTIPI::btFecharClick()

@@ -5,7 +5,11 @@
 #include <QPointer>
 
 class ModeloTabelaTIPI;
-class ProgressoBarra;
+class ProgressoTrabalho;
+namespace platform {
+class TrabalhoSegundoPlano;
+}
+class ProgressoTabela;
 class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
@@ -45,7 +49,11 @@ public:
     TdmTabelaTIPI* dm() const { return m_dm; }
     ModeloTabelaTIPI* modeloSecao() const { return m_modeloSecao; }
     ModeloTabelaTIPI* modeloItens() const { return m_modeloItens; }
-    ProgressoBarra* Progresso() const;
+    // The refresh's progress display while it runs.
+    ProgressoTabela* Progresso() const;
+    // The Omie list is asked on this worker, with its progress display over the window.
+    platform::TrabalhoSegundoPlano* Trabalho() const { return m_trabalho; }
+    ProgressoTrabalho* ProgressoOmie() const { return m_progressoTrabalho; }
 
     QTabWidget* pgPrinc = nullptr;
     QTableView* dbgSecao = nullptr;
@@ -92,12 +100,14 @@ private:
     void itemAtualMudou();
     QString secaoAtual() const;
     void atualizacaoConcluida();
-    ProgressoBarra* novoProgresso();
+    ProgressoTabela* novoProgresso();
 
     TdmTabelaTIPI* m_dm = nullptr;
     ModeloTabelaTIPI* m_modeloSecao = nullptr;
     ModeloTabelaTIPI* m_modeloItens = nullptr;
-    QPointer<ProgressoBarra> m_progresso;
+    QPointer<ProgressoTabela> m_progresso;
+    platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
+    ProgressoTrabalho* m_progressoTrabalho = nullptr;
     bool m_modoSelecao = false;
     bool m_abrindo = false;
     QString m_codigoSelecionado;

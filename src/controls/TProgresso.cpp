@@ -255,3 +255,15 @@ void TProgresso::Fechar()
     m_controlesOcultos.clear();
     processar();
 }
+
+void TProgresso::Descartar()
+{
+    // The widgets go with their parents, which are being destroyed: touching them now (to
+    // show the panel again) would reach half-destroyed windows.
+    if (m_fechado)
+        return;
+    m_fechado = true;
+    delete m_imagens;
+    m_imagens = nullptr;
+    m_controlesOcultos.clear();
+}

@@ -6,14 +6,17 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
-class QProgressBar;
-class TPanelDraw;
+#include "TPanelDraw.h"
+#include "db/Query.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+// The accessors below hand out guarded pointers, whose conversion needs the whole types.
 class TdmProgresso;
 
 namespace db {
 class ClientDataSet;
-class Query;
 } // namespace db
 
 // The progress display of a long task on a window: a white sheet over the host panel's
@@ -42,6 +45,9 @@ public:
     void Avancar();
     void DefinirPosicao(int n);
     void Fechar();
+    // Ends the display for a window being destroyed: its widgets go with their parents, no
+    // widget is touched and no event runs.
+    void Descartar();
 
     QWidget* Painel() const { return m_painel; }
     QWidget* Recipiente() const { return m_recipiente; }

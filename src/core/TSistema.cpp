@@ -1,5 +1,7 @@
 #include "TSistema.h"
 
+#include "platform/BloqueioArquivo.h"
+
 #include "AcessoUsuarios.h"
 #include "FechamentoMovimento.h"
 #include "SqlSaver.h"
@@ -7,6 +9,7 @@
 #include "DataModuleRegistry.h"
 #include "ESistemaError.h"
 #include "IniFile.h"
+#include "platform/BloqueioArquivo.h"
 #include "platform/PlatformInfo.h"
 
 #include "db/ClientDataSet.h"
@@ -291,8 +294,24 @@ QString TSistema::LerParametro(const QString& grupo, const QString& parametro)
     try {
         q->open();
     } catch (const db::DatabaseError&) {
-        MensagemErro(QStringLiteral("Erro ao abrir a tabela PARAM") + QLatin1Char('\r') +
-                     QStringLiteral("Verifique a Conexão com o Banco de Dados."));
+        // The embedded engine lets one program at a time open a database file: when the main
+        // connection could not attach, and no connection of ours holds the file, the lock on
+        // it is another program's.
+        const QString banco = m_connPrincipal ? m_connPrincipal->param(QStringLiteral("Database")) : QString();
+        bool nosso = m_connPrincipal && m_connPrincipal->connected();
+        for (const auto& c : {m_connPrincipal, m_connConsulta, m_connCep, m_connFabrica, m_connCatalogo, m_connXml})
+            nosso = nosso || (c && c->connected() && c->param(QStringLiteral("Database")) == banco);
+        if (!nosso && !banco.isEmpty() && !db::Connection::isRemoteLocation(banco) &&
+            platform::BloqueioArquivo::TravadoPorOutro(banco))
+            MensagemErro(QStringLiteral("O banco de dados \"%1\" está aberto em outro programa deste computador.").arg(banco) +
+                         QLatin1Char('\r') +
+                         QStringLiteral("Aberto direto pelo arquivo, ele atende um programa por vez. Para usá-lo em "
+                                        "vários programas ao mesmo tempo, sirva-o por um servidor Firebird e informe "
+                                        "servidor:caminho (por exemplo 127.0.0.1:%1) em [Paths] DB do Parametros.ini.")
+                             .arg(banco));
+        else
+            MensagemErro(QStringLiteral("Erro ao abrir a tabela PARAM") + QLatin1Char('\r') +
+                         QStringLiteral("Verifique a Conexão com o Banco de Dados."));
         throw;
     }
     return q->eof() ? QString() : q->fieldByName(QStringLiteral("VALOR_PA")).asString();

@@ -2,6 +2,7 @@
 
 #include "ErroHttp.h"
 #include "db/Win1252.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -109,8 +110,13 @@ HttpClient::Resposta HttpClient::Executar(const Requisicao& requisicao)
     }
     // Services are reached directly; a proxy from the environment would be a surprise.
     curl_easy_setopt(h, CURLOPT_PROXY, "");
+    // On a window's background worker, "Cancelar" cuts the request.
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &platform::TrabalhoSegundoPlano::ProgressoCurl);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
+    platform::TrabalhoSegundoPlano::PararSeCancelado();
     const CURLcode codigo = curl_easy_perform(h);
+    if (codigo == CURLE_ABORTED_BY_CALLBACK) throw platform::ErroCancelado();
     if (codigo != CURLE_OK) {
         const QString motivo =
             erro[0] ? QString::fromLocal8Bit(erro) : QString::fromUtf8(curl_easy_strerror(codigo));

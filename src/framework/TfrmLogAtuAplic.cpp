@@ -3,10 +3,13 @@
 #include "DelegadoLogVersoes.h"
 #include "LogAtualizacao.h"
 #include "ModeloLogVersoes.h"
+#include "controls/ProgressoTrabalho.h"
 #include "controls/TWQButton.h"
 #include "core/TSistema.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -60,12 +63,67 @@ TfrmLogAtuAplic::TfrmLogAtuAplic(QWidget* owner, const QString& programa, const 
     }
 }
 
+TfrmLogAtuAplic::TfrmLogAtuAplic(QWidget* owner, const QList<LogAtualizacao::Entrada>& entradas)
+    : TfMdiChild(owner, kCaminhoTela), m_conexao(std::make_unique<HttpClient>())
+{
+    setObjectName(QStringLiteral("frmLogAtuAplic"));
+    setWindowTitle(QStringLiteral("Atualização do Aplicativo - Log de Versões"));
+    montarTela();
+    cpbLogSis()->hide();
+    referencia() = this;
+    m_cdsLog->setEntradas(entradas);
+    m_cdsLog->setVersaoExecutavel(LogAtualizacao::VersaoExecutavel(LogAtualizacao::ArquivoExecutavel()));
+    irParaPrimeira();
+}
+
 TfrmLogAtuAplic::~TfrmLogAtuAplic() = default;
+
+TfrmLogAtuAplic* TfrmLogAtuAplic::CarregarEmSegundoPlano(QWidget* dono, const QString& programa, const QString& form)
+{
+    // Read here: settings and the system's state stay on this thread.
+    const QString servidor = LogAtualizacao::EnderecoServidor();
+    TSistema* sistema = Sistema();
+    const QString usuario = sistema->UsuarioLogado();
+    const QString empresa = sistema->CodigoEmpresa();
+    auto entradas = std::make_shared<QList<LogAtualizacao::Entrada>>();
+
+    // The display covers the owner from a strip of its own, gone with this call (or with the
+    // owner, should it be closed meanwhile).
+    QPointer<QWidget> vivo(dono);
+    QPointer<QFrame> faixa;
+    if (dono) {
+        faixa = new QFrame(dono);
+        faixa->setObjectName(QStringLiteral("pnProgressoLog"));
+        faixa->setGeometry(0, qMax(0, dono->height() - 2), dono->width(), 2);
+    }
+    platform::TrabalhoSegundoPlano trabalho;
+    ProgressoTrabalho progresso(&trabalho, faixa.data());
+    progresso.setParent(nullptr);
+    if (dono) QObject::connect(dono, &QObject::destroyed, &trabalho, &platform::TrabalhoSegundoPlano::Cancelar);
+    platform::TrabalhoSegundoPlano::Fim fim;
+    QEventLoop espera;
+    trabalho.Iniciar(
+        QStringLiteral("Consultando o log de alterações..."),
+        [=] {
+            HttpClient http;
+            *entradas = LogAtualizacao::Carregar(http, servidor, programa, form, usuario, empresa);
+        },
+        [&](const platform::TrabalhoSegundoPlano::Fim& f) {
+            fim = f;
+            espera.quit();
+        });
+    // The owner keeps painting and "Cancelar" works while the service answers.
+    espera.exec();
+    delete faixa.data();
+    if (fim.erro) std::rethrow_exception(fim.erro);
+    if (fim.cancelado || (dono && !vivo)) return nullptr;
+    return new TfrmLogAtuAplic(dono, *entradas);
+}
 
 void TfrmLogAtuAplic::Registrar()
 {
     TfMdiChild::RegistrarJanela(QStringLiteral("TfrmLogAtuAplic"), [](TfMdiChild* dono) -> QDialog* {
-        return new TfrmLogAtuAplic(dono, QStringLiteral("QTX"), dono->objectName().toUpper());
+        return CarregarEmSegundoPlano(dono, QStringLiteral("QTX"), dono->objectName().toUpper());
     });
 }
 

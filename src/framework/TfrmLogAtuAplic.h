@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpClient.h"
+#include "LogAtualizacao.h"
 #include "TfMdiChild.h"
 
 #include <memory>
@@ -27,7 +28,14 @@ public:
     // Throws ErroHttp when the service cannot be reached, ESistemaError when it refuses the
     // request or its answer cannot be read.
     TfrmLogAtuAplic(QWidget* owner, const QString& programa, const QString& form);
+    // The window over entries already read.
+    TfrmLogAtuAplic(QWidget* owner, const QList<LogAtualizacao::Entrada>& entradas);
     ~TfrmLogAtuAplic() override;
+
+    // How the child windows' menu opens it: the log is asked on a background worker while the
+    // owner shows the suite's progress display with "Cancelar" and keeps painting; then the
+    // window is made over what came. nullptr when cancelled; the service's errors are thrown.
+    static TfrmLogAtuAplic* CarregarEmSegundoPlano(QWidget* dono, const QString& programa, const QString& form);
 
     // Makes every child window's "Log de Alterações" open this window for the product "QTX"
     // and the child's name in upper case. Called once at start.

@@ -50,9 +50,16 @@ ConfiguracaoSmtp ConfiguracaoSmtp::Ler(const QString& grupo, const QString& senh
 
     // The maker's shared sender account has its password in the station's settings, not typed.
     const QString compartilhada = ini(QStringLiteral("ContaCompartilhada"));
-    c.Senha = (!compartilhada.isEmpty() && c.Usuario.compare(compartilhada, Qt::CaseInsensitive) == 0)
-                  ? TSistema::LerIni(QStringLiteral("Email"), QStringLiteral("SenhaContaCompartilhada"))
-                  : senhaDigitada;
+    if (!compartilhada.isEmpty() && c.Usuario.compare(compartilhada, Qt::CaseInsensitive) == 0) {
+        // A missing key reads as a placeholder text, which must never reach the server.
+        c.Senha = TSistema::LerIni(QStringLiteral("Email"), QStringLiteral("SenhaContaCompartilhada"));
+        if (c.Senha.isEmpty() || c.Senha == QLatin1String("ERRO"))
+            throw ESistemaError(QStringLiteral("A chave SenhaContaCompartilhada da seção [Email] do Parametros.ini "
+                                               "não foi informada (senha da conta compartilhada %1).")
+                                    .arg(compartilhada));
+    } else {
+        c.Senha = senhaDigitada;
+    }
     c.CertificadoCA = ini(QStringLiteral("CertificadoCA"));
     return c;
 }

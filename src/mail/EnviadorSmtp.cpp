@@ -1,6 +1,7 @@
 #include "EnviadorSmtp.h"
 
 #include "ErroSmtp.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <algorithm>
 #include <cstring>
@@ -125,11 +126,28 @@ void EnviadorSmtp::Enviar(const QString& de, const QString& para, const QByteArr
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(kTempoTotalMs));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");
+    // "Cancelar" cuts the session before the message's end: the server then drops it.
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &platform::TrabalhoSegundoPlano::ProgressoCurl);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo == CURLE_OK) return;
+    if (codigo == CURLE_ABORTED_BY_CALLBACK) {
+        // The connection is left mid-message; the next one starts afresh.
+        curl_easy_cleanup(h);
+        m_curl = curl_easy_init();
+        throw platform::ErroCancelado();
+    }
     QString texto = QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(codigo));
     if (!ultimaResposta.isEmpty() && !ultimaResposta.startsWith("2") && !ultimaResposta.startsWith("3"))
         texto += QStringLiteral(" (servidor: ") + QString::fromUtf8(ultimaResposta) + QLatin1Char(')');
+    const auto foraAscii = [](const QString& t) {
+        for (QChar c : t)
+            if (c.unicode() > 0x7f) return true;
+        return false;
+    };
+    if (foraAscii(para) || foraAscii(de))
+        texto += QStringLiteral(" O endereço %1 tem letras fora do ASCII, que este servidor não aceita (SMTPUTF8).")
+                     .arg(foraAscii(para) ? para : de);
     throw ErroSmtp(texto, fatal(codigo));
 }

@@ -5,10 +5,12 @@
 #include "ImagensEmail.h"
 #include "MontadorMime.h"
 #include "core/ESistemaError.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
+#include <QUrl>
 
 std::function<QDateTime()> EnvioEmail::Relogio = [] { return QDateTime::currentDateTime(); };
 
@@ -21,6 +23,16 @@ bool EnvioEmail::EnderecoValido(const QString& endereco)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
     const QString dominio = endereco.section(QLatin1Char('@'), 1);
     return !dominio.startsWith(QLatin1Char('.')) && !dominio.endsWith(QLatin1Char('.'));
+}
+
+QString EnvioEmail::EnderecoEnvio(const QString& endereco)
+{
+    const qsizetype arroba = endereco.lastIndexOf(QLatin1Char('@'));
+    if (arroba < 0) return endereco;
+    const QString dominio = endereco.mid(arroba + 1);
+    const QByteArray ace = QUrl::toAce(dominio);
+    if (ace.isEmpty()) return endereco;
+    return endereco.left(arroba + 1) + QString::fromLatin1(ace);
 }
 
 QString EnvioEmail::TextoSimples(const QString& html)
@@ -57,11 +69,28 @@ EnvioEmail::Resultado EnvioEmail::EnviarSmtp(const ConfiguracaoSmtp& cfg, const 
     mensagem.Anexo = caminhoAnexo;
     mensagem.Imagens = corpo.imagens;
 
+    using platform::TrabalhoSegundoPlano;
     Resultado r;
+    const auto cancelar = [&](qsizetype i) {
+        r.cancelado = true;
+        r.naoEnviados = destinatarios.mid(i);
+        log(QStringLiteral("Envio cancelado pelo usuário.") +
+            (r.naoEnviados.isEmpty() ? QString()
+                                     : QStringLiteral(" Não enviados: ") + r.naoEnviados.join(QStringLiteral(", "))));
+    };
+    const qsizetype total = destinatarios.size();
+    TrabalhoSegundoPlano::Informar(QStringLiteral("Conectando ao servidor %1...").arg(cfg.Url()), total, 0);
     log(QStringLiteral("Conectando ao servidor %1...").arg(cfg.Url()));
     EnviadorSmtp enviador(cfg);
+    mensagem.Remetente = EnderecoEnvio(cfg.EmailRemetente);
     for (qsizetype i = 0; i < destinatarios.size(); ++i) {
+        if (TrabalhoSegundoPlano::CanceladoAqui()) {
+            cancelar(i);
+            break;
+        }
         const QString& para = destinatarios[i];
+        TrabalhoSegundoPlano::Informar(
+            QStringLiteral("Enviando email para %1 (%2 de %3)...").arg(para).arg(i + 1).arg(total), total, i);
         log(QStringLiteral("   Enviando email para ") + para);
         QString falha;
         bool parar = false;
@@ -69,11 +98,14 @@ EnvioEmail::Resultado EnvioEmail::EnviarSmtp(const ConfiguracaoSmtp& cfg, const 
             falha = QStringLiteral("Endereço de email inválido: ") + para;
         } else {
             try {
-                mensagem.Destinatario = para;
-                enviador.Enviar(cfg.EmailRemetente, para, MontadorMime::Montar(mensagem, Relogio()));
+                mensagem.Destinatario = EnderecoEnvio(para);
+                enviador.Enviar(mensagem.Remetente, mensagem.Destinatario, MontadorMime::Montar(mensagem, Relogio()));
                 r.enviados.append(para);
                 log(QStringLiteral("   Email enviado com sucesso para ") + para);
                 continue;
+            } catch (const platform::ErroCancelado&) {
+                cancelar(i);
+                break;
             } catch (const ErroSmtp& e) {
                 falha = e.message();
                 parar = e.fatal();

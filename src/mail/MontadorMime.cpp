@@ -127,7 +127,8 @@ QByteArray MontadorMime::TextoCabecalho(const QString& texto)
 
 QByteArray MontadorMime::Endereco(const QString& nome, const QString& endereco)
 {
-    const QByteArray e = semQuebras(endereco).trimmed().toLatin1();
+    // An address with letters outside ASCII goes as UTF-8, as SMTPUTF8 servers take it.
+    const QByteArray e = semQuebras(endereco).trimmed().toUtf8();
     const QString n = semQuebras(nome).trimmed();
     if (n.isEmpty()) return e;
     static const QString atext = QStringLiteral("!#$%&'*+-/=?^_`{|}~ ");

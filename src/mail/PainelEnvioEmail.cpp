@@ -2,7 +2,7 @@
 
 #include "controls/TWQButton.h"
 
-#include <QApplication>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,9 +55,12 @@ PainelEnvioEmail::PainelEnvioEmail(QWidget* parent) : QDialog(parent)
     mmLog->setPalette(p);
     mmLog->setGeometry(4, 16, 344, 186);
 
-    btFechar = new TWQButton(QStringLiteral("Fechar"), QStringLiteral("FECHAR"), this);
+    pnBotoes = new QFrame(this);
+    pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
+    pnBotoes->setGeometry(0, 334, 368, 40);
+    btFechar = new TWQButton(QStringLiteral("Fechar"), QStringLiteral("FECHAR"), pnBotoes);
     btFechar->setObjectName(QStringLiteral("btFechar"));
-    btFechar->setGeometry(270, 338, 90, 30);
+    btFechar->setGeometry(270, 4, 90, 30);
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -65,6 +68,4 @@ void PainelEnvioEmail::Registrar(const QString& linha)
 {
     mmLog->appendPlainText(linha);
     mmLog->verticalScrollBar()->setValue(mmLog->verticalScrollBar()->maximum());
-    // Sending holds the user-interface thread; each line is painted before the next step.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -15,7 +16,7 @@ class PainelEnvioEmail : public QDialog
 public:
     explicit PainelEnvioEmail(QWidget* parent);
 
-    // Adds a line to the log and shows it at once, also while a send is running.
+    // Adds a line to the log; a send runs on a worker, so the window paints it at once.
     void Registrar(const QString& linha);
 
     QRadioButton* rbSmtp = nullptr;
@@ -23,5 +24,7 @@ public:
     QLineEdit* edSenha = nullptr;
     TWQButton* btnEnviar = nullptr;
     QPlainTextEdit* mmLog = nullptr;
+    // Holds "Fechar"; the progress display of a send covers the panel from here.
+    QFrame* pnBotoes = nullptr;
     TWQButton* btFechar = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "platform/DesktopMailClient.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformInfo.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,18 @@ QStringList TOleOutLook::Enviar()
     if (!CampoAnexo.trimmed().isEmpty()) campoExiste(CampoAnexo, QStringLiteral("Campo anexo"));
 
     QStringList falhas;
+    Entregues = 0;
+    NaoProcessados = 0;
+    ErroArquivoErros.clear();
     platform::DesktopMailClient& cliente = platform::DesktopMailClient::current();
-    for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
+    const int total = DataSet->recordCount();
+    int linha = 0;
+    for (DataSet->first(); !DataSet->eof(); DataSet->next(), ++linha) {
+        if (platform::TrabalhoSegundoPlano::CanceladoAqui()) {
+            NaoProcessados = total - linha;
+            if (Log) Log(QStringLiteral("Envio cancelado pelo usuário: %1 email(s) não entregue(s).").arg(NaoProcessados));
+            break;
+        }
         platform::DesktopMailClient::Message m;
         m.to = DataSet->fieldByName(CampoDestinatario).asString().trimmed();
         m.subject = DataSet->fieldByName(CampoAssunto).asString();
@@ -47,6 +58,8 @@ QStringList TOleOutLook::Enviar()
         if (!CampoAnexo.trimmed().isEmpty())
             for (const QString& a : DataSet->fieldByName(CampoAnexo).asString().split(QLatin1Char(';')))
                 if (!EnvioEmail::CaminhoAnexo(a).isEmpty()) m.attachments.append(EnvioEmail::CaminhoAnexo(a));
+        platform::TrabalhoSegundoPlano::Informar(
+            QStringLiteral("Entregando email para %1 (%2 de %3)...").arg(m.to).arg(linha + 1).arg(total), total, linha);
         try {
             if (!EnvioEmail::EnderecoValido(m.to))
                 throw platform::PlatformError(QStringLiteral("Endereço de email inválido: ") + m.to);
@@ -54,6 +67,7 @@ QStringList TOleOutLook::Enviar()
                 if (!QFileInfo(a).isFile())
                     throw platform::PlatformError(QStringLiteral("O arquivo anexo não existe: ") + a);
             cliente.compose(m);
+            ++Entregues;
             if (Log) Log(QStringLiteral("   Email entregue ao programa de email para ") + m.to);
         } catch (const platform::PlatformError& e) {
             falhas.append(m.to);
@@ -66,10 +80,12 @@ QStringList TOleOutLook::Enviar()
 
     if (!falhas.isEmpty()) {
         QFile f(ArquivoErros());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ESistemaError(
-                QStringLiteral("Não foi possível gravar %1: %2").arg(ArquivoErros(), f.errorString()));
-        f.write(db::Win1252::encode(falhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        // The messages handed over stay handed over: a file that cannot be written is told
+        // as that, beside them.
+        const QByteArray dados = db::Win1252::encode(falhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size() || !f.flush())
+            ErroArquivoErros =
+                QStringLiteral("Não foi possível gravar %1: %2").arg(ArquivoErros(), f.errorString());
     }
     return falhas;
 }

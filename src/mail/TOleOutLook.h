@@ -23,8 +23,15 @@ public:
     std::function<void(const QString&)> Log;
 
     // Throws ESistemaError when the dataset or a field is missing; returns the addresses that
-    // failed (also written to the error file).
+    // failed (also written to the error file). Run on a background worker, a cancellation stops
+    // it before the next row.
     QStringList Enviar();
+
+    // After Enviar: the rows handed over, those never tried because of a cancellation, and why
+    // the error file could not be written (empty when it was, or was not needed).
+    int Entregues = 0;
+    int NaoProcessados = 0;
+    QString ErroArquivoErros;
 
     static QString ArquivoErros();
 };

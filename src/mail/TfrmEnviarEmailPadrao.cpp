@@ -9,12 +9,14 @@
 #include "ListaDestinatarios.h"
 #include "PainelEnvioEmail.h"
 #include "TOleOutLook.h"
+#include "controls/ProgressoTrabalho.h"
 #include "controls/TWQButton.h"
 #include "core/ESistemaError.h"
 #include "core/TSistema.h"
 #include "db/ClientDataSet.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -27,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <memory>
 
 const QString TfrmEnviarEmailPadrao::kCaminhoTela = QStringLiteral("/Enviar Email");
 
@@ -66,7 +69,12 @@ TfrmEnviarEmailPadrao::TfrmEnviarEmailPadrao(QWidget* owner) : TfMdiChild(owner,
     referencia() = this;
 }
 
-TfrmEnviarEmailPadrao::~TfrmEnviarEmailPadrao() = default;
+TfrmEnviarEmailPadrao::~TfrmEnviarEmailPadrao()
+{
+    // A send still running is cancelled and its worker joined before the widgets go.
+    delete m_trabalho;
+    m_trabalho = nullptr;
+}
 
 TfrmEnviarEmailPadrao* TfrmEnviarEmailPadrao::frmEnviarEmailPadrao()
 {
@@ -164,6 +172,11 @@ void TfrmEnviarEmailPadrao::montarTela()
     btFechar->setGeometry(574, 540, 90, 30);
 
     m_painel = new PainelEnvioEmail(this);
+    m_trabalho = new platform::TrabalhoSegundoPlano(this);
+    m_progresso = new ProgressoTrabalho(m_trabalho, m_painel->pnBotoes);
+    connect(m_trabalho, &platform::TrabalhoSegundoPlano::Registro, m_painel, &PainelEnvioEmail::Registrar);
+    // Closing the send panel stops the send, as "Cancelar" does.
+    connect(m_painel, &QDialog::finished, m_trabalho, &platform::TrabalhoSegundoPlano::Cancelar);
 
     connect(btCliente, &QPushButton::clicked, this, &TfrmEnviarEmailPadrao::btClienteClick);
     connect(btFornecedor, &QPushButton::clicked, this, &TfrmEnviarEmailPadrao::btFornecedorClick);
@@ -276,6 +289,7 @@ void TfrmEnviarEmailPadrao::registrar(const QString& linha)
 
 void TfrmEnviarEmailPadrao::btnEnviarClick()
 {
+    if (m_trabalho->EmAndamento()) return;
     const bool smtp = m_painel->rbSmtp->isChecked();
     // The desktop's mail program logs in by itself; only SMTP needs the password.
     if (smtp && m_painel->edSenha->text().trimmed().isEmpty()) {
@@ -299,57 +313,127 @@ void TfrmEnviarEmailPadrao::btnEnviarClick()
         else
             enviarProgramaEmail();
     } catch (const std::exception& e) {
-        registrar(QStringLiteral("   ERRO: ") + mensagemDe(e));
-        registrar(QStringLiteral("Nenhum email foi enviado."));
-        bt->setEnabled(true);
-        bt->setText(QStringLiteral("Enviar Emails"));
-        Erro(mensagemDe(e));
-        return;
+        falhaAntesDeEnviar(mensagemDe(e));
     }
-    bt->setEnabled(true);
-    bt->setText(QStringLiteral("Enviar Emails"));
+}
+
+void TfrmEnviarEmailPadrao::falhaAntesDeEnviar(const QString& mensagem)
+{
+    registrar(QStringLiteral("   ERRO: ") + mensagem);
+    registrar(QStringLiteral("Nenhum email foi enviado."));
+    envioTerminou();
+    Erro(mensagem);
+}
+
+void TfrmEnviarEmailPadrao::envioTerminou()
+{
+    m_painel->btnEnviar->setEnabled(true);
+    m_painel->btnEnviar->setText(QStringLiteral("Enviar Emails"));
 }
 
 void TfrmEnviarEmailPadrao::enviarSmtp()
 {
+    // Settings come from the database, which stays on this thread; the worker only talks SMTP.
     const ConfiguracaoSmtp cfg = ConfiguracaoSmtp::Ler(m_grupo, m_painel->edSenha->text());
-    const EnvioEmail::Resultado r =
-        EnvioEmail::EnviarSmtp(cfg, m_cdsEmails->Enderecos(), edAssunto->text(), MensagemHtml(),
-                               feArquivo->text(), [this](const QString& linha) { registrar(linha); });
-    if (!r.erroGeral.isEmpty()) Erro(r.erroGeral);
+    const QStringList destinatarios = m_cdsEmails->Enderecos();
+    const QString assunto = edAssunto->text();
+    const QString html = MensagemHtml();
+    const QString anexo = feArquivo->text();
+    auto resultado = std::make_shared<EnvioEmail::Resultado>();
+    m_trabalho->Iniciar(
+        QStringLiteral("Enviando emails..."),
+        [=] {
+            *resultado = EnvioEmail::EnviarSmtp(cfg, destinatarios, assunto, html, anexo, [](const QString& linha) {
+                platform::TrabalhoSegundoPlano::Registrar(linha);
+            });
+        },
+        [this, resultado](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            if (fim.erro) {
+                // Everything that throws does so before the first message goes.
+                falhaAntesDeEnviar(fim.mensagem());
+                return;
+            }
+            envioTerminou();
+            const EnvioEmail::Resultado& r = *resultado;
+            if (r.cancelado)
+                Alerta(QStringLiteral("Envio cancelado: %1 email(s) enviado(s), %2 com falha, %3 não enviado(s).")
+                           .arg(r.enviados.size())
+                           .arg(r.falhas.size())
+                           .arg(r.naoEnviados.size()));
+            else if (!r.erroGeral.isEmpty())
+                Erro(r.erroGeral);
+        });
 }
 
 void TfrmEnviarEmailPadrao::enviarProgramaEmail()
 {
-    db::ClientDataSet cdsEnvio;
-    cdsEnvio.createDataSet({campo(QStringLiteral("DESTINO"), db::FieldType::String, 255),
-                            campo(QStringLiteral("ASSUNTO"), db::FieldType::String, 255),
-                            campo(QStringLiteral("MENSAGEM"), db::FieldType::Memo),
-                            campo(QStringLiteral("ANEXO"), db::FieldType::String, 255)});
+    struct Envio
+    {
+        QStringList falhas;
+        int total = 0;
+        int entregues = 0;
+        int naoProcessados = 0;
+        QString erroArquivo;
+    };
+    const QStringList enderecos = m_cdsEmails->Enderecos();
+    const QString assunto = edAssunto->text();
     const QString html = MensagemHtml();
-    for (const QString& endereco : m_cdsEmails->Enderecos()) {
-        cdsEnvio.append();
-        cdsEnvio.fieldByName(QStringLiteral("DESTINO")).setAsString(endereco);
-        cdsEnvio.fieldByName(QStringLiteral("ASSUNTO")).setAsString(edAssunto->text());
-        cdsEnvio.fieldByName(QStringLiteral("MENSAGEM")).setAsString(html);
-        cdsEnvio.fieldByName(QStringLiteral("ANEXO")).setAsString(feArquivo->text());
-        cdsEnvio.post();
-    }
-    TOleOutLook envio;
-    envio.DataSet = &cdsEnvio;
-    envio.CampoDestinatario = QStringLiteral("DESTINO");
-    envio.CampoAssunto = QStringLiteral("ASSUNTO");
-    envio.CampoCorpo = QStringLiteral("MENSAGEM");
-    envio.CampoAnexo = QStringLiteral("ANEXO");
-    envio.Log = [this](const QString& linha) { registrar(linha); };
-    const QStringList falhas = envio.Enviar();
-    const int entregues = cdsEnvio.recordCount() - static_cast<int>(falhas.size());
-    registrar(QStringLiteral("Envio concluído: %1 entregue(s) ao programa de email, %2 com falha.")
-                  .arg(entregues)
-                  .arg(falhas.size()));
-    Informacao(QString::number(entregues) + QStringLiteral(" E-mails enviados."));
-    if (!falhas.isEmpty())
-        Alerta(QStringLiteral("%1 email(s) não foram entregues ao programa de email. A lista está em %2")
-                   .arg(falhas.size())
-                   .arg(TOleOutLook::ArquivoErros()));
+    const QString anexo = feArquivo->text();
+    auto envio = std::make_shared<Envio>();
+    m_trabalho->Iniciar(
+        QStringLiteral("Entregando emails ao programa de email..."),
+        [=] {
+            db::ClientDataSet cdsEnvio;
+            cdsEnvio.createDataSet({campo(QStringLiteral("DESTINO"), db::FieldType::String, 255),
+                                    campo(QStringLiteral("ASSUNTO"), db::FieldType::String, 255),
+                                    campo(QStringLiteral("MENSAGEM"), db::FieldType::Memo),
+                                    campo(QStringLiteral("ANEXO"), db::FieldType::String, 255)});
+            for (const QString& endereco : enderecos) {
+                cdsEnvio.append();
+                cdsEnvio.fieldByName(QStringLiteral("DESTINO")).setAsString(endereco);
+                cdsEnvio.fieldByName(QStringLiteral("ASSUNTO")).setAsString(assunto);
+                cdsEnvio.fieldByName(QStringLiteral("MENSAGEM")).setAsString(html);
+                cdsEnvio.fieldByName(QStringLiteral("ANEXO")).setAsString(anexo);
+                cdsEnvio.post();
+            }
+            TOleOutLook lista;
+            lista.DataSet = &cdsEnvio;
+            lista.CampoDestinatario = QStringLiteral("DESTINO");
+            lista.CampoAssunto = QStringLiteral("ASSUNTO");
+            lista.CampoCorpo = QStringLiteral("MENSAGEM");
+            lista.CampoAnexo = QStringLiteral("ANEXO");
+            lista.Log = [](const QString& linha) { platform::TrabalhoSegundoPlano::Registrar(linha); };
+            envio->total = cdsEnvio.recordCount();
+            envio->falhas = lista.Enviar();
+            envio->entregues = lista.Entregues;
+            envio->naoProcessados = lista.NaoProcessados;
+            envio->erroArquivo = lista.ErroArquivoErros;
+        },
+        [this, envio](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            if (fim.erro) {
+                falhaAntesDeEnviar(fim.mensagem());
+                return;
+            }
+            envioTerminou();
+            const Envio& e = *envio;
+            registrar(QStringLiteral("Envio concluído: %1 entregue(s) ao programa de email, %2 com falha, %3 não entregue(s).")
+                          .arg(e.entregues)
+                          .arg(e.falhas.size())
+                          .arg(e.naoProcessados));
+            // Handed over is not sent: the user sends them from the mail program.
+            QString texto = QStringLiteral("%1 email(s) entregue(s) ao programa de email do computador, "
+                                           "que faz o envio.")
+                                .arg(e.entregues);
+            if (e.naoProcessados > 0)
+                texto += QStringLiteral("\nEnvio cancelado: %1 email(s) não entregue(s).").arg(e.naoProcessados);
+            Informacao(texto);
+            if (!e.erroArquivo.isEmpty())
+                Erro(QStringLiteral("%1 email(s) não foram entregues ao programa de email (%2).\n%3")
+                         .arg(e.falhas.size())
+                         .arg(e.falhas.join(QStringLiteral(", ")), e.erroArquivo));
+            else if (!e.falhas.isEmpty())
+                Alerta(QStringLiteral("%1 email(s) não foram entregues ao programa de email. A lista está em %2")
+                           .arg(e.falhas.size())
+                           .arg(TOleOutLook::ArquivoErros()));
+        });
 }

@@ -5,6 +5,10 @@
 class EditorHtmlEmail;
 class ListaDestinatarios;
 class PainelEnvioEmail;
+class ProgressoTrabalho;
+namespace platform {
+class TrabalhoSegundoPlano;
+}
 class QCheckBox;
 class QLineEdit;
 class QTabWidget;
@@ -47,6 +51,9 @@ public:
     ListaDestinatarios* cdsEmails() const { return m_cdsEmails; }
     PainelEnvioEmail* pfEnviarEmail() const { return m_painel; }
     EditorHtmlEmail* Editor() const { return m_editor; }
+    // The send's worker and its progress display on the send panel.
+    platform::TrabalhoSegundoPlano* Trabalho() const { return m_trabalho; }
+    ProgressoTrabalho* Progresso() const { return m_progresso; }
 
     QTabWidget* pcPaginas = nullptr;
     TWQButton* btCliente = nullptr;
@@ -79,9 +86,13 @@ private:
     void enviarSmtp();
     void enviarProgramaEmail();
     void registrar(const QString& linha);
+    void envioTerminou();
+    void falhaAntesDeEnviar(const QString& mensagem);
 
     QString m_grupo = QStringLiteral("SMTP");
     ListaDestinatarios* m_cdsEmails = nullptr;
     EditorHtmlEmail* m_editor = nullptr;
     PainelEnvioEmail* m_painel = nullptr;
+    platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
+    ProgressoTrabalho* m_progresso = nullptr;
 };

@@ -433,11 +433,16 @@ void TdmFastReport::EnviarEmail()
     QString corpo;
     if (f.open(QIODevice::ReadOnly))
         corpo = TextoRotinas::SubstituirSimbolos(QString::fromUtf8(f.readAll()));
+    if (!janelas.emailDesktop)
+        return;
     try {
-        if (janelas.emailDesktop)
-            janelas.emailDesktop(AssuntoEmail, corpo, anexo);
-    } catch (const std::exception&) {
-        // The mail program failing to show the message is not the report's business.
+        janelas.emailDesktop(AssuntoEmail, corpo, anexo);
+    } catch (const std::exception& e) {
+        // Without a mail program the press would otherwise do nothing at all.
+        Alerta(QStringLiteral("O relatório não foi entregue a um programa de email deste computador: %1\n"
+                              "Configure um programa de email, ou envie pela janela de e-mail do sistema "
+                              "(parâmetro EMAIL_PADRAO = S do grupo CONFIG_RELATORIOS). O arquivo está em %2")
+                   .arg(QString::fromUtf8(e.what()), anexo));
     }
 }
 

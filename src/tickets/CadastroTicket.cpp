@@ -114,12 +114,29 @@ void CadastroTicket::GravarSolicitante(const QString& nome, const QString& sobre
         cds.fieldByName(QStringLiteral("EMAIL_US")).setAsString(e);
         cds.post();
         cds.applyUpdates(0);
-        if (BuscarUsuarioTracker(e) == 0) m_cliente.CriarUsuarioApi(nome.trimmed(), sobrenome.trimmed(), e);
     }
     const bool validado = m_solicitante.emailValidado;
     CarregarSolicitante();
     // A code proven in this session stays proven for the e-mail just stored.
     m_solicitante.emailValidado = validado || m_solicitante.emailValidado;
+    // Also when only an earlier creation failed: the stored data did not change then.
+    if (m_solicitante.idTracker == 0) CriarUsuarioTracker(nome.trimmed(), sobrenome.trimmed());
+}
+
+void CadastroTicket::CriarUsuarioTracker(const QString& nome, const QString& sobrenome)
+{
+    if (m_solicitante.email.isEmpty()) return;
+    try {
+        m_cliente.CriarUsuarioApi(nome, sobrenome, m_solicitante.email);
+        m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
+        if (m_solicitante.idTracker == 0)
+            throw ESistemaError(QStringLiteral("o usuário criado não foi encontrado na lista de usuários do tracker."));
+    } catch (const std::exception& e) {
+        m_solicitante.idTracker = 0;
+        throw ESistemaError(QStringLiteral("Não foi possível criar o usuário do solicitante (%1) no tracker: %2\r"
+                                           "Será tentado de novo no próximo ticket.")
+                                .arg(m_solicitante.email, QString::fromUtf8(e.what())));
+    }
 }
 
 void CadastroTicket::NovoTicket()
@@ -205,6 +222,20 @@ bool CadastroTicket::Enviar(const QString& titulo, const QString& descricao, boo
     if (descricao.trimmed().isEmpty()) {
         Alerta(QStringLiteral("Informe a Descrição da Tarefa"));
         return false;
+    }
+    // A requester without a tracker user would not follow the ticket: the creation that
+    // failed before is tried again, and a second failure is told, not passed over.
+    if (m_solicitante.idTracker == 0) {
+        m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
+        if (m_solicitante.idTracker == 0) {
+            const QString nome = m_solicitante.nomeCompleto.section(QLatin1Char(' '), 0, 0);
+            const QString sobrenome = m_solicitante.nomeCompleto.section(QLatin1Char(' '), 1);
+            try {
+                CriarUsuarioTracker(nome, sobrenome.isEmpty() ? nome : sobrenome);
+            } catch (const ESistemaError& e) {
+                Alerta(e.message() + QStringLiteral("\rO ticket será criado sem o solicitante como observador."));
+            }
+        }
     }
     // A picture that could not be taken is neither attached nor referred to.
     const bool comImagem = enviarImagem && QFileInfo::exists(ImagemTela::Caminho());

@@ -53,9 +53,13 @@ public:
     bool PrecisaValidar(const QString& email) const;
     RespostaServico SolicitarCodigo(const QString& email, const QString& nomeCompleto);
     RespostaServico ValidarCodigo(const QString& email, const QString& codigo);
-    // Stores name and e-mail when they changed (and creates the tracker user when there is
-    // none), then loads the requester again.
+    // Stores name and e-mail when they changed, loads the requester again and creates the
+    // tracker user when there is none. A creation that fails throws ESistemaError saying so;
+    // the data stays stored and the creation is tried again at the next ticket.
     void GravarSolicitante(const QString& nome, const QString& sobrenome, const QString& email);
+    // Creates the requester's tracker user through the maker's API and reads its id; throws
+    // ESistemaError naming the e-mail when that fails.
+    void CriarUsuarioTracker(const QString& nome, const QString& sobrenome);
 
     // --- ticket ---
     void NovoTicket();
@@ -66,8 +70,10 @@ public:
     void RemoverAnexo(int indice);
     const QList<Anexo>& Anexos() const { return m_anexos; }
     QString Descricao(const QString& digitada, bool enviarImagem) const;
-    // Checks (warning and false), uploads what is not uploaded yet, creates the ticket and
-    // tells "<type> #<id> criado com Sucesso."; errors pass up and nothing is reported created.
+    // Checks (warning and false), creates the requester's tracker user when there is none yet
+    // (a failure is told and the ticket goes without the watcher), uploads what is not uploaded
+    // yet, creates the ticket and tells "<type> #<id> criado com Sucesso."; errors pass up and
+    // nothing is reported created.
     bool Enviar(const QString& titulo, const QString& descricao, bool enviarImagem);
     int IdCriado() const { return m_idCriado; }
     QJsonObject CorpoCriacao(const QString& titulo, const QString& descricao, bool enviarImagem) const;

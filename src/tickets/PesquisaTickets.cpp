@@ -2,6 +2,7 @@
 
 #include "ClienteRedmine.h"
 #include "RotinasTicket.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -54,8 +55,8 @@ QString PesquisaTickets::UrlPesquisa(const Filtros& f) const
                                  QLatin1Char('|') + f.dataFinal.toString(QStringLiteral("yyyy-MM-dd")));
     url += QStringLiteral("&status_id=") +
            (f.status.isEmpty() ? QStringLiteral("*") : V::CodificarValor(f.status));
-    // Redmine pages its lists (25 by default); a customer's tickets fit in its largest page.
-    url += QStringLiteral("&limit=100");
+    // Redmine pages its lists (25 by default, 100 at most); Pesquisar asks page after page.
+    url += QStringLiteral("&limit=%1").arg(kPagina);
     return url;
 }
 
@@ -68,11 +69,28 @@ QString PesquisaTickets::urlTicket(int id) const
 
 void PesquisaTickets::Pesquisar(const Filtros& filtros)
 {
+    using platform::TrabalhoSegundoPlano;
     m_tickets.clear();
-    const QJsonObject resposta =
-        m_cliente.ConsultarTracker(UrlPesquisa(filtros), QStringLiteral("Pesquisa Tickets"));
-    for (const QJsonValue& issue : resposta.value(QStringLiteral("issues")).toArray())
-        LerTicket(issue.toObject().value(QStringLiteral("id")).toInt());
+    QList<int> ids;
+    const QString url = UrlPesquisa(filtros);
+    for (int inicio = 0;;) {
+        TrabalhoSegundoPlano::PararSeCancelado();
+        const QJsonObject resposta = m_cliente.ConsultarTracker(url + QStringLiteral("&offset=%1").arg(inicio),
+                                                                QStringLiteral("Pesquisa Tickets"));
+        const QJsonArray pagina = resposta.value(QStringLiteral("issues")).toArray();
+        for (const QJsonValue& issue : pagina)
+            ids.append(issue.toObject().value(QStringLiteral("id")).toInt());
+        inicio += int(pagina.size());
+        const int total = resposta.value(QStringLiteral("total_count")).toInt(inicio);
+        if (pagina.isEmpty() || inicio >= total) break;
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Pesquisando tickets (%1 de %2)...").arg(inicio).arg(total));
+    }
+    for (int i = 0; i < ids.size(); ++i) {
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Lendo o ticket #%1 (%2 de %3)...").arg(ids[i]).arg(i + 1).arg(ids.size()),
+                                       ids.size(), i);
+        LerTicket(ids[i]);
+    }
     OrdenarPorAtualizacao();
 }
 
@@ -158,15 +176,23 @@ void PesquisaTickets::OrdenarPorAtualizacao()
     });
 }
 
-void PesquisaTickets::AdicionarNota(int id, const QString& nota)
+QString PesquisaTickets::AdicionarNota(int id, const QString& nota)
 {
     QJsonObject issue;
     issue.insert(QStringLiteral("notes"), nota);
     m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
                                    V::CodificarValor(m_cliente.Configuracao().chaveCliente),
                                QJsonObject{{QStringLiteral("issue"), issue}});
-    LerTicket(id);
+    // The note is stored from here on: a failed reading must not invite a second PUT.
+    try {
+        LerTicket(id);
+    } catch (const std::exception& e) {
+        return QStringLiteral("A nota foi gravada no ticket #%1, mas o ticket não pôde ser lido novamente:\r%2")
+            .arg(id)
+            .arg(QString::fromUtf8(e.what()));
+    }
     OrdenarPorAtualizacao();
+    return {};
 }
 
 bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho)

@@ -15,6 +15,8 @@ class PesquisaTickets
 {
 public:
     static constexpr int kProjeto = 124;
+    // Tickets asked for per request (the tracker's largest page).
+    static constexpr int kPagina = 100;
 
     struct Filtros
     {
@@ -32,8 +34,9 @@ public:
     PesquisaTickets(ClienteRedmine& cliente, const QString& empresa, const QString& usuario);
 
     QString UrlPesquisa(const Filtros& filtros) const;
-    // Empties the list, then reads every ticket found; a failure leaves the list as far as
-    // it was filled. The list ends in order of last update.
+    // Empties the list, then reads every ticket found, page after page; a failure leaves the
+    // list as far as it was filled. The list ends in order of last update. On a background
+    // worker it tells its progress and stops at the next request when cancelled.
     void Pesquisar(const Filtros& filtros);
     // Reads one ticket again and stores it.
     void LerTicket(int id);
@@ -41,8 +44,9 @@ public:
     void Armazenar(const QJsonObject& issue);
     void OrdenarPorAtualizacao();
 
-    // PUT of a note, then the ticket is read again.
-    void AdicionarNota(int id, const QString& nota);
+    // PUT of a note (its failure throws: nothing was stored), then the ticket is read again.
+    // Returns empty, or what went wrong reading it back once the note was stored.
+    QString AdicionarNota(int id, const QString& nota);
     // Uploads the file under its cleaned name and attaches it, then reads the ticket again.
     // False when an attachment of that cleaned name is already listed (nothing is sent).
     bool AdicionarAnexo(int id, const QString& caminho);

@@ -52,8 +52,12 @@ void TfrmAdicionarNotas::btGravarNotaClick()
         Alerta(QStringLiteral("Informe a Descrição da Nota."));
         return;
     }
-    // A note that did not reach the tracker is told, and the panel stays with the text.
-    if (!ExecucaoSegura::Executar([&] { m_pesquisa.Pesquisa().AdicionarNota(m_id, nota); })) return;
+    // A note that did not reach the tracker is told, and the panel stays with the text; one
+    // that did is never sent again, even when the ticket could not be read back.
+    QString leitura;
+    if (!ExecucaoSegura::Executar([&] { leitura = m_pesquisa.Pesquisa().AdicionarNota(m_id, nota); })) return;
+    mmNota->clear();
     m_pesquisa.MostrarTickets(m_id);
+    if (!leitura.isEmpty()) Alerta(leitura);
     accept();
 }

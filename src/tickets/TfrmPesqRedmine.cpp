@@ -4,11 +4,15 @@
 #include "ExecucaoSegura.h"
 #include "PesquisaTickets.h"
 #include "TfrmDadosTicket.h"
+#include "controls/ProgressoTrabalho.h"
 #include "core/TSistema.h"
 #include "framework/TfMdiChild.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,9 +36,21 @@ TfrmPesqRedmine::TfrmPesqRedmine(QWidget* owner, const QString& codigoEmpresa, c
     m_cliente = std::make_unique<ClienteRedmine>(ConfiguracaoTickets::Ler());
     m_pesquisa = std::make_unique<PesquisaTickets>(*m_cliente, codigoEmpresa, usuario);
     montarTela();
+    m_trabalho = new platform::TrabalhoSegundoPlano(this);
+    m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
 }
 
-TfrmPesqRedmine::~TfrmPesqRedmine() = default;
+TfrmPesqRedmine::~TfrmPesqRedmine()
+{
+    // The search works on the list and the client: it stops and its thread ends before they go.
+    delete m_trabalho;
+}
+
+void TfrmPesqRedmine::closeEvent(QCloseEvent* event)
+{
+    m_trabalho->Cancelar();
+    QDialog::closeEvent(event);
+}
 
 void TfrmPesqRedmine::Registrar()
 {
@@ -104,12 +120,16 @@ void TfrmPesqRedmine::montarTela()
     dbgTickets->setColumnWidth(1, 400);
     dbgTickets->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: %1; color: white; }")
                                   .arg(cor(16744448).name()));
-    btAbrirDadosTicket = new QPushButton(QStringLiteral("Abrir Dados Ticket"), this);
+    // The buttons' panel; a search's progress display covers the window from here.
+    pnBotoes = new QFrame(this);
+    pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
+    pnBotoes->setGeometry(0, 346, 931, 41);
+    btAbrirDadosTicket = new QPushButton(QStringLiteral("Abrir Dados Ticket"), pnBotoes);
     btAbrirDadosTicket->setObjectName(QStringLiteral("btAbrirDadosTicket"));
-    btAbrirDadosTicket->setGeometry(676, 350, 150, 30);
-    btFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    btAbrirDadosTicket->setGeometry(676, 4, 150, 30);
+    btFechar = new QPushButton(QStringLiteral("Fechar"), pnBotoes);
     btFechar->setObjectName(QStringLiteral("btFechar"));
-    btFechar->setGeometry(832, 350, 91, 30);
+    btFechar->setGeometry(832, 4, 91, 30);
     for (QPushButton* b : {btPesquisar, btAbrirDadosTicket, btFechar})
         b->setAutoDefault(false);
 
@@ -134,9 +154,19 @@ void TfrmPesqRedmine::btPesquisarClick()
     if (edDataInicial->date() != edDataInicial->minimumDate()) f.dataInicial = edDataInicial->date();
     if (edDataFinal->date() != edDataFinal->minimumDate()) f.dataFinal = edDataFinal->date();
     f.status = cbSituacao->currentData().toString();
-    ExecucaoSegura::Executar([&] { m_pesquisa->Pesquisar(f); });
-    // A failing search shows the list as far as it was filled.
-    MostrarTickets();
+    if (m_trabalho->EmAndamento()) return;
+    // The window keeps painting and can cancel; nothing here touches the list until the end.
+    PesquisaTickets* pesquisa = m_pesquisa.get();
+    m_trabalho->Iniciar(QStringLiteral("Pesquisando tickets..."), [pesquisa, f] { pesquisa->Pesquisar(f); },
+                        [this](const platform::TrabalhoSegundoPlano::Fim& fim) {
+                            // A failing or cancelled search shows the list as far as it was filled.
+                            MostrarTickets();
+                            if (fim.erro)
+                                Erro(fim.mensagem());
+                            else if (fim.cancelado)
+                                Alerta(QStringLiteral("Pesquisa cancelada: %1 ticket(s) lido(s).")
+                                           .arg(m_pesquisa->Tickets().size()));
+                        });
 }
 
 int TfrmPesqRedmine::TicketAtual() const

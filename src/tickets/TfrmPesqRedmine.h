@@ -5,6 +5,11 @@
 
 class ClienteRedmine;
 class PesquisaTickets;
+class ProgressoTrabalho;
+class QFrame;
+namespace platform {
+class TrabalhoSegundoPlano;
+}
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -27,6 +32,9 @@ public:
     // The grid again from the list, positioned on that ticket (or the first).
     void MostrarTickets(int idAtual = 0);
     int TicketAtual() const;
+    // The search runs on this worker, with its progress display over the window.
+    platform::TrabalhoSegundoPlano* Trabalho() const { return m_trabalho; }
+    ProgressoTrabalho* Progresso() const { return m_progresso; }
 
     QLineEdit* edTicket = nullptr;
     QLineEdit* edTexto = nullptr;
@@ -37,6 +45,7 @@ public:
     QComboBox* cbSituacao = nullptr;
     QPushButton* btPesquisar = nullptr;
     QTableWidget* dbgTickets = nullptr;
+    QFrame* pnBotoes = nullptr;
     QPushButton* btAbrirDadosTicket = nullptr;
     QPushButton* btFechar = nullptr;
 
@@ -46,6 +55,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void montarTela();
@@ -53,4 +63,6 @@ private:
 
     std::unique_ptr<ClienteRedmine> m_cliente;
     std::unique_ptr<PesquisaTickets> m_pesquisa;
+    platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
+    ProgressoTrabalho* m_progresso = nullptr;
 };

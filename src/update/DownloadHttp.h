@@ -11,8 +11,12 @@ class TUpdateService;
 class DownloadHttp
 {
 public:
-    // Throws ErroDownload with the transport's or server's message.
+    // Throws ErroDownload with the transport's or server's message. An answer that is not the
+    // file is refused too: an empty body (204 included), a redirect that was not followed, a
+    // body shorter than its announced length, or a page where a list (.csv, .txt) is expected.
+    // The environment's proxy is used; loopback addresses go direct.
     static void Baixar(const QString& url, const QString& arquivoDestino, TUpdateService& servico);
+    static bool EsperaLista(const QString& arquivo);
 
     static constexpr int kTempoConexaoMs = 15000;
     // A transfer that moves less than one byte a second for this long is given up.

@@ -38,7 +38,15 @@ void TWQDownloadList::Iniciar()
         m_arquivos[i].UltimoErro.clear();
     }
     m_indiceAtual = -1;
+    m_cancelada = false;
     ProximoArquivo();
+}
+
+void TWQDownloadList::Cancelar()
+{
+    if (!m_thread) return;
+    m_cancelada = true;
+    m_thread->Cancelar();
 }
 
 QList<const TWQDownloadItem*> TWQDownloadList::Falhas() const
@@ -55,6 +63,7 @@ void TWQDownloadList::ProximoArquivo()
     int i = m_indiceAtual + 1;
     while (i < m_arquivos.Count() && !m_arquivos[i].Enabled)
         ++i;
+    if (m_cancelada) i = m_arquivos.Count();
     m_indiceAtual = i;
     if (m_indiceAtual < m_arquivos.Count()) {
         BaixarArquivo(m_indiceAtual);

@@ -42,6 +42,10 @@ public:
     void Iniciar();
     // Items whose download failed in the last batch.
     QList<const TWQDownloadItem*> Falhas() const;
+    // Stops the running download (its destination keeps its old file) and skips the items
+    // after it; the batch then completes as usual, with Cancelada() true.
+    void Cancelar();
+    bool Cancelada() const { return m_cancelada; }
 
 signals:
     void Progresso(int indice, qint64 maximo, qint64 posicao);
@@ -57,4 +61,5 @@ private:
     QString m_urlServidor;
     int m_indiceAtual = -1;
     TThreadUpdate* m_thread = nullptr;
+    bool m_cancelada = false;
 };

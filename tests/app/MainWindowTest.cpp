@@ -3,7 +3,11 @@
 #include "app/TfrmLancEstProdCxUnitEnt.h"
 #include "app/TfrmPrinc.h"
 
+#include "platform/BloqueioArquivo.h"
+#include "support/TestDatabase.h"
+
 #include <QAction>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -39,6 +43,10 @@ TEST_F(MainWindowTest, F1OpensTheExitWindowAndTheSameWindowComesBackWithItsState
     EXPECT_EQ(p.TelaPadrao(), QStringLiteral("PRINCIPAL")); // no Gavinet.Ini
     EXPECT_EQ(p.acaoSaida()->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(p.acaoEntrada()->shortcut(), QKeySequence(Qt::Key_F2));
+    // The keys are told on the window's foot.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.lbAtalhos() != nullptr && p.lbAtalhos()->isVisible(); }));
+    EXPECT_EQ(p.lbAtalhos()->text(),
+              QStringLiteral("F1 - Saída do estoque pela caixa unitária        F2 - Entrada no estoque pela caixa unitária"));
 
     quandoModalAbrir([](TfrmLancEstProdCxUnit& j) { bipar(j, QStringLiteral("123")); });
     p.acaoSaida()->trigger();
@@ -141,6 +149,35 @@ TEST_F(MainWindowSettingsTest, AnUnknownDriverLeavesTheConnectionUnconfiguredUnt
     for (const auto& c : caixas.shown())
         mensagemDaConexao |= c.text == QStringLiteral("Ocorreu um erro ao carregar os parâmetros.");
     EXPECT_TRUE(mensagemDaConexao);
+}
+
+// Another program has the database open with the embedded engine, which holds the file for
+// itself: the message says so and how to share it, instead of a bare failure to read PARAM.
+TEST_F(MainWindowSettingsTest, ASecondProgramOnTheSameEmbeddedDatabaseIsToldWhyItCannotOpenIt)
+{
+    const testing_support::TestDatabase origem(testing_support::TestDatabase::Kind::Principal, Mode::Embedded);
+    const QString arquivo = m_dir.filePath(QStringLiteral("GAVINET.FDB"));
+    ASSERT_TRUE(QFile::copy(origem.location(), arquivo));
+    QProcess outro;
+    outro.start(QStringLiteral("flock"), {QStringLiteral("-x"), arquivo, QStringLiteral("sleep"), QStringLiteral("600")});
+    ASSERT_TRUE(outro.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform::BloqueioArquivo::TravadoPorOutro(arquivo); }, 20000));
+    escreverIni(QStringLiteral("Parametros.ini"),
+                QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[Paths]\nDB=%1\n").arg(arquivo));
+
+    TfrmPrinc p;
+    caixas.clear();
+    EXPECT_ANY_THROW(Sistema()->LerParametro(QStringLiteral("SMTP"), QStringLiteral("HOST")));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text,
+              QStringLiteral("O banco de dados \"%1\" está aberto em outro programa deste computador.\r"
+                             "Aberto direto pelo arquivo, ele atende um programa por vez. Para usá-lo em vários "
+                             "programas ao mesmo tempo, sirva-o por um servidor Firebird e informe servidor:caminho "
+                             "(por exemplo 127.0.0.1:%1) em [Paths] DB do Parametros.ini.")
+                  .arg(arquivo));
+    caixas.clear();
+    outro.kill();
+    outro.waitForFinished();
 }
 
 } // namespace

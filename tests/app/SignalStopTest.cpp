@@ -119,6 +119,31 @@ TEST_P(SignalStopTest, TheProgramPostsThenStopsCleanlyOnTheSignal)
     EXPECT_EQ(lancamentos123(), 1);
 }
 
+// A settings file without [Banco]: the start-up error box is up when the signal comes, and the
+// program ends instead of going on to its main window.
+TEST_P(SignalStopTest, TheSignalEndsTheProgramWhileTheStartUpErrorShows)
+{
+    const QString exe = m_dir.filePath(QStringLiteral("Gavinet"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GAVINET_APP_EXECUTABLE), exe));
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    escreverIni(QStringLiteral("Parametros.ini"), QStringLiteral("[Paths]\nDB=x.fdb\n"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    programa.setProcessEnvironment(env);
+    programa.setWorkingDirectory(m_dir.path());
+    programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programa.start(exe, {});
+    ASSERT_TRUE(programa.waitForStarted());
+    ASSERT_EQ(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"), QStringLiteral("^Erro$")}), 0);
+
+    ::kill(static_cast<pid_t>(programa.processId()), GetParam());
+    ASSERT_TRUE(programa.waitForFinished(15000)) << "the program went on after the signal";
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(programa.exitCode(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, SignalStopTest, ::testing::Values(SIGTERM, SIGINT),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(i.param == SIGTERM ? "SIGTERM" : "SIGINT");

@@ -241,22 +241,40 @@ TEST_F(DownloadTabelaTest, ACutDownloadKeepsTheWholeOldFileAndSaysWhichFailed)
     EXPECT_TRUE(m_boxes.last().text.contains(QStringLiteral("LISTA_NCM.csv"))) << m_boxes.last().text.toStdString();
     EXPECT_TRUE(m_boxes.last().text.contains(QStringLiteral("TIPI.CSV")));
     EXPECT_FALSE(m_boxes.last().text.contains(QStringLiteral("GRUPO_TIPI.CSV")));
+    // Yesterday's list was there and went in; TIPI.CSV is not imported at all.
+    EXPECT_TRUE(m_boxes.last().text.endsWith(QStringLiteral("\nFoi importado o arquivo que já estava na pasta: LISTA_NCM.csv.")))
+        << m_boxes.last().text.toStdString();
     EXPECT_EQ(progresso.fechado, 1);
 }
 
-TEST_F(DownloadTabelaTest, AMalformedDownloadedListIsReportedAndImportsNothing)
+TEST_F(DownloadTabelaTest, AFailedListWithNoCopyOnDiskDoesNotClaimAnImport)
 {
-    servidor.definir("/dw/LISTA_NCM.csv",
-                     ServidorHttpRotas::texto(cp1252({QStringLiteral("NCM;DESCRICAO"), QStringLiteral("0101;Cavalos"),
-                                                      QStringLiteral("<html>manutenção</html>")})));
+    servidor.definir("/dw/LISTA_NCM.csv", ServidorHttpRotas::erro(404, "Not Found"));
     QSignalSpy concluido(dm.get(), &TdmTabelaTIPI::AtualizacaoConcluida);
     dm->AtualizarPorDownload(nullptr);
     ASSERT_TRUE(esperar(concluido));
     EXPECT_FALSE(concluido.first().at(0).toBool());
     ASSERT_EQ(m_boxes.count(), 1);
-    EXPECT_EQ(m_boxes.last().kind, MessageBoxes::Kind::Error);
-    EXPECT_TRUE(m_boxes.last().text.contains(QStringLiteral("\"LISTA_NCM.csv\", linha 3"))) << m_boxes.last().text.toStdString();
-    EXPECT_TRUE(linhas(QStringLiteral("0101")).empty());
+    EXPECT_TRUE(m_boxes.last().text.startsWith(QStringLiteral("Não foi possível baixar:\nLISTA_NCM.csv: ")))
+        << m_boxes.last().text.toStdString();
+    EXPECT_FALSE(m_boxes.last().text.contains(QStringLiteral("Foi importado")));
+}
+
+TEST_F(DownloadTabelaTest, StrayLinesOfADownloadedListAreSkippedAndTold)
+{
+    servidor.definir("/dw/LISTA_NCM.csv",
+                     ServidorHttpRotas::texto(cp1252({QStringLiteral("NCM;DESCRICAO"), QStringLiteral("0101;Cavalos"),
+                                                      QStringLiteral("<b>manutenção</b>")})));
+    QSignalSpy concluido(dm.get(), &TdmTabelaTIPI::AtualizacaoConcluida);
+    dm->AtualizarPorDownload(nullptr);
+    ASSERT_TRUE(esperar(concluido));
+    EXPECT_TRUE(concluido.first().at(0).toBool());
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.last().kind, MessageBoxes::Kind::Warning);
+    EXPECT_EQ(m_boxes.last().text,
+              QStringLiteral("Arquivo \"LISTA_NCM.csv\": 1 linha(s) ignorada(s) por não estarem no formato do arquivo; "
+                             "a primeira foi a linha 3: \"<b>manutenção</b>\"."));
+    EXPECT_EQ(linhas(QStringLiteral("0101")), Linhas{"0101|S|Cavalos|Cavalos|<null>|<null>|<null>"});
 }
 
 } // namespace

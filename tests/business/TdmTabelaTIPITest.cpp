@@ -81,35 +81,64 @@ TEST_F(TabelaTipiImportTest, Utf8ListKeepsItsAccents)
                      "frescas|<null>|<null>|<null>"});
 }
 
-struct CasoRuim
+struct CasoLinhaEstranha
 {
     const char* nome;
     QByteArray conteudo;
-    int linha;
+    int ignoradas;  // lines skipped; -1: the file is refused
+    int primeira;   // the first of them
 };
 
-TEST_F(TabelaTipiImportTest, ABadLineLeavesTheTableAsItWasAndIsNamed)
+// A line that is not "code;description" is skipped and told (how many, and the first); a file
+// with no valid line at all is refused and the table stays as it was.
+TEST_F(TabelaTipiImportTest, StrayLinesAreSkippedAndToldAndAFileWithoutAValidLineIsRefused)
 {
     const QByteArray bom = cp1252({QStringLiteral("NCM;DESCRICAO"), QStringLiteral("0101;Cavalos"),
                                    QStringLiteral("0101.21.00;Reprodutores")});
-    const std::vector<CasoRuim> casos{
-        {"error page saved in its place", bom + "<html><body>404 Not Found</body></html>\r\n", 4},
-        {"file cut in the middle of a code", bom + "0101.2", 4},
-        {"binary garbage", bom + QByteArray("0101\0\0\0;x\r\n", 12), 4},
-        {"letters in the code", bom + "ABCD;Descrição\r\n", 4},
+    const std::vector<CasoLinhaEstranha> casos{
+        {"a page line among the list", bom + "<html><body>404 Not Found</body></html>\r\n", 1, 4},
+        {"letters in a code, twice", bom + "ABCD;Descrição\r\nX9;Y\r\n", 2, 4},
+        {"control characters", bom + QByteArray("0101\0\0\0;x\r\n", 11), 1, 4},
+        {"a line cut before its \";\"", bom + "0101.2", 1, 4},
+        {"a code of another length is only left out", bom + "01012;Outra", 0, 0},
+        {"an error page saved in its place", "<html>\r\n<body>Manutenção</body>\r\n</html>\r\n", -1, 2},
+        {"the header alone", "NCM;DESCRICAO\r\n", -1, 0},
     };
-    for (const CasoRuim& c : casos) {
+    for (const CasoLinhaEstranha& c : casos) {
         SCOPED_TRACE(c.nome);
         gravarArquivo(TdmTabelaTIPI::kArquivoLista, c.conteudo);
-        try {
-            dm->ImportarListaNCM();
-            ADD_FAILURE() << "no error";
-        } catch (const ESistemaError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("\"LISTA_NCM.csv\""))) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("linha %1").arg(c.linha))) << e.message().toStdString();
+        if (c.ignoradas < 0) {
+            try {
+                dm->ImportarListaNCM();
+                ADD_FAILURE() << "no error";
+            } catch (const ESistemaError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("O arquivo \"LISTA_NCM.csv\" não tem nenhuma linha válida")))
+                    << e.message().toStdString();
+                if (c.primeira > 0) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("a primeira, linha %1").arg(c.primeira)))
+                        << e.message().toStdString();
+                }
+                EXPECT_TRUE(e.message().endsWith(QStringLiteral("A tabela não foi alterada.")));
+            }
+            EXPECT_TRUE(linhas(QStringLiteral("0101")).empty());
+            EXPECT_EQ(contar(), 8);
+            continue;
         }
-        EXPECT_TRUE(linhas(QStringLiteral("0101")).empty());
-        EXPECT_EQ(contar(), 8);
+        EXPECT_EQ(dm->ImportarListaNCM(), 2);
+        EXPECT_EQ(linhas(QStringLiteral("0101")).size(), 2u);
+        EXPECT_EQ(dm->IgnoradasLista().quantidade, c.ignoradas);
+        const QString aviso = dm->IgnoradasLista().Descricao(TdmTabelaTIPI::kArquivoLista);
+        if (c.ignoradas == 0) {
+            EXPECT_TRUE(aviso.isEmpty());
+        } else {
+            EXPECT_TRUE(aviso.startsWith(QStringLiteral("Arquivo \"LISTA_NCM.csv\": %1 linha(s) ignorada(s)").arg(c.ignoradas)))
+                << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(QStringLiteral("a primeira foi a linha %1").arg(c.primeira))) << aviso.toStdString();
+        }
+        db::Query limpar;
+        limpar.setConnection(Sistema()->connPrincipal());
+        limpar.setSql(QStringLiteral("delete from TABELA_TIPI where CODIGO_TT starting with '0101'"));
+        limpar.execSql();
     }
 }
 

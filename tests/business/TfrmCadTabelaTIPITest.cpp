@@ -1,7 +1,7 @@
 #include "TabelaTipiFixture.h"
 
 #include "business/ModeloTabelaTIPI.h"
-#include "business/ProgressoBarra.h"
+#include "business/ProgressoTabela.h"
 #include "business/TfrmCadTabelaTIPI.h"
 #include "business/TpfNovoNCM.h"
 #include "controls/TWQButton.h"
@@ -9,6 +9,16 @@
 #include "lookup/ClassesJanela.h"
 #include "lookup/TWQComboEditPesq.h"
 #include "support/ServidorHttpRotas.h"
+#include <QLabel>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include "platform/TrabalhoSegundoPlano.h"
+#include "controls/TPanelDraw.h"
+#include "controls/TProgresso.h"
+#include "db/Query.h"
+#include <QProgressBar>
+#include "controls/ProgressoTrabalho.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -297,13 +307,14 @@ TEST_F(CadTabelaTipiTest, RefreshFillsTheTableWithProgressShown)
 
     QTest::mouseClick(j->btAtualizar, Qt::LeftButton);
     EXPECT_FALSE(j->btAtualizar->isEnabled());
-    QPointer<ProgressoBarra> barra = j->Progresso();
+    QPointer<ProgressoTabela> barra = j->Progresso();
     ASSERT_TRUE(barra);
-    EXPECT_TRUE(barra->isVisible());
+    ASSERT_NE(barra->Exibicao(), nullptr);
+    EXPECT_TRUE(barra->Exibicao()->Folha()->isVisible()) << "the suite's progress display covers the window";
     EXPECT_EQ(barra->Texto(), QStringLiteral("Baixando Arquivos Tabela TIPI - NCM..."));
     int maiorValor = 0;
     ASSERT_TRUE(esperarAte([&] {
-        if (barra) maiorValor = std::max(maiorValor, barra->value());
+        if (barra) maiorValor = std::max(maiorValor, barra->Percentual());
         return !concluido.isEmpty();
     }));
     EXPECT_GT(maiorValor, 0);
@@ -330,8 +341,8 @@ TEST_F(CadTabelaTipiTest, ClosingTheWindowDuringASlowDownloadStopsIt)
     servidor.definir("/dw/ncm_un_trib.csv", lenta);
     TfrmCadTabelaTIPI* j = abrir(true);
     QTest::mouseClick(j->btAtualizar, Qt::LeftButton);
-    QPointer<ProgressoBarra> barra = j->Progresso();
-    ASSERT_TRUE(esperarAte([&] { return barra && barra->value() > 0; }, 10000));
+    QPointer<ProgressoTabela> barra = j->Progresso();
+    ASSERT_TRUE(esperarAte([&] { return barra && barra->Percentual() > 0; }, 10000));
 
     QTest::mouseClick(j->btFechar, Qt::LeftButton);
     EXPECT_TRUE(esperarAte([&] { return janela.isNull(); }, 5000)) << "the window is freed";
@@ -341,6 +352,83 @@ TEST_F(CadTabelaTipiTest, ClosingTheWindowDuringASlowDownloadStopsIt)
     EXPECT_EQ(lerArquivo(QStringLiteral("ncm_un_trib.csv")), "<ausente>");
     EXPECT_TRUE(QDir(pasta()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(m_boxes.count(), 0);
+}
+
+// The Omie list has no page limit: it is asked on the window's worker, the window shows the
+// suite's progress display, and "Cancelar" stops it with the old list file untouched.
+TEST_F(CadTabelaTipiTest, TheOmieListRunsOffTheWindowAndCancelarKeepsTheOldFile)
+{
+    ServidorHttpRotas omie([](const ServidorHttpRotas::Requisicao& r) {
+        const int pagina = QJsonDocument::fromJson(r.corpo)
+                               .object()
+                               .value(QStringLiteral("param"))
+                               .toArray()
+                               .at(0)
+                               .toObject()
+                               .value(QStringLiteral("nPagina"))
+                               .toInt();
+        QJsonArray lista{QJsonObject{{"cCodigo", QStringLiteral("01%1").arg(pagina, 2, 10, QLatin1Char('0'))},
+                                     {"cDescricao", "Seção"}}};
+        ServidorHttpRotas::Resposta resposta{200, "OK", "application/json; charset=utf-8",
+                                             QJsonDocument(QJsonObject{{"nPagina", pagina},
+                                                                       {"nTotPaginas", 500},
+                                                                       {"listaNCM", lista}})
+                                                 .toJson()};
+        resposta.esperaMs = 300;
+        return resposta;
+    });
+    gravarArquivo(TdmTabelaTIPI::kArquivoLista, "NCM;DESCRICAO\r\n0101;ANTERIOR\r\n");
+    TfrmCadTabelaTIPI* j = abrir(true);
+    j->dm()->ServidorOmie = omie.endereco();
+
+    QTest::mouseClick(j->btGeraArqListaNCM, Qt::LeftButton);
+    ASSERT_TRUE(esperarAte([&] { return j->ProgressoOmie()->Exibicao() != nullptr; }));
+    QLabel* rotulo = j->ProgressoOmie()->Exibicao()->Rotulo();
+    ASSERT_TRUE(esperarAte([&] { return rotulo->text().endsWith(QStringLiteral("página 2 de 500")); }))
+        << rotulo->text().toStdString();
+    EXPECT_FALSE(j->pnButton->isVisible()) << "the sheet covers the window";
+    QTest::mouseClick(j->ProgressoOmie()->btCancelar(), Qt::LeftButton);
+    j->Trabalho()->Aguardar();
+
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("Geração da lista cancelada. O arquivo LISTA_NCM.csv não foi alterado."));
+    m_boxes.clear();
+    EXPECT_EQ(lerArquivo(TdmTabelaTIPI::kArquivoLista), "NCM;DESCRICAO\r\n0101;ANTERIOR\r\n");
+    EXPECT_LT(omie.requisicoes().size(), 10);
+    EXPECT_TRUE(j->pnButton->isVisible());
+    EXPECT_TRUE(j->btGeraArqListaNCM->isEnabled());
+}
+
+// "Cancelar" on the refresh's display stops the download: the file keeps its old copy and
+// nothing is imported.
+TEST_F(CadTabelaTipiTest, CancelarStopsTheRefreshAndLeavesTheTableAsItWas)
+{
+    ServidorHttpRotas::Resposta lenta = ServidorHttpRotas::texto(QByteArray(60000, 'x'));
+    lenta.pedacos = 60;
+    lenta.esperaMs = 200;
+    servidor.definir("/dw/ncm_un_trib.csv", lenta);
+    gravarArquivo(TdmTabelaTIPI::kArquivoUnidades, "01012100;UN;Unidade\r\n");
+    gravarArquivo(TdmTabelaTIPI::kArquivoLista, "NCM;DESCRICAO\r\n0101;Cavalos\r\n");
+    const int antes = contar();
+    TfrmCadTabelaTIPI* j = abrir(true);
+    QSignalSpy concluido(j->dm(), &TdmTabelaTIPI::AtualizacaoConcluida);
+    QTest::mouseClick(j->btAtualizar, Qt::LeftButton);
+    QPointer<ProgressoTabela> barra = j->Progresso();
+    ASSERT_TRUE(esperarAte([&] { return barra && barra->Percentual() > 0; }, 10000));
+    ASSERT_NE(barra->btCancelar(), nullptr);
+    EXPECT_EQ(barra->btCancelar()->text(), QStringLiteral("Cancelar"));
+    QTest::mouseClick(barra->btCancelar(), Qt::LeftButton);
+    ASSERT_TRUE(esperarAte([&] { return !concluido.isEmpty(); }));
+
+    EXPECT_FALSE(concluido.first().at(0).toBool());
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("Atualização cancelada. A tabela não foi alterada."));
+    m_boxes.clear();
+    EXPECT_EQ(lerArquivo(TdmTabelaTIPI::kArquivoUnidades), "01012100;UN;Unidade\r\n");
+    EXPECT_EQ(contar(), antes);
+    EXPECT_EQ(servidor.requisicoes().size(), 1) << "no later file was asked for";
+    EXPECT_TRUE(esperarAte([&] { return barra.isNull(); }, 2000));
+    EXPECT_TRUE(j->btAtualizar->isEnabled());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -178,6 +179,41 @@ TEST_F(LogAtuAplicTest, OpensFromTheChildMenuWithTheReleasesOfThisCompany)
     EXPECT_EQ(pedidos[0].caminho, "/index.php/aplicativolog/listar");
     EXPECT_EQ(pedidos[0].cabecalhos.value("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(pedidos[0].corpo, "programa=QTX&form=FRMLANCESTPRODCXUNIT");
+}
+
+// A slow service: the child window shows the suite's progress display while it waits, and
+// "Cancelar" ends the wait with no window and no message.
+TEST_F(LogAtuAplicTest, ASlowServiceShowsTheProgressOnTheChildAndCancelarOpensNothing)
+{
+    ServidorHttpRotas::Resposta lenta = ServidorHttpRotas::json(kRespostaCompleta);
+    lenta.esperaMs = 30000;
+    iniciar(lenta);
+    TfrmLogAtuAplic::Registrar();
+    TfMdiChild filha(nullptr, QStringLiteral("/Teste"));
+    filha.setObjectName(QStringLiteral("frmLancEstProdCxUnit"));
+    filha.resize(600, 400);
+    filha.show();
+
+    QString texto;
+    bool cancelou = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* bt = filha.findChild<TWQButton*>(QStringLiteral("btCancelar"));
+        auto* rotulo = filha.findChild<QLabel*>(QStringLiteral("Rotulo"));
+        if (!bt || !rotulo || servidor->requisicoes().isEmpty()) return;
+        timer.stop();
+        texto = rotulo->text();
+        QTest::mouseClick(bt, Qt::LeftButton);
+        cancelou = true;
+    });
+    timer.start(20);
+    filha.Log1Click();
+
+    EXPECT_TRUE(cancelou);
+    EXPECT_EQ(texto, QStringLiteral("Consultando o log de alterações..."));
+    EXPECT_EQ(TfrmLogAtuAplic::frmLogAtuAplic(), nullptr) << "no window after a cancelled request";
+    EXPECT_EQ(filha.findChild<TWQButton*>(QStringLiteral("btCancelar")), nullptr) << "the display is gone";
+    EXPECT_EQ(m_boxes.count(), 0);
 }
 
 TEST_F(LogAtuAplicTest, SelectingAReleaseShowsItsDescription)

@@ -7,6 +7,7 @@
 #include "mail/PainelEnvioEmail.h"
 #include "mail/TfrmEnviarEmailPadrao.h"
 #include "platform/RecordingDesktopMailClient.h"
+#include "platform/TrabalhoSegundoPlano.h"
 #include "support/ServidorSmtpTeste.h"
 
 #include <QAction>
@@ -89,6 +90,28 @@ protected:
                 .arg(banco->location(), servidor->certificado()));
     }
 
+    // The station's [Email] settings (one "Key=value" a line); the database stays the fixture's.
+    void secaoEmail(const QString& linhas)
+    {
+        escreverIni(QStringLiteral("Parametros.ini"),
+                    QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[Paths]\nDB=%1\n"
+                                   "[Email]\n%2")
+                        .arg(banco->location(), linhas));
+    }
+
+    // Runs the window's event loop until the condition holds (a generous limit keeps a
+    // broken build from hanging); false when it never did.
+    static bool ate(const std::function<bool()>& condicao)
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!condicao()) {
+            if (relogio.elapsed() > 60000) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
     TfrmEnviarEmailPadrao& abrir()
     {
         janela = std::make_unique<TfrmEnviarEmailPadrao>(nullptr);
@@ -169,7 +192,11 @@ protected:
         QTest::mouseClick(janela->btEnviarEmail, Qt::LeftButton);
         EXPECT_TRUE(janela->pfEnviarEmail()->isVisible());
         QTest::mouseClick(janela->pfEnviarEmail()->btnEnviar, Qt::LeftButton);
+        aguardarEnvio();
     }
+
+    // The send runs on the window's worker; the window's loop runs until it has ended.
+    void aguardarEnvio() { janela->Trabalho()->Aguardar(); }
 
     QStringList log() const { return janela->pfEnviarEmail()->mmLog->toPlainText().split(QLatin1Char('\n')); }
 

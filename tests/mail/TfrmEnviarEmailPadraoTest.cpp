@@ -474,6 +474,7 @@ TEST_F(EnviarEmailTest, DesktopRouteHandsEachMessageToTheMailProgramAndListsFail
     QTest::mouseClick(j.pfEnviarEmail()->rbOutlook, Qt::LeftButton);
     j.pfEnviarEmail()->edSenha->clear(); // not needed for this route
     QTest::mouseClick(j.pfEnviarEmail()->btnEnviar, Qt::LeftButton);
+    aguardarEnvio();
 
     ASSERT_EQ(programaEmail.messages().size(), 2);
     EXPECT_EQ(programaEmail.messages()[0].to, QStringLiteral("ana@cliente.example"));
@@ -488,7 +489,9 @@ TEST_F(EnviarEmailTest, DesktopRouteHandsEachMessageToTheMailProgramAndListsFail
     EXPECT_EQ(erros.readAll(), QByteArray("bruno@cliente.example\r\nsemarroba\r\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("   Falha no envio para bruno@cliente.example")));
     ASSERT_EQ(caixas.count(), 2);
-    EXPECT_EQ(caixas.shown()[0].text, QStringLiteral("2 E-mails enviados."));
+    // Handed over, not sent: the mail program does the sending.
+    EXPECT_EQ(caixas.shown()[0].text,
+              QStringLiteral("2 email(s) entregue(s) ao programa de email do computador, que faz o envio."));
     EXPECT_EQ(caixas.shown()[1].kind, MessageBoxes::Kind::Warning);
     caixas.clear();
 }

@@ -458,7 +458,7 @@ TEST_F(TdmFastReportTest, EmailRoutesExportPdfAndHtmlBesideTheProgram)
     EXPECT_TRUE(executar(QStringLiteral("pdftotext"), {anexo, QStringLiteral("-")}).contains(QStringLiteral("Relatório por e-mail")));
     EXPECT_TRUE(QFileInfo::exists(QDir(m_dir.path()).filePath(QStringLiteral("Email/export.html"))));
 
-    // The desktop route: the HTML export becomes the body; its failure does not stop the report.
+    // The desktop route: the HTML export becomes the body; its failure is told, not thrown.
     r.EmailPadrao = false;
     r.AssuntoEmail = QStringLiteral("Assunto");
     EXPECT_NO_THROW(r.EnviarEmail());
@@ -466,6 +466,12 @@ TEST_F(TdmFastReportTest, EmailRoutesExportPdfAndHtmlBesideTheProgram)
     EXPECT_EQ(desktop[0], QStringLiteral("Assunto"));
     EXPECT_TRUE(desktop[1].contains(QStringLiteral("Relatorio por e-mail"))) << desktop[1].left(300).toStdString();
     EXPECT_EQ(desktop[2], anexo);
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().kind, MessageBoxes::Kind::Warning);
+    EXPECT_TRUE(caixas.last().text.startsWith(
+        QStringLiteral("O relatório não foi entregue a um programa de email deste computador: o programa de e-mail falhou\n")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
 }
 
 TEST_F(TdmFastReportTest, DatasetsWithTheirOwnQueryReadTheDatabase)

@@ -49,6 +49,8 @@ ServidorSmtpTeste::ServidorSmtpTeste(const Opcoes& opcoes)
     QStringList args{script(), QStringLiteral("--folder"), m_pasta.path()};
     for (const QString& r : opcoes.recusar)
         args << QStringLiteral("--refuse") << r;
+    if (opcoes.esperaDestinatarioS > 0) args << QStringLiteral("--delay") << QString::number(opcoes.esperaDestinatarioS);
+    if (opcoes.smtpUtf8) args << QStringLiteral("--smtputf8");
     if (!opcoes.usuario.isEmpty())
         args << QStringLiteral("--user") << opcoes.usuario << QStringLiteral("--password") << opcoes.senha;
     if (opcoes.modo != Modo::Simples) {

@@ -29,6 +29,8 @@ public:
         QString usuario; // with a user, login is required
         QString senha;
         QStringList recusar; // recipients answered with 550
+        double esperaDestinatarioS = 0; // a slow server: this long before it answers each recipient
+        bool smtpUtf8 = false;      // offers SMTPUTF8 (addresses with letters outside ASCII)
     };
 
     explicit ServidorSmtpTeste(const Opcoes& opcoes);

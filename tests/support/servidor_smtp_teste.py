@@ -19,6 +19,16 @@ from email.parser import BytesParser
 from aiosmtpd.smtp import SMTP, AuthResult
 
 
+def texto(valor):
+    """A header as text: raw UTF-8 bytes (SMTPUTF8 messages) arrive as escaped surrogates."""
+    s = str(valor)
+    try:
+        s.encode("utf-8")
+        return s
+    except UnicodeEncodeError:
+        return s.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+
+
 def parts_of(msg):
     out = []
     for part in msg.walk():
@@ -29,7 +39,7 @@ def parts_of(msg):
             "content_id": part.get("Content-ID"),
             "disposition": part.get_content_disposition(),
             "filename": part.get_filename(),
-            "raw_headers": {k: v for k, v in part.raw_items()},
+            "raw_headers": {k: texto(v) for k, v in part.raw_items()},
             "raw_content_type": str(part.get("Content-Type", "")),
             "raw_disposition": str(part.get("Content-Disposition", "")),
             "payload_base64": base64.b64encode(payload).decode("ascii"),
@@ -40,12 +50,16 @@ def parts_of(msg):
 
 
 class Handler:
-    def __init__(self, folder, refuse):
+    def __init__(self, folder, refuse, delay):
         self.folder = folder
         self.refuse = {r.lower() for r in refuse}
+        self.delay = delay
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.delay:
+            # A slow server: each recipient is answered late, before any message text has come.
+            await asyncio.sleep(self.delay)
         if address.lower() in self.refuse:
             return "550 5.1.1 Destinatario recusado pelo servidor de teste"
         envelope.rcpt_tos.append(address)
@@ -63,7 +77,7 @@ class Handler:
             "rcpt_tos": envelope.rcpt_tos,
             "login": session.auth_data.login.decode() if session.authenticated and session.auth_data else None,
             "tls": session.ssl is not None or server.transport.get_extra_info("ssl_object") is not None,
-            "headers": {k: str(v) for k, v in msg.items()},
+            "headers": {k: texto(v) for k, v in msg.items()},
             "header_lines": [line for line in data.split(b"\r\n\r\n", 1)[0].decode("ascii", "replace").split("\r\n")],
             "parts": parts_of(msg),
         }
@@ -82,9 +96,12 @@ def main():
     ap.add_argument("--cert")
     ap.add_argument("--key")
     ap.add_argument("--mode", choices=["plain", "implicit", "starttls"], default="plain")
+    ap.add_argument("--delay", type=float, default=0, help="seconds before answering each recipient")
+    ap.add_argument("--smtputf8", action="store_true", help="offer SMTPUTF8")
+    ap.add_argument("--port", type=int, default=0, help="port to listen on (0: a free one)")
     a = ap.parse_args()
 
-    handler = Handler(a.folder, a.refuse)
+    handler = Handler(a.folder, a.refuse, a.delay)
     context = None
     if a.mode != "plain":
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
@@ -95,7 +112,7 @@ def main():
         return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
     def factory():
-        kwargs = dict(hostname="teste.local", ident="Servidor SMTP de teste")
+        kwargs = dict(hostname="teste.local", ident="Servidor SMTP de teste", enable_SMTPUTF8=a.smtputf8)
         if a.user:
             kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=False)
         if a.mode == "starttls":
@@ -105,7 +122,7 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(loop.create_server(
-        factory, host="127.0.0.1", port=0, ssl=context if a.mode == "implicit" else None))
+        factory, host="127.0.0.1", port=a.port, ssl=context if a.mode == "implicit" else None))
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
 
     # The test holds our stdin open; when its process ends, even by a crash, so do we.

@@ -22,6 +22,7 @@
 #include "tickets/TfrmPesqRedmine.h"
 #include "tickets/TfrmRedmineInterno.h"
 #include "tickets/TfrmValidarEmail.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -266,6 +267,7 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
         EXPECT_EQ(p->cbSituacao->currentText(), QStringLiteral("Todas"));
         digitar(p->edTexto, marca + QStringLiteral(" com erro & travada"));
         clicar(p->btPesquisar);
+        p->Trabalho()->Aguardar(); // the search runs on the window's worker
         ASSERT_EQ(p->dbgTickets->rowCount(), 1);
         EXPECT_EQ(p->dbgTickets->item(0, 0)->text(), QString::number(id));
         EXPECT_EQ(p->dbgTickets->item(0, 5)->text(), QStringLiteral("QTX"));

@@ -77,6 +77,7 @@ public:
          QStringLiteral("maria.goncalves@exemplo.com.br")}};
     QString codigoValido = QStringLiteral("482913");
     QList<QMap<QString, QString>> usuariosCriados;
+    bool recusarCriacao = false; // user creation answers 500
     testing_support::ServidorHttpRotas servidor;
 
 private:
@@ -119,6 +120,7 @@ private:
             return json({{"users", lista}});
         }
         if (rota == "/v2/index.php/redmine/usuario" && r.metodo == "POST") {
+            if (recusarCriacao) return {500, "Internal Server Error", "text/plain", "falha ao criar o usuario"};
             QMap<QString, QString> campos;
             for (const char* c : {"nome", "sobrenome", "email", "usuario", "senha"})
                 campos.insert(QString::fromLatin1(c), r.campoFormulario(QString::fromLatin1(c)));

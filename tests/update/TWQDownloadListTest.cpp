@@ -11,6 +11,9 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using testing_support::ServidorHttpRotas;
 using R = TWQDownloadItem::Resultado;
@@ -210,6 +213,101 @@ TEST_F(DownloadListTest, FailedDownloadsLeaveThePreviousFileAndAreReported)
         EXPECT_TRUE(item->UltimoErro.startsWith(QStringLiteral("Erro na Requisição"))) << item->UltimoErro.toStdString();
     EXPECT_TRUE(lista.Arquivos()[1].UltimoErro.contains(QStringLiteral("500"))) << lista.Arquivos()[1].UltimoErro.toStdString();
     EXPECT_TRUE(lista.Arquivos()[2].UltimoErro.contains(QStringLiteral("404")));
+}
+
+struct CasoNaoArquivo
+{
+    const char* nome;
+    ServidorHttpRotas::Resposta resposta;
+    QString motivo; // in the item's error
+};
+
+// An answer that is not the file never replaces the good copy, and the error says why.
+TEST_F(DownloadListTest, AnAnswerThatIsNotTheFileNeverReplacesTheGoodCopy)
+{
+    const QList<CasoNaoArquivo> casos{
+        {"corpo vazio", ServidorHttpRotas::texto(""), QStringLiteral("resposta vazia")},
+        {"204", ServidorHttpRotas::Resposta{204, "No Content", "text/plain", ""}, QStringLiteral("204")},
+        {"redirecionamento sem destino", ServidorHttpRotas::Resposta{302, "Found", "text/html", ""},
+         QStringLiteral("302")},
+        {"pagina HTML", ServidorHttpRotas::Resposta{200, "OK", "text/html; charset=utf-8", "<!DOCTYPE html><p>Aviso</p>"},
+         QStringLiteral("página no lugar do arquivo")},
+        {"pagina sem tipo", ServidorHttpRotas::texto("  <html><body>Manutenção</body></html>"),
+         QStringLiteral("página no lugar do arquivo")},
+    };
+    for (const CasoNaoArquivo& c : casos) {
+        SCOPED_TRACE(c.nome);
+        servidor.definir("/dw/lista.csv", c.resposta);
+        lista.Arquivos().Clear();
+        lista.Arquivos().Add(QStringLiteral("lista.csv"), QStringLiteral("%APP%\\t\\"), TWQDownloadType::tdSempreBaixar);
+        gravar(QStringLiteral("t/lista.csv"), "anterior");
+        concluidos = 0;
+        lista.Iniciar();
+        ASSERT_TRUE(esperarConclusao());
+        EXPECT_EQ(ler("t/lista.csv"), "anterior");
+        EXPECT_EQ(arquivosEm("t"), QStringList{"lista.csv"});
+        ASSERT_EQ(lista.Falhas().size(), 1);
+        EXPECT_TRUE(lista.Falhas()[0]->UltimoErro.contains(c.motivo)) << lista.Falhas()[0]->UltimoErro.toStdString();
+    }
+}
+
+// Sets environment variables for one test and puts them back.
+class AmbienteTemporario
+{
+public:
+    void definir(const char* nome, const QByteArray& valor)
+    {
+        guardar(nome);
+        qputenv(nome, valor);
+    }
+    void remover(const char* nome)
+    {
+        guardar(nome);
+        qunsetenv(nome);
+    }
+    ~AmbienteTemporario()
+    {
+        for (const auto& [nome, valor] : m_antes) {
+            if (valor.has_value())
+                qputenv(nome.constData(), *valor);
+            else
+                qunsetenv(nome.constData());
+        }
+    }
+
+private:
+    void guardar(const char* nome)
+    {
+        m_antes.push_back({nome, qEnvironmentVariableIsSet(nome) ? std::optional(qgetenv(nome)) : std::nullopt});
+    }
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_antes;
+};
+
+TEST_F(DownloadListTest, TheEnvironmentsProxyIsUsedAndLoopbackGoesDirect)
+{
+    ServidorHttpRotas proxy(ServidorHttpRotas::texto("pelo proxy"));
+    AmbienteTemporario ambiente;
+    ambiente.definir("http_proxy", proxy.endereco().toUtf8());
+    ambiente.remover("no_proxy");
+    ambiente.remover("NO_PROXY");
+    servidor.definir("/dw/direto.csv", ServidorHttpRotas::texto("direto"));
+
+    lista.setUrlServidor(QStringLiteral("http://downloads.gavinet.invalid/dw/"));
+    lista.Arquivos().Add(QStringLiteral("remoto.csv"), QStringLiteral("%APP%\\t\\"), TWQDownloadType::tdSempreBaixar);
+    lista.Iniciar();
+    ASSERT_TRUE(esperarConclusao());
+    EXPECT_EQ(ler("t/remoto.csv"), "pelo proxy");
+    ASSERT_EQ(proxy.requisicoes().size(), 1);
+    EXPECT_EQ(proxy.requisicoes()[0].caminho, QByteArray("http://downloads.gavinet.invalid/dw/remoto.csv"));
+
+    lista.setUrlServidor(servidor.endereco() + QStringLiteral("/dw/"));
+    lista.Arquivos().Clear();
+    lista.Arquivos().Add(QStringLiteral("direto.csv"), QStringLiteral("%APP%\\t\\"), TWQDownloadType::tdSempreBaixar);
+    concluidos = 0;
+    lista.Iniciar();
+    ASSERT_TRUE(esperarConclusao());
+    EXPECT_EQ(ler("t/direto.csv"), "direto");
+    EXPECT_EQ(proxy.requisicoes().size(), 1) << "127.0.0.1 never goes through the proxy";
 }
 
 TEST_F(DownloadListTest, UnreachableServerFailsEveryItemAndStillCompletes)

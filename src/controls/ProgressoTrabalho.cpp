@@ -1,0 +1,129 @@
+#include "ProgressoTrabalho.h"
+
+#include "TPanelDraw.h"
+#include "TProgresso.h"
+#include "TWQButton.h"
+#include "db/Query.h"
+#include "platform/TrabalhoSegundoPlano.h"
+#include <QProgressBar>
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace {
+constexpr int kEscala = 1000;
+
+// A long text (a recipient's address) on a narrow sheet gets a smaller font rather than cut ends.
+void caber(QLabel* rotulo)
+{
+    if (!rotulo) return;
+    QFont f = rotulo->font();
+    f.setPointSize(14);
+    while (f.pointSize() > 8 && QFontMetrics(f).horizontalAdvance(rotulo->text()) > rotulo->width() - 8)
+        f.setPointSize(f.pointSize() - 1);
+    rotulo->setFont(f);
+}
+} // namespace
+
+ProgressoTrabalho::ProgressoTrabalho(platform::TrabalhoSegundoPlano* trabalho, QWidget* painel)
+    : QObject(trabalho), m_trabalho(trabalho), m_painel(painel)
+{
+    using T = platform::TrabalhoSegundoPlano;
+    connect(trabalho, &T::Iniciado, this, &ProgressoTrabalho::iniciar);
+    connect(trabalho, &T::Progresso, this, &ProgressoTrabalho::progresso);
+    connect(trabalho, &T::Concluido, this, &ProgressoTrabalho::fechar);
+}
+
+ProgressoTrabalho::~ProgressoTrabalho()
+{
+    // Destroyed with the work, usually as its window goes: no events may run now.
+    if (m_progresso) m_progresso->Descartar();
+}
+
+TWQButton* ProgressoTrabalho::btCancelar() const
+{
+    return m_btCancelar;
+}
+
+void ProgressoTrabalho::iniciar(const QString& texto)
+{
+    if (!m_painel) return;
+    fechar();
+    m_fecharPendente = false;
+    m_atualizando = true;
+    m_progresso = std::make_unique<TProgresso>(m_painel, true);
+    m_progresso->DefinirTotal(kEscala);
+    if (TPanelDraw* folha = m_progresso->Folha()) {
+        m_btCancelar = new TWQButton(QStringLiteral("Cancelar"), QStringLiteral("CANCELAR"), folha);
+        m_btCancelar->setObjectName(QStringLiteral("btCancelar"));
+        const int largura = 130;
+        const int altura = 30;
+        m_btCancelar->setGeometry(folha->width() - largura - 8, folha->height() - 24 - altura - 8, largura,
+                                  altura);
+        m_btCancelar->show();
+        m_btCancelar->raise();
+        connect(m_btCancelar, &QPushButton::clicked, this, &ProgressoTrabalho::cancelar);
+    }
+    m_texto = texto;
+    m_progresso->DefinirTexto(texto);
+    if (m_progresso) caber(m_progresso->Rotulo());
+    m_atualizando = false;
+    if (m_fecharPendente) fechar();
+}
+
+void ProgressoTrabalho::progresso(const QString& texto, qint64 maximo, qint64 posicao)
+{
+    if (!m_progresso) return;
+    // News that arrive while the display is busy painting the last ones are shown right after.
+    m_pendente = Noticia{texto, maximo, posicao};
+    if (m_atualizando) return;
+    m_atualizando = true;
+    while (m_pendente && m_progresso) {
+        const Noticia n = *m_pendente;
+        m_pendente.reset();
+        // Once asked to stop, the display says so rather than what the work reports.
+        if (!m_trabalho->CancelamentoPedido() && !n.texto.isEmpty() && n.texto != m_texto) {
+            m_texto = n.texto;
+            m_progresso->DefinirTexto(n.texto);
+            if (m_progresso) caber(m_progresso->Rotulo());
+        }
+        if (m_progresso && n.maximo > 0) {
+            const qint64 escalado = qBound<qint64>(0, n.posicao, n.maximo) * kEscala / n.maximo;
+            m_progresso->DefinirPosicao(static_cast<int>(escalado) - 1);
+        }
+    }
+    m_atualizando = false;
+    if (m_fecharPendente) fechar();
+}
+
+void ProgressoTrabalho::cancelar()
+{
+    m_trabalho->Cancelar();
+    if (m_btCancelar) {
+        m_btCancelar->setEnabled(false);
+        m_btCancelar->setText(QStringLiteral("Cancelando..."));
+    }
+    if (m_progresso && !m_atualizando) {
+        m_atualizando = true;
+        m_texto = QStringLiteral("Cancelando...");
+        m_progresso->DefinirTexto(m_texto);
+        m_atualizando = false;
+        if (m_fecharPendente) fechar();
+    }
+}
+
+void ProgressoTrabalho::fechar()
+{
+    if (m_atualizando) {
+        m_fecharPendente = true;
+        return;
+    }
+    m_fecharPendente = false;
+    if (!m_progresso) return;
+    m_atualizando = true;
+    // The button lives on the sheet, which Fechar frees.
+    std::unique_ptr<TProgresso> p = std::move(m_progresso);
+    p->Fechar();
+    p.reset();
+    m_atualizando = false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class TProgresso;
+class TWQButton;
+namespace platform {
+class TrabalhoSegundoPlano;
+}
+
+// The suite's progress display over a window while its background work runs: TProgresso on
+// the host panel with what is being done and how far, and a "Cancelar" button on its sheet
+// that asks the work to stop. Shown when the work starts, closed when it ends.
+class ProgressoTrabalho : public QObject
+{
+    Q_OBJECT
+public:
+    ProgressoTrabalho(platform::TrabalhoSegundoPlano* trabalho, QWidget* painel);
+    ~ProgressoTrabalho() override;
+
+    // The display while the work runs, else nullptr.
+    TProgresso* Exibicao() const { return m_progresso.get(); }
+    TWQButton* btCancelar() const;
+    // The text shown last.
+    QString Texto() const { return m_texto; }
+
+private:
+    void iniciar(const QString& texto);
+    void progresso(const QString& texto, qint64 maximo, qint64 posicao);
+    void cancelar();
+    void fechar();
+
+    platform::TrabalhoSegundoPlano* m_trabalho;
+    QPointer<QWidget> m_painel;
+    std::unique_ptr<TProgresso> m_progresso;
+    QPointer<TWQButton> m_btCancelar;
+    QString m_texto;
+    // TProgresso lets pending events run inside its calls; an end arriving then waits for it.
+    bool m_atualizando = false;
+    bool m_fecharPendente = false;
+    struct Noticia
+    {
+        QString texto;
+        qint64 maximo = 0;
+        qint64 posicao = 0;
+    };
+    std::optional<Noticia> m_pendente;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <curl/system.h>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+// The user asked the work to stop; what was done before the request stays, nothing after it.
+class ErroCancelado : public std::runtime_error
+{
+public:
+    ErroCancelado() : std::runtime_error("Operação cancelada pelo usuário.") {}
+    static QString Texto() { return QStringLiteral("Operação cancelada pelo usuário."); }
+};
+
+// One window's outside work on one worker thread: the window stays responsive, hears what is
+// being done (Progresso, Registro) and how it ended (Concluido), all in its own thread, and
+// can cancel. The request is seen at the next check of the work (CanceladoAqui, and libcurl's
+// progress callback between reads, about once a second). Destroying the object cancels the
+// work and waits for its thread, so a window closed mid-request leaves no thread behind.
+class TrabalhoSegundoPlano : public QObject
+{
+    Q_OBJECT
+public:
+    struct Fim
+    {
+        bool cancelado = false;
+        std::exception_ptr erro; // what the work threw, other than the cancellation
+        // The error's text (ESistemaError, ErroHttp and the like carry theirs in what()).
+        QString mensagem() const;
+    };
+    using Tarefa = std::function<void()>;
+    using AoConcluir = std::function<void(const Fim&)>;
+
+    explicit TrabalhoSegundoPlano(QObject* dono = nullptr);
+    ~TrabalhoSegundoPlano() override;
+
+    // Runs the task on a new worker; aoConcluir runs in this object's thread once the worker
+    // has ended. Throws std::logic_error while another task runs.
+    void Iniciar(const QString& texto, Tarefa tarefa, AoConcluir aoConcluir = {});
+    bool EmAndamento() const { return m_estado != nullptr; }
+    // Asks the running task to stop; it ends soon after with Fim::cancelado.
+    void Cancelar();
+    bool CancelamentoPedido() const;
+    // Runs the event loop until the task has ended (tests, and callers that must wait).
+    void Aguardar();
+
+    // --- called by the task, on its worker ---
+    // What is being done now, and how far (maximo 0: not known).
+    static void Informar(const QString& texto, qint64 maximo = 0, qint64 posicao = 0);
+    // A line for the window's log.
+    static void Registrar(const QString& linha);
+    // True when the work running on this thread was asked to stop.
+    static bool CanceladoAqui();
+    // Throws ErroCancelado when so.
+    static void PararSeCancelado();
+    // For libcurl's CURLOPT_XFERINFOFUNCTION: non-zero aborts the transfer when cancelled.
+    static int ProgressoCurl(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+signals:
+    void Iniciado(const QString& texto);
+    void Progresso(const QString& texto, qint64 maximo, qint64 posicao);
+    void Registro(const QString& linha);
+    void Concluido(bool cancelado);
+
+private:
+    struct Estado;
+    class Executor;
+    void terminou();
+
+    // The work running on this thread, if any.
+    static thread_local Estado* s_estado;
+
+    std::shared_ptr<Estado> m_estado;
+    Executor* m_thread = nullptr;
+    AoConcluir m_aoConcluir;
+};
+
+} // namespace platform
