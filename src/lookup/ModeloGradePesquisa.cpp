@@ -1,6 +1,6 @@
 #include "ModeloGradePesquisa.h"
 
-#include "reports/FormatoRelatorio.h"
+#include "core/FormatoRelatorio.h"
 
 ModeloGradePesquisa::ModeloGradePesquisa(db::ClientDataSet* dataSet, QObject* parent)
     : QAbstractProxyModel(parent), m_fonte(new db::DataSetModel(dataSet, this))

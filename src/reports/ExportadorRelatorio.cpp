@@ -1,7 +1,7 @@
 #include "ExportadorRelatorio.h"
 
 #include "ErroRelatorio.h"
-#include "FormatoRelatorio.h"
+#include "core/FormatoRelatorio.h"
 #include "PintorRelatorio.h"
 
 #include "db/Win1252.h"

@@ -1,7 +1,7 @@
 #include "ExpressaoRelatorio.h"
 
 #include "ErroRelatorio.h"
-#include "FormatoRelatorio.h"
+#include "core/FormatoRelatorio.h"
 
 #include <QDateTime>
 

@@ -3,7 +3,7 @@
 #include "ErroRelatorio.h"
 #include "ExpressaoRelatorio.h"
 #include "FonteDados.h"
-#include "FormatoRelatorio.h"
+#include "core/FormatoRelatorio.h"
 #include "MedidorTexto.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "reports/PintorRelatorio.h"
 #include "reports/ExpressaoRelatorio.h"
 #include "reports/FonteClientDataSet.h"
-#include "reports/FormatoRelatorio.h"
+#include "core/FormatoRelatorio.h"
 #include "reports/MotorRelatorio.h"
 
 #include <gtest/gtest.h>
