@@ -19,7 +19,9 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 
 QString script()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("servidor_smtp_teste.py"));
+    // An absolute path, so the tests find it from any folder (a compiler cache may make
+    // __FILE__ relative).
+    return QStringLiteral(GAVINET_TESTS_DIR "/support/servidor_smtp_teste.py");
 }
 
 } // namespace
