@@ -135,6 +135,7 @@ TEST_F(RedmineTest, TicketCreatedThroughTheWindowIsWhatRedmineHolds)
             EXPECT_EQ(j->dbgAnexo->rowCount(), 1);
             EXPECT_EQ(j->dbgAnexo->item(0, 1)->text(), QStringLiteral("RelatoriodeErro.txt"));
             clicar(j->btAddTarefaRedmine);
+            j->Trabalho()->Aguardar();
             criado = j->Cadastro().IdCriado();
             // One window sends one ticket.
             EXPECT_FALSE(j->btAddTarefaRedmine->isEnabled());
@@ -206,11 +207,14 @@ TEST_F(RedmineTest, RequesterWithoutEmailProvesTheCodeAndIsStoredBeforeTheTicket
         quandoModal<TfrmValidarEmail>([&](TfrmValidarEmail* v) {
             digitar(v->edCodValidacaoEmail, QStringLiteral("000000"));
             QTest::keyClick(v->edCodValidacaoEmail, Qt::Key_Return);
+            v->Trabalho()->Aguardar();
             EXPECT_EQ(caixas.last().text, QStringLiteral("Código de validação inválido."));
             EXPECT_TRUE(v->isVisible());
             v->edCodValidacaoEmail->clear();
             digitar(v->edCodValidacaoEmail, fabricante.codigoValido);
             QTest::keyClick(v->edCodValidacaoEmail, Qt::Key_Return);
+            v->Trabalho()->Aguardar();
+            EXPECT_FALSE(v->isVisible()) << "a proven code closes the window";
             validou = true;
         });
         clicar(p->btGravarDadosSolicitante);
@@ -443,6 +447,7 @@ TEST_F(RedmineTest, FailuresShowTheirMessagesAndNothingIsReportedCreated)
             digitar(j->dbDescricao, QStringLiteral("Segue o arquivo."));
             clicar(j->btAddAnexo);
             clicar(j->btAddTarefaRedmine);
+            j->Trabalho()->Aguardar();
             EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
             EXPECT_TRUE(caixas.last().text.startsWith(
                 QStringLiteral("Erro ao gerar Token do arquivo grande.bin\rHTTP/1.1 422")))
@@ -467,6 +472,7 @@ TEST_F(RedmineTest, TrackerDownIsAnErrorAndNoTicket)
             digitar(j->dbTitulo, QStringLiteral("Sem tracker"));
             digitar(j->dbDescricao, QStringLiteral("Teste."));
             clicar(j->btAddTarefaRedmine);
+            j->Trabalho()->Aguardar();
             j->close();
         },
         [](TfrmCadRedmine* j) { return j->btAddTarefaRedmine->isEnabled(); });

@@ -78,6 +78,7 @@ public:
     QString codigoValido = QStringLiteral("482913");
     QList<QMap<QString, QString>> usuariosCriados;
     bool recusarCriacao = false; // user creation answers 500
+    int esperaValidacaoMs = 0;   // a code's check waits this long before its answer
     testing_support::ServidorHttpRotas servidor;
 
 private:
@@ -133,9 +134,11 @@ private:
         if (rota == "/mail/index.php/email/solicitar/codigo")
             return json({{"success", true}, {"message", "Código enviado."}});
         if (rota == "/mail/index.php/email/validar/codigo") {
-            if (r.parametro(QStringLiteral("codigo")) == codigoValido)
-                return json({{"success", true}, {"message", "Email validado."}});
-            return json({{"success", false}, {"message", "Código de validação inválido."}});
+            R::Resposta resposta = r.parametro(QStringLiteral("codigo")) == codigoValido
+                                       ? json({{"success", true}, {"message", "Email validado."}})
+                                       : json({{"success", false}, {"message", "Código de validação inválido."}});
+            resposta.esperaMs = esperaValidacaoMs;
+            return resposta;
         }
         return {404, "Not Found", "text/plain", "not found"};
     }
