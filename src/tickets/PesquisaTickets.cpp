@@ -176,20 +176,32 @@ void PesquisaTickets::OrdenarPorAtualizacao()
     });
 }
 
-QString PesquisaTickets::AdicionarNota(int id, const QString& nota)
+QString PesquisaTickets::AdicionarNota(int id, const QString& nota, EtapaNota* etapa)
 {
+    using platform::TrabalhoSegundoPlano;
+    EtapaNota local = EtapaNota::NaoEnviada;
+    EtapaNota& e = etapa ? *etapa : local;
+    e = EtapaNota::NaoEnviada;
     QJsonObject issue;
     issue.insert(QStringLiteral("notes"), nota);
+    TrabalhoSegundoPlano::PararSeCancelado();
+    TrabalhoSegundoPlano::Informar(QStringLiteral("Gravando a nota no ticket #%1...").arg(id));
+    e = EtapaNota::Enviando;
     m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
                                    V::CodificarValor(m_cliente.Configuracao().chaveCliente),
                                QJsonObject{{QStringLiteral("issue"), issue}});
+    e = EtapaNota::Gravada;
     // The note is stored from here on: a failed reading must not invite a second PUT.
     try {
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Lendo o ticket #%1...").arg(id));
         LerTicket(id);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& erro) {
+        if (TrabalhoSegundoPlano::CanceladoAqui())
+            return QStringLiteral("A nota foi gravada no ticket #%1; a nova leitura do ticket foi cancelada.").arg(id);
         return QStringLiteral("A nota foi gravada no ticket #%1, mas o ticket não pôde ser lido novamente:\r%2")
             .arg(id)
-            .arg(QString::fromUtf8(e.what()));
+            .arg(QString::fromUtf8(erro.what()));
     }
     OrdenarPorAtualizacao();
     return {};

@@ -284,6 +284,7 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
                 EXPECT_EQ(caixas.last().text, QStringLiteral("Informe a Descrição da Nota."));
                 digitar(n->mmNota, QStringLiteral("Trocamos o cabo, voltou a funcionar."));
                 clicar(n->btGravarNota);
+                n->Trabalho()->Aguardar();
             });
             clicar(d->btAdicionarNota);
             ASSERT_EQ(d->dbgNotas->rowCount(), 1);

@@ -46,6 +46,7 @@ public:
     int criadoId = 9;
     int esperaEnvioMs = 0;   // each upload waits this long before its answer
     int esperaCriacaoMs = 0; // the ticket's creation too
+    int esperaNotaMs = 0;    // a ticket's update too
 
     QList<QByteArray> caminhos(const QByteArray& metodo) const
     {
@@ -91,7 +92,13 @@ private:
             resposta.esperaMs = esperaCriacaoMs;
             return resposta;
         }
-        if (rota.startsWith("/issues/") && r.metodo == "PUT") return {204, "No Content", "text/plain", ""};
+        if (rota.startsWith("/issues/") && r.metodo == "PUT") {
+            if (esperaNotaMs == 0) return {204, "No Content", "text/plain", ""};
+            // The pause comes before a body's piece: a slow answer has one.
+            R::Resposta resposta{200, "OK", "application/json", "{}"};
+            resposta.esperaMs = esperaNotaMs;
+            return resposta;
+        }
         if (rota.startsWith("/issues/") && r.metodo == "GET") {
             if (falharLeitura) return R::erro(500, "Internal Server Error", "falhou");
             const int id = rota.mid(8, rota.indexOf('.') - 8).toInt();
@@ -244,6 +251,7 @@ TEST_F(TicketsSegundoPlanoTest, ANoteStoredWhoseTicketCannotBeReadBackIsNotSentA
     notas.show();
     digitar(notas.mmNota, QStringLiteral("Trocamos o cabo."));
     QTest::mouseClick(notas.btGravarNota, Qt::LeftButton);
+    notas.Trabalho()->Aguardar();
 
     ASSERT_EQ(tracker.caminhos("PUT").size(), 1);
     ASSERT_EQ(caixas.count(), 1);
@@ -421,6 +429,41 @@ TEST_F(TicketsSegundoPlanoTest, ASlowCodeCheckCanBeCancelledOrClosedWithoutProvi
     EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
     EXPECT_TRUE(caixas.shown().isEmpty());
     EXPECT_FALSE(cadastro.DadosSolicitante().emailValidado);
+}
+
+TEST_F(TicketsSegundoPlanoTest, ANoteCutByCancelarKeepsItsTextAndSaysTheTrackerMayHoldIt)
+{
+    TrackerTeste tracker(1);
+    tracker.esperaNotaMs = 60000; // longer than the test: the answer never comes first
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    auto notas = std::make_unique<TfrmAdicionarNotas>(&janela, janela, 7);
+    notas->show();
+    digitar(notas->mmNota, QStringLiteral("Trocamos o cabo."));
+    QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("PUT").size() == 1; }));
+    ASSERT_NE(notas->Progresso()->Exibicao(), nullptr);
+    EXPECT_FALSE(notas->pnBotoes->isVisible());
+
+    QTest::mouseClick(notas->Progresso()->btCancelar(), Qt::LeftButton);
+    notas->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Gravação cancelada: o tracker pode ter gravado a nota no ticket #7.\r"
+                                                 "Confira o ticket antes de gravar de novo."));
+    caixas.clear();
+    EXPECT_TRUE(notas->isVisible());
+    EXPECT_EQ(notas->mmNota->toPlainText(), QStringLiteral("Trocamos o cabo."));
+    EXPECT_TRUE(notas->pnBotoes->isVisible());
+
+    // Sent again and the window closed while the tracker is silent.
+    QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("PUT").size() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    notas->close();
+    notas.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
 }
 
 } // namespace
