@@ -295,10 +295,12 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
                 EXPECT_EQ(a->dbgAnexos->rowCount(), 0);
                 EscolhaArquivo::setProximaResposta(arquivo);
                 clicar(a->btAdicionarArquivo);
+                a->Trabalho()->Aguardar();
                 ASSERT_EQ(a->dbgAnexos->rowCount(), 1);
                 // The same cleaned name again is refused before anything is sent.
                 EscolhaArquivo::setProximaResposta(arquivo);
                 clicar(a->btAdicionarArquivo);
+                a->Trabalho()->Aguardar();
                 EXPECT_EQ(caixas.last().text, QStringLiteral("Já existe um Anexo com esse Nome de Arquivo."));
                 EXPECT_EQ(a->dbgAnexos->rowCount(), 1);
                 clicar(a->btDownload);

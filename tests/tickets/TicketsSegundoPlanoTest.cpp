@@ -13,6 +13,7 @@
 #include "tickets/ConfiguracaoTickets.h"
 #include "tickets/PesquisaTickets.h"
 #include "tickets/TfrmAdicionarNotas.h"
+#include "tickets/TfrmAnexosTicket.h"
 #include "tickets/TfrmCadRedmine.h"
 #include "tickets/TfrmValidarEmail.h"
 #include "tickets/TfrmPesqRedmine.h"
@@ -464,6 +465,45 @@ TEST_F(TicketsSegundoPlanoTest, ANoteCutByCancelarKeepsItsTextAndSaysTheTrackerM
     notas.reset();
     EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
     EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
+TEST_F(TicketsSegundoPlanoTest, AFileAddedToATicketTellsHowFarItGotWhenCancelledOrNotReadBack)
+{
+    TrackerTeste tracker(1);
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    TfrmAnexosTicket anexos(&janela, janela, 7);
+    anexos.show();
+
+    // Cancelled while the upload is out: nothing attached, no update sent.
+    tracker.esperaEnvioMs = 60000; // longer than the test: the answer never comes first
+    EscolhaArquivo::setProximaResposta(criarArquivo(QStringLiteral("a.txt"), "a"));
+    QTest::mouseClick(anexos.btAdicionarArquivo, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("POST").size() == 1; }));
+    ASSERT_NE(anexos.Progresso()->Exibicao(), nullptr);
+    EXPECT_FALSE(anexos.pnBotoes->isVisible());
+    QTest::mouseClick(anexos.Progresso()->btCancelar(), Qt::LeftButton);
+    anexos.Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Envio cancelado: o arquivo não foi anexado ao ticket."));
+    caixas.clear();
+    EXPECT_TRUE(tracker.caminhos("PUT").isEmpty());
+    EXPECT_TRUE(anexos.pnBotoes->isVisible());
+
+    // Attached, but the ticket cannot be read back: told as attached, not as an error.
+    tracker.esperaEnvioMs = 0;
+    tracker.falharLeitura = true;
+    EscolhaArquivo::setProximaResposta(criarArquivo(QStringLiteral("b.txt"), "b"));
+    QTest::mouseClick(anexos.btAdicionarArquivo, Qt::LeftButton);
+    anexos.Trabalho()->Aguardar();
+    EXPECT_EQ(tracker.caminhos("PUT").size(), 1);
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Alerta")) << "a warning, not an error";
+    EXPECT_TRUE(caixas.last().text.startsWith(
+        QStringLiteral("O arquivo foi anexado ao ticket #7, mas o ticket não pôde ser lido novamente:\r")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
 }
 
 } // namespace
