@@ -400,6 +400,7 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
             digitar(j->edTitulo, QStringLiteral("Revisar tela de saída"));
             digitar(j->mmDescricao, QStringLiteral("Botão some na resolução menor."));
             clicar(j->btEnviar);
+            j->Trabalho()->Aguardar();
             criada = QApplication::clipboard()->text();
             EXPECT_FALSE(j->btEnviar->isEnabled());
             j->close();

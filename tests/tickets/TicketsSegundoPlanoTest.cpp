@@ -12,6 +12,7 @@
 #include "tickets/ClienteRedmine.h"
 #include "tickets/ConfiguracaoTickets.h"
 #include "tickets/PesquisaTickets.h"
+#include "tickets/TarefaInterna.h"
 #include "tickets/TfrmAdicionarNotas.h"
 #include "tickets/TfrmAnexosTicket.h"
 #include "tickets/TfrmCadRedmine.h"
@@ -504,6 +505,41 @@ TEST_F(TicketsSegundoPlanoTest, AFileAddedToATicketTellsHowFarItGotWhenCancelled
         QStringLiteral("O arquivo foi anexado ao ticket #7, mas o ticket não pôde ser lido novamente:\r")))
         << caixas.last().text.toStdString();
     caixas.clear();
+}
+
+TEST_F(TicketsSegundoPlanoTest, AnInternalTaskCancelledDuringItsUploadsIsNotCreatedAndKeepsItsTokens)
+{
+    TrackerTeste tracker(0);
+    tracker.esperaEnvioMs = 60000; // longer than the test: the answer never comes first
+    configurar(tracker.endereco(), QStringLiteral("KEY=chave-pessoal\n"));
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TarefaInterna tarefa(cliente, QStringLiteral("&Estoque"), QStringLiteral("frmX"));
+    tarefa.idProjeto = tarefa.idTipo = tarefa.idSituacao = tarefa.idPrioridade = tarefa.idAtribuido = 1;
+    ASSERT_EQ(tarefa.ProblemaEnvio(QStringLiteral("Revisar"), QStringLiteral("Botão some.")), QString());
+    for (const char* nome : {"a.txt", "b.txt"})
+        tarefa.AdicionarAnexo(criarArquivo(QString::fromLatin1(nome), "x"));
+
+    platform::TrabalhoSegundoPlano trabalho;
+    bool cancelado = false;
+    QString criada;
+    trabalho.Iniciar(
+        QStringLiteral("Enviando a tarefa..."),
+        [&tarefa, &criada] { criada = tarefa.Transmitir(QString(), QStringLiteral("Revisar"), QStringLiteral("Botão some."), false); },
+        [&](const platform::TrabalhoSegundoPlano::Fim& fim) { cancelado = fim.cancelado; });
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("POST").size() == 1; }));
+    trabalho.Cancelar();
+    trabalho.Aguardar();
+    EXPECT_TRUE(cancelado);
+    EXPECT_TRUE(criada.isEmpty());
+    EXPECT_TRUE(tracker.corpoCriacao().isEmpty()) << "no task after Cancelar";
+    EXPECT_EQ(tracker.caminhos("POST").size(), 1) << "no upload after the one cut";
+    EXPECT_EQ(tarefa.MensagemCancelado(), QStringLiteral("Envio cancelado: nenhuma tarefa foi criada."));
+
+    // Sent again without waits: the task is created with both files.
+    tracker.esperaEnvioMs = 0;
+    criada = tarefa.Transmitir(QString(), QStringLiteral("Revisar"), QStringLiteral("Botão some."), false);
+    EXPECT_EQ(criada, QStringLiteral("Suporte #9"));
+    EXPECT_EQ(tracker.corpoCriacao()["issue"].toObject()["uploads"].toArray().size(), 2);
 }
 
 } // namespace
