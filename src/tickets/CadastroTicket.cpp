@@ -28,6 +28,18 @@ CadastroTicket::CadastroTicket(ClienteRedmine& cliente, TdmAcesso& acesso, const
 
 void CadastroTicket::CarregarSolicitante()
 {
+    LerSolicitante();
+    BuscarSolicitanteTracker();
+}
+
+void CadastroTicket::BuscarSolicitanteTracker()
+{
+    platform::TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando o solicitante no tracker..."));
+    m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
+}
+
+void CadastroTicket::LerSolicitante()
+{
     m_acesso.LocalizarUsuario(m_usuario);
     db::ClientDataSet& cds = *m_acesso.cdsUsu();
     m_solicitante = {};
@@ -36,7 +48,6 @@ void CadastroTicket::CarregarSolicitante()
         m_solicitante.email = cds.fieldByName(QStringLiteral("EMAIL_US")).asString().trimmed();
     }
     m_solicitante.emailValidado = !m_solicitante.email.isEmpty();
-    m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
 }
 
 bool CadastroTicket::SolicitanteCompleto() const

@@ -42,7 +42,12 @@ public:
                    const QString& caminhoTela, const QString& formulario);
 
     // --- requester ---
+    // LerSolicitante, then BuscarSolicitanteTracker.
     void CarregarSolicitante();
+    // Name and e-mail from the access database (the window's thread: its connection).
+    void LerSolicitante();
+    // The requester's tracker user through the maker's API (a request: the window's worker).
+    void BuscarSolicitanteTracker();
     const Solicitante& DadosSolicitante() const { return m_solicitante; }
     bool SolicitanteCompleto() const;
     // The tracker user of that e-mail through the maker's API, 0 when none or not exactly one.

@@ -195,14 +195,27 @@ void TfrmCadRedmine::iniciarTicketSeCompleto()
 
 void TfrmCadRedmine::FormShow()
 {
-    if (!ExecucaoSegura::Executar([this] { m_cadastro->CarregarSolicitante(); })) return;
+    if (m_trabalho->EmAndamento()) return;
+    if (!ExecucaoSegura::Executar([this] { m_cadastro->LerSolicitante(); })) return;
     mostrarSolicitante();
-    if (!m_cadastro->SolicitanteCompleto()) {
-        TfrmDadosSolicitante painel(this, *m_cadastro);
-        painel.exec();
-        mostrarSolicitante();
-    }
-    iniciarTicketSeCompleto();
+    btAtuCadSolicitante->setEnabled(false);
+    CadastroTicket* cadastro = m_cadastro.get();
+    m_trabalho->Iniciar(
+        QStringLiteral("Procurando o solicitante no tracker..."), [cadastro] { cadastro->BuscarSolicitanteTracker(); },
+        [this](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            btAtuCadSolicitante->setEnabled(true);
+            if (fim.erro) {
+                Erro(fim.mensagem());
+                return;
+            }
+            // Cancelled, the ticket's send looks the requester up again.
+            if (!m_cadastro->SolicitanteCompleto()) {
+                TfrmDadosSolicitante painel(this, *m_cadastro);
+                painel.exec();
+                mostrarSolicitante();
+            }
+            iniciarTicketSeCompleto();
+        });
 }
 
 void TfrmCadRedmine::btAtuCadSolicitanteClick()

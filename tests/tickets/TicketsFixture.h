@@ -79,6 +79,7 @@ public:
     QList<QMap<QString, QString>> usuariosCriados;
     bool recusarCriacao = false; // user creation answers 500
     int esperaValidacaoMs = 0;   // a code's check waits this long before its answer
+    int esperaListaMs = 0;       // the tracker's user list too
     testing_support::ServidorHttpRotas servidor;
 
 private:
@@ -118,7 +119,9 @@ private:
                                              {"lastname", u.sobrenome},
                                              {"login", u.email},
                                              {"mail", u.email}});
-            return json({{"users", lista}});
+            R::Resposta resposta = json({{"users", lista}});
+            resposta.esperaMs = esperaListaMs;
+            return resposta;
         }
         if (rota == "/v2/index.php/redmine/usuario" && r.metodo == "POST") {
             if (recusarCriacao) return {500, "Internal Server Error", "text/plain", "falha ao criar o usuario"};

@@ -542,4 +542,42 @@ TEST_F(TicketsSegundoPlanoTest, AnInternalTaskCancelledDuringItsUploadsIsNotCrea
     EXPECT_EQ(tracker.corpoCriacao()["issue"].toObject()["uploads"].toArray().size(), 2);
 }
 
+TEST_F(TicketsSegundoPlanoTest, TheRequestersLookupRunsOnTheWorkerAndCancelarLeavesTheTicketReady)
+{
+    TrackerTeste tracker(0);
+    configurar(tracker.endereco());
+    fabricante.esperaListaMs = 60000; // longer than the test: the answer never comes first
+    auto listas = [&] {
+        int n = 0;
+        for (const auto& r : fabricante.servidor.requisicoes())
+            if (r.rota() == "/v2/index.php/redmine/usuario/listar") ++n;
+        return n;
+    };
+    auto janela = std::make_unique<TfrmCadRedmine>(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"),
+                                                   QStringLiteral("TfrmPrincipal"), QStringLiteral("&Estoque"));
+    janela->show();
+    ASSERT_TRUE(ate([&] { return listas() == 1; }));
+    ASSERT_NE(janela->Progresso()->Exibicao(), nullptr);
+    EXPECT_EQ(janela->Progresso()->Exibicao()->Rotulo()->text(), QStringLiteral("Procurando o solicitante no tracker..."));
+    EXPECT_FALSE(janela->btAddAnexo->isEnabled());
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+    EXPECT_EQ(janela->edEmailUsuario->text(), QStringLiteral("maria.goncalves@exemplo.com.br"));
+    EXPECT_EQ(janela->Cadastro().DadosSolicitante().idTracker, 0) << "looked up again when the ticket is sent";
+    EXPECT_TRUE(janela->btAddAnexo->isEnabled());
+    EXPECT_TRUE(janela->btAddTarefaRedmine->isEnabled());
+
+    // A window closed during the lookup leaves no thread.
+    auto outra = std::make_unique<TfrmCadRedmine>(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"),
+                                                  QStringLiteral("TfrmPrincipal"), QStringLiteral("&Estoque"));
+    outra->show();
+    ASSERT_TRUE(ate([&] { return listas() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    outra->close();
+    outra.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
 } // namespace
