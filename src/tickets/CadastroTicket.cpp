@@ -9,6 +9,7 @@
 #include "db/ClientDataSet.h"
 #include "framework/LogAtualizacao.h"
 #include "framework/TdmAcesso.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -27,6 +28,18 @@ CadastroTicket::CadastroTicket(ClienteRedmine& cliente, TdmAcesso& acesso, const
 
 void CadastroTicket::CarregarSolicitante()
 {
+    LerSolicitante();
+    BuscarSolicitanteTracker();
+}
+
+void CadastroTicket::BuscarSolicitanteTracker()
+{
+    platform::TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando o solicitante no tracker..."));
+    m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
+}
+
+void CadastroTicket::LerSolicitante()
+{
     m_acesso.LocalizarUsuario(m_usuario);
     db::ClientDataSet& cds = *m_acesso.cdsUsu();
     m_solicitante = {};
@@ -35,7 +48,6 @@ void CadastroTicket::CarregarSolicitante()
         m_solicitante.email = cds.fieldByName(QStringLiteral("EMAIL_US")).asString().trimmed();
     }
     m_solicitante.emailValidado = !m_solicitante.email.isEmpty();
-    m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
 }
 
 bool CadastroTicket::SolicitanteCompleto() const
@@ -204,36 +216,36 @@ QJsonObject CadastroTicket::CorpoCriacao(const QString& titulo, const QString& d
     return QJsonObject{{QStringLiteral("issue"), issue}};
 }
 
-bool CadastroTicket::Enviar(const QString& titulo, const QString& descricao, bool enviarImagem)
+QString CadastroTicket::ProblemaEnvio(const QString& titulo, const QString& descricao) const
 {
-    if (!m_pronto || m_enviado) return false;
-    if (m_solicitante.nomeCompleto.isEmpty()) {
-        Alerta(QStringLiteral("Informe o Nome do Solicitante"));
-        return false;
-    }
-    if (m_solicitante.email.isEmpty()) {
-        Alerta(QStringLiteral("Informe o Email do Solicitante"));
-        return false;
-    }
-    if (titulo.trimmed().isEmpty()) {
-        Alerta(QStringLiteral("Informe o Título da Tarefa"));
-        return false;
-    }
-    if (descricao.trimmed().isEmpty()) {
-        Alerta(QStringLiteral("Informe a Descrição da Tarefa"));
-        return false;
-    }
+    if (m_solicitante.nomeCompleto.isEmpty()) return QStringLiteral("Informe o Nome do Solicitante");
+    if (m_solicitante.email.isEmpty()) return QStringLiteral("Informe o Email do Solicitante");
+    if (titulo.trimmed().isEmpty()) return QStringLiteral("Informe o Título da Tarefa");
+    if (descricao.trimmed().isEmpty()) return QStringLiteral("Informe a Descrição da Tarefa");
+    return {};
+}
+
+void CadastroTicket::Transmitir(const QString& titulo, const QString& descricao, bool enviarImagem)
+{
+    using platform::TrabalhoSegundoPlano;
+    m_avisoObservador.clear();
+    m_criando = false;
     // A requester without a tracker user would not follow the ticket: the creation that
     // failed before is tried again, and a second failure is told, not passed over.
     if (m_solicitante.idTracker == 0) {
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando o solicitante no tracker..."));
         m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
         if (m_solicitante.idTracker == 0) {
             const QString nome = m_solicitante.nomeCompleto.section(QLatin1Char(' '), 0, 0);
             const QString sobrenome = m_solicitante.nomeCompleto.section(QLatin1Char(' '), 1);
+            TrabalhoSegundoPlano::PararSeCancelado();
+            TrabalhoSegundoPlano::Informar(QStringLiteral("Criando o usuário do solicitante no tracker..."));
             try {
                 CriarUsuarioTracker(nome, sobrenome.isEmpty() ? nome : sobrenome);
             } catch (const ESistemaError& e) {
-                Alerta(e.message() + QStringLiteral("\rO ticket será criado sem o solicitante como observador."));
+                TrabalhoSegundoPlano::PararSeCancelado();
+                m_avisoObservador = e.message();
             }
         }
     }
@@ -241,19 +253,64 @@ bool CadastroTicket::Enviar(const QString& titulo, const QString& descricao, boo
     const bool comImagem = enviarImagem && QFileInfo::exists(ImagemTela::Caminho());
     if (comImagem) AdicionarAnexo(ImagemTela::Caminho());
     const QString chave = m_cliente.Configuracao().chaveCliente;
-    for (Anexo& a : m_anexos)
-        if (a.token.isEmpty()) a.token = m_cliente.EnviarArquivoTracker(chave, a.caminhoArquivo, a.nomeArq);
+    for (int i = 0; i < m_anexos.size(); ++i) {
+        Anexo& a = m_anexos[i];
+        if (!a.token.isEmpty()) continue;
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(
+            QStringLiteral("Enviando o anexo %1 (%2 de %3)...").arg(a.nomeArq).arg(i + 1).arg(m_anexos.size()),
+            m_anexos.size(), i);
+        a.token = m_cliente.EnviarArquivoTracker(chave, a.caminhoArquivo, a.nomeArq);
+    }
     const QJsonObject corpo = CorpoCriacao(titulo, descricao, comImagem);
+    TrabalhoSegundoPlano::PararSeCancelado();
+    TrabalhoSegundoPlano::Informar(QStringLiteral("Criando o ticket..."));
+    m_criando = true;
     const QJsonObject resposta = m_cliente.EnviarTracker(
         m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave), corpo);
+    m_criando = false;
     const QJsonObject issue = resposta.value(QStringLiteral("issue")).toObject();
     const int id = issue.value(QStringLiteral("id")).toInt();
     if (id <= 0)
         throw ESistemaError(
             QStringLiteral("Erro na Requisição.\rO tracker não informou o número do ticket criado."));
     m_idCriado = id;
+    m_tipoCriado = issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString();
     m_enviado = true;
-    Informacao(issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString() +
-               QStringLiteral(" #%1 criado com Sucesso.").arg(id));
+}
+
+QString CadastroTicket::MensagemCriado() const
+{
+    return m_tipoCriado + QStringLiteral(" #%1 criado com Sucesso.").arg(m_idCriado);
+}
+
+QString CadastroTicket::MensagemCancelado() const
+{
+    if (m_criando)
+        return QStringLiteral("Envio cancelado durante a criação do ticket: o tracker pode tê-lo criado.\r"
+                              "Confira em \"Consultar Ticket\" antes de enviar de novo.");
+    int enviados = 0;
+    for (const Anexo& a : m_anexos)
+        if (!a.token.isEmpty()) ++enviados;
+    QString texto = QStringLiteral("Envio cancelado: nenhum ticket foi criado.");
+    if (enviados > 0)
+        texto += QStringLiteral("\r%1 de %2 anexo(s) já enviado(s) não serão enviados de novo.")
+                     .arg(enviados)
+                     .arg(m_anexos.size());
+    return texto;
+}
+
+bool CadastroTicket::Enviar(const QString& titulo, const QString& descricao, bool enviarImagem)
+{
+    if (!m_pronto || m_enviado) return false;
+    const QString problema = ProblemaEnvio(titulo, descricao);
+    if (!problema.isEmpty()) {
+        Alerta(problema);
+        return false;
+    }
+    Transmitir(titulo, descricao, enviarImagem);
+    if (!m_avisoObservador.isEmpty())
+        Alerta(m_avisoObservador + QStringLiteral("\rO ticket foi criado sem o solicitante como observador."));
+    Informacao(MensagemCriado());
     return true;
 }

@@ -42,7 +42,12 @@ public:
                    const QString& caminhoTela, const QString& formulario);
 
     // --- requester ---
+    // LerSolicitante, then BuscarSolicitanteTracker.
     void CarregarSolicitante();
+    // Name and e-mail from the access database (the window's thread: its connection).
+    void LerSolicitante();
+    // The requester's tracker user through the maker's API (a request: the window's worker).
+    void BuscarSolicitanteTracker();
     const Solicitante& DadosSolicitante() const { return m_solicitante; }
     bool SolicitanteCompleto() const;
     // The tracker user of that e-mail through the maker's API, 0 when none or not exactly one.
@@ -70,11 +75,24 @@ public:
     void RemoverAnexo(int indice);
     const QList<Anexo>& Anexos() const { return m_anexos; }
     QString Descricao(const QString& digitada, bool enviarImagem) const;
-    // Checks (warning and false), creates the requester's tracker user when there is none yet
-    // (a failure is told and the ticket goes without the watcher), uploads what is not uploaded
-    // yet, creates the ticket and tells "<type> #<id> criado com Sucesso."; errors pass up and
-    // nothing is reported created.
+    // The first check before a send that fails, as its warning text; empty when all pass.
+    QString ProblemaEnvio(const QString& titulo, const QString& descricao) const;
+    // The requests of a send, asking nothing, for the window's worker: creates the requester's
+    // tracker user when there is none yet (a failure goes to AvisoObservador and the ticket goes
+    // without the watcher), uploads what is not uploaded yet and creates the ticket. A request
+    // asked to stop throws platform::ErroCancelado before the next one; other errors pass up.
+    // Tokens of uploads made stay, so a later send does not upload them again.
+    void Transmitir(const QString& titulo, const QString& descricao, bool enviarImagem);
+    // Checks (warning and false), Transmitir, then tells what happened: the watcher's failure
+    // and "<type> #<id> criado com Sucesso."; errors pass up and nothing is reported created.
     bool Enviar(const QString& titulo, const QString& descricao, bool enviarImagem);
+    // After Transmitir: the ticket's type as the tracker named it, the watcher's failure (empty
+    // when none), and whether a creation request was cut before its answer came.
+    QString TipoCriado() const { return m_tipoCriado; }
+    QString AvisoObservador() const { return m_avisoObservador; }
+    QString MensagemCriado() const;
+    // How a cancelled send left things, as the user is told.
+    QString MensagemCancelado() const;
     int IdCriado() const { return m_idCriado; }
     QJsonObject CorpoCriacao(const QString& titulo, const QString& descricao, bool enviarImagem) const;
 
@@ -90,4 +108,8 @@ private:
     bool m_pronto = false;
     bool m_enviado = false;
     int m_idCriado = 0;
+    QString m_tipoCriado;
+    QString m_avisoObservador;
+    // The creation request went out and no answer was read: the tracker may hold the ticket.
+    bool m_criando = false;
 };

@@ -176,27 +176,44 @@ void PesquisaTickets::OrdenarPorAtualizacao()
     });
 }
 
-QString PesquisaTickets::AdicionarNota(int id, const QString& nota)
+QString PesquisaTickets::AdicionarNota(int id, const QString& nota, EtapaNota* etapa)
 {
+    using platform::TrabalhoSegundoPlano;
+    EtapaNota local = EtapaNota::NaoEnviada;
+    EtapaNota& e = etapa ? *etapa : local;
+    e = EtapaNota::NaoEnviada;
     QJsonObject issue;
     issue.insert(QStringLiteral("notes"), nota);
+    TrabalhoSegundoPlano::PararSeCancelado();
+    TrabalhoSegundoPlano::Informar(QStringLiteral("Gravando a nota no ticket #%1...").arg(id));
+    e = EtapaNota::Enviando;
     m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
                                    V::CodificarValor(m_cliente.Configuracao().chaveCliente),
                                QJsonObject{{QStringLiteral("issue"), issue}});
+    e = EtapaNota::Gravada;
     // The note is stored from here on: a failed reading must not invite a second PUT.
     try {
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Lendo o ticket #%1...").arg(id));
         LerTicket(id);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& erro) {
+        if (TrabalhoSegundoPlano::CanceladoAqui())
+            return QStringLiteral("A nota foi gravada no ticket #%1; a nova leitura do ticket foi cancelada.").arg(id);
         return QStringLiteral("A nota foi gravada no ticket #%1, mas o ticket não pôde ser lido novamente:\r%2")
             .arg(id)
-            .arg(QString::fromUtf8(e.what()));
+            .arg(QString::fromUtf8(erro.what()));
     }
     OrdenarPorAtualizacao();
     return {};
 }
 
-bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho)
+bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo* etapa, QString* leitura)
 {
+    using platform::TrabalhoSegundoPlano;
+    EtapaAnexo local = EtapaAnexo::NaoEnviado;
+    EtapaAnexo& e = etapa ? *etapa : local;
+    e = EtapaAnexo::NaoEnviado;
+    if (leitura) leitura->clear();
     const QString nome = V::NomeArquivoLimpo(caminho);
     const int indice = IndiceDe(id);
     if (indice >= 0)
@@ -205,16 +222,35 @@ bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho)
         for (const auto& a : m_tickets[indice].anexos)
             if (a.nomeArq == nome || V::NomeArquivoLimpo(a.nomeArq) == nome) return false;
     const QString chave = m_cliente.Configuracao().chaveCliente;
+    TrabalhoSegundoPlano::PararSeCancelado();
+    TrabalhoSegundoPlano::Informar(QStringLiteral("Enviando o arquivo %1...").arg(nome));
+    e = EtapaAnexo::Enviando;
     const QString token = m_cliente.EnviarArquivoTracker(chave, caminho, nome);
     const QJsonObject upload{{QStringLiteral("token"), token},
                              {QStringLiteral("filename"), caminho},
                              {QStringLiteral("content_type"), QStringLiteral("image/png")}};
     QJsonObject issue;
     issue.insert(QStringLiteral("uploads"), QJsonArray{upload});
+    TrabalhoSegundoPlano::PararSeCancelado();
+    TrabalhoSegundoPlano::Informar(QStringLiteral("Anexando o arquivo %1 ao ticket #%2...").arg(nome).arg(id));
+    e = EtapaAnexo::Anexando;
     m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
                                    V::CodificarValor(chave),
                                QJsonObject{{QStringLiteral("issue"), issue}});
-    LerTicket(id);
+    e = EtapaAnexo::Anexado;
+    try {
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Lendo o ticket #%1...").arg(id));
+        LerTicket(id);
+    } catch (const std::exception& erro) {
+        const QString texto =
+            TrabalhoSegundoPlano::CanceladoAqui()
+                ? QStringLiteral("O arquivo foi anexado ao ticket #%1; a nova leitura do ticket foi cancelada.").arg(id)
+                : QStringLiteral("O arquivo foi anexado ao ticket #%1, mas o ticket não pôde ser lido novamente:\r%2")
+                      .arg(id)
+                      .arg(QString::fromUtf8(erro.what()));
+        if (leitura) *leitura = texto;
+    }
     return true;
 }
 

@@ -44,12 +44,30 @@ public:
     void Armazenar(const QJsonObject& issue);
     void OrdenarPorAtualizacao();
 
+    // How far a note's request went, for a send that was cut.
+    enum class EtapaNota
+    {
+        NaoEnviada,
+        Enviando, // the PUT went out and no answer was read: the tracker may hold the note
+        Gravada
+    };
     // PUT of a note (its failure throws: nothing was stored), then the ticket is read again.
-    // Returns empty, or what went wrong reading it back once the note was stored.
-    QString AdicionarNota(int id, const QString& nota);
+    // Returns empty, or what went wrong reading it back once the note was stored (also its
+    // reading cancelled). `etapa`, when given, follows the requests.
+    QString AdicionarNota(int id, const QString& nota, EtapaNota* etapa = nullptr);
+    // How far a file's attaching went, for a send that was cut.
+    enum class EtapaAnexo
+    {
+        NaoEnviado,
+        Enviando,  // the upload is out: nothing is attached yet
+        Anexando,  // the update went out and no answer was read: the tracker may hold it
+        Anexado
+    };
     // Uploads the file under its cleaned name and attaches it, then reads the ticket again.
-    // False when an attachment of that cleaned name is already listed (nothing is sent).
-    bool AdicionarAnexo(int id, const QString& caminho);
+    // False when an attachment of that cleaned name is already listed (nothing is sent). Once
+    // attached, a failed or cancelled reading goes to `leitura`, not up: the file must not be
+    // sent twice. `etapa`, when given, follows the requests.
+    bool AdicionarAnexo(int id, const QString& caminho, EtapaAnexo* etapa = nullptr, QString* leitura = nullptr);
     // The address that opens an attachment, with the key.
     QByteArray UrlAnexo(const TicketRedmine::Anexo& anexo) const;
 

@@ -7,6 +7,8 @@
 #include "core/TSistema.h"
 #include "framework/ErroHttp.h"
 
+#include "platform/TrabalhoSegundoPlano.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <algorithm>
@@ -225,8 +227,7 @@ QString TarefaInterna::Descricao(const QString& caminhoTela, const QString& digi
     return texto;
 }
 
-QString TarefaInterna::Enviar(const QString& caminhoTela, const QString& titulo, const QString& descricao,
-                              bool enviarImagem)
+QString TarefaInterna::ProblemaEnvio(const QString& titulo, const QString& descricao) const
 {
     const struct
     {
@@ -243,15 +244,53 @@ QString TarefaInterna::Enviar(const QString& caminhoTela, const QString& titulo,
         {descricao.trimmed().isEmpty(), "Informe a Descrição da Tarefa"},
     };
     for (const auto& c : checagens)
-        if (c.falta) {
-            Alerta(QString::fromUtf8(c.aviso));
-            return {};
-        }
+        if (c.falta) return QString::fromUtf8(c.aviso);
+    return {};
+}
+
+QString TarefaInterna::Enviar(const QString& caminhoTela, const QString& titulo, const QString& descricao,
+                              bool enviarImagem)
+{
+    const QString problema = ProblemaEnvio(titulo, descricao);
+    if (!problema.isEmpty()) {
+        Alerta(problema);
+        return {};
+    }
+    return Transmitir(caminhoTela, titulo, descricao, enviarImagem);
+}
+
+QString TarefaInterna::MensagemCancelado() const
+{
+    if (m_criando)
+        return QStringLiteral("Envio cancelado durante a criação da tarefa: o tracker pode tê-la criado.\r"
+                              "Confira no tracker antes de enviar de novo.");
+    int enviados = 0;
+    for (const auto& a : m_anexos)
+        if (!a.token.isEmpty()) ++enviados;
+    QString texto = QStringLiteral("Envio cancelado: nenhuma tarefa foi criada.");
+    if (enviados > 0)
+        texto += QStringLiteral("\r%1 de %2 anexo(s) já enviado(s) não serão enviados de novo.")
+                     .arg(enviados)
+                     .arg(m_anexos.size());
+    return texto;
+}
+
+QString TarefaInterna::Transmitir(const QString& caminhoTela, const QString& titulo, const QString& descricao,
+                                  bool enviarImagem)
+{
+    using platform::TrabalhoSegundoPlano;
+    m_criando = false;
     const bool comImagem = enviarImagem && !caminhoTela.isEmpty() && QFileInfo::exists(ImagemTela::Caminho());
     if (comImagem) AdicionarAnexo(ImagemTela::Caminho());
-    for (auto& a : m_anexos)
-        if (a.token.isEmpty()) a.token = m_cliente.EnviarArquivoTracker(m_chave, a.caminhoArquivo, a.nomeArq);
-
+    for (int i = 0; i < m_anexos.size(); ++i) {
+        auto& a = m_anexos[i];
+        if (!a.token.isEmpty()) continue;
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(
+            QStringLiteral("Enviando o anexo %1 (%2 de %3)...").arg(a.nomeArq).arg(i + 1).arg(m_anexos.size()),
+            m_anexos.size(), i);
+        a.token = m_cliente.EnviarArquivoTracker(m_chave, a.caminhoArquivo, a.nomeArq);
+    }
     QJsonObject issue;
     issue.insert(QStringLiteral("project_id"), idProjeto);
     issue.insert(QStringLiteral("tracker_id"), idTipo);
@@ -267,9 +306,13 @@ QString TarefaInterna::Enviar(const QString& caminhoTela, const QString& titulo,
                                    {QStringLiteral("filename"), a.caminhoArquivo},
                                    {QStringLiteral("content_type"), QStringLiteral("image/png")}});
     issue.insert(QStringLiteral("uploads"), uploads);
+    TrabalhoSegundoPlano::PararSeCancelado();
+    TrabalhoSegundoPlano::Informar(QStringLiteral("Criando a tarefa..."));
+    m_criando = true;
     const QJsonObject resposta =
         m_cliente.EnviarTracker(m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + chave(),
                                 QJsonObject{{QStringLiteral("issue"), issue}});
+    m_criando = false;
     const QJsonObject criada = resposta.value(QStringLiteral("issue")).toObject();
     const int id = criada.value(QStringLiteral("id")).toInt();
     if (id <= 0)

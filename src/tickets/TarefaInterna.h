@@ -62,9 +62,18 @@ public:
     void RemoverAnexo(int indice);
     const QList<CadastroTicket::Anexo>& Anexos() const { return m_anexos; }
     QString Descricao(const QString& caminhoTela, const QString& digitada, bool enviarImagem) const;
-    // Checks (warning and false), the picture, uploads, creation. Returns "<type> #<id>".
+    // The first check before a send that fails, as its warning text; empty when all pass.
+    QString ProblemaEnvio(const QString& titulo, const QString& descricao) const;
+    // The requests of a send, asking nothing, for the window's worker: the picture, uploads not
+    // made yet, creation. Returns "<type> #<id>". A request asked to stop throws
+    // platform::ErroCancelado before the next one; tokens of uploads made stay.
+    QString Transmitir(const QString& caminhoTela, const QString& titulo, const QString& descricao,
+                       bool enviarImagem);
+    // Checks (warning and empty), then Transmitir.
     QString Enviar(const QString& caminhoTela, const QString& titulo, const QString& descricao,
                    bool enviarImagem);
+    // How a cancelled send left things, as the user is told.
+    QString MensagemCancelado() const;
 
     // This computer's address as the database path shows it instead of "localhost".
     static QString EnderecoIp();
@@ -78,6 +87,8 @@ private:
     QString m_chave;
     int m_idUsuario = 0;
     bool m_pronta = false;
+    // The creation request went out and no answer was read: the tracker may hold the task.
+    bool m_criando = false;
     QList<Item> m_usuarios, m_projetos, m_tipos, m_situacoes, m_prioridades, m_atribuiveis;
     QList<Projeto> m_todosProjetos;
     QList<CadastroTicket::Anexo> m_anexos;

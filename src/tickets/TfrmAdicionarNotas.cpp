@@ -1,14 +1,18 @@
 #include "TfrmAdicionarNotas.h"
 
-#include "ExecucaoSegura.h"
 #include "PesquisaTickets.h"
 #include "TfrmPesqRedmine.h"
+#include "controls/ProgressoTrabalho.h"
 #include "core/TSistema.h"
+#include "platform/TrabalhoSegundoPlano.h"
+
+#include <QCloseEvent>
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 TfrmAdicionarNotas::TfrmAdicionarNotas(QWidget* pai, TfrmPesqRedmine& pesquisa, int idTicket)
     : QDialog(pai), m_pesquisa(pesquisa), m_id(idTicket)
@@ -20,18 +24,43 @@ TfrmAdicionarNotas::TfrmAdicionarNotas(QWidget* pai, TfrmPesqRedmine& pesquisa, 
     mmNota = new QPlainTextEdit(this);
     mmNota->setObjectName(QStringLiteral("mmNota"));
     layout->addWidget(mmNota);
-    btGravarNota = new QPushButton(QStringLiteral("Gravar Nota"), this);
+    // The buttons' panel; a send's progress display covers it.
+    pnBotoes = new QWidget(this);
+    pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
+    pnBotoes->setMinimumHeight(40);
+    btGravarNota = new QPushButton(QStringLiteral("Gravar Nota"), pnBotoes);
     btGravarNota->setObjectName(QStringLiteral("btGravarNota"));
-    btFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    btFechar = new QPushButton(QStringLiteral("Fechar"), pnBotoes);
     btFechar->setObjectName(QStringLiteral("btFechar"));
-    auto* botoes = new QHBoxLayout;
+    auto* botoes = new QHBoxLayout(pnBotoes);
+    botoes->setContentsMargins(0, 0, 0, 0);
     botoes->addWidget(btGravarNota);
     botoes->addWidget(btFechar);
-    layout->addLayout(botoes);
+    layout->addWidget(pnBotoes);
     for (QPushButton* b : {btGravarNota, btFechar})
         b->setAutoDefault(false);
     connect(btGravarNota, &QPushButton::clicked, this, &TfrmAdicionarNotas::btGravarNotaClick);
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
+    m_trabalho = new platform::TrabalhoSegundoPlano(this);
+    m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+}
+
+TfrmAdicionarNotas::~TfrmAdicionarNotas()
+{
+    // The send works on the search's list: it stops and its thread ends first.
+    delete m_trabalho;
+}
+
+void TfrmAdicionarNotas::reject()
+{
+    m_trabalho->Cancelar();
+    QDialog::reject();
+}
+
+void TfrmAdicionarNotas::closeEvent(QCloseEvent* event)
+{
+    m_trabalho->Cancelar();
+    QDialog::closeEvent(event);
 }
 
 void TfrmAdicionarNotas::showEvent(QShowEvent* event)
@@ -52,12 +81,37 @@ void TfrmAdicionarNotas::btGravarNotaClick()
         Alerta(QStringLiteral("Informe a Descrição da Nota."));
         return;
     }
+    if (m_trabalho->EmAndamento()) return;
     // A note that did not reach the tracker is told, and the panel stays with the text; one
     // that did is never sent again, even when the ticket could not be read back.
-    QString leitura;
-    if (!ExecucaoSegura::Executar([&] { leitura = m_pesquisa.Pesquisa().AdicionarNota(m_id, nota); })) return;
-    mmNota->clear();
-    m_pesquisa.MostrarTickets(m_id);
-    if (!leitura.isEmpty()) Alerta(leitura);
-    accept();
+    struct Resultado
+    {
+        PesquisaTickets::EtapaNota etapa = PesquisaTickets::EtapaNota::NaoEnviada;
+        QString leitura;
+    };
+    auto r = std::make_shared<Resultado>();
+    PesquisaTickets* pesquisa = &m_pesquisa.Pesquisa();
+    const int id = m_id;
+    mmNota->setReadOnly(true);
+    m_trabalho->Iniciar(
+        QStringLiteral("Gravando a nota..."), [pesquisa, id, nota, r] { r->leitura = pesquisa->AdicionarNota(id, nota, &r->etapa); },
+        [this, r](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            mmNota->setReadOnly(false);
+            using E = PesquisaTickets::EtapaNota;
+            if (r->etapa == E::Gravada) {
+                mmNota->clear();
+                m_pesquisa.MostrarTickets(m_id);
+                if (!r->leitura.isEmpty()) Alerta(r->leitura);
+                accept();
+                return;
+            }
+            if (fim.erro)
+                Erro(fim.mensagem());
+            else if (fim.cancelado && r->etapa == E::Enviando)
+                Alerta(QStringLiteral("Gravação cancelada: o tracker pode ter gravado a nota no ticket #%1.\r"
+                                      "Confira o ticket antes de gravar de novo.")
+                           .arg(m_id));
+            else if (fim.cancelado)
+                Alerta(QStringLiteral("Gravação cancelada: a nota não foi gravada."));
+        });
 }

@@ -3,6 +3,10 @@
 #include <QDialog>
 
 class TfrmPesqRedmine;
+class ProgressoTrabalho;
+namespace platform {
+class TrabalhoSegundoPlano;
+}
 class QPlainTextEdit;
 class QPushButton;
 
@@ -12,18 +16,28 @@ class TfrmAdicionarNotas : public QDialog
     Q_OBJECT
 public:
     TfrmAdicionarNotas(QWidget* pai, TfrmPesqRedmine& pesquisa, int idTicket);
+    ~TfrmAdicionarNotas() override;
+
+    // The note is sent on this worker, with its progress display over the buttons' panel.
+    platform::TrabalhoSegundoPlano* Trabalho() const { return m_trabalho; }
+    ProgressoTrabalho* Progresso() const { return m_progresso; }
 
     QPlainTextEdit* mmNota = nullptr;
+    QWidget* pnBotoes = nullptr;
     QPushButton* btGravarNota = nullptr;
     QPushButton* btFechar = nullptr;
 
 public slots:
     void btGravarNotaClick();
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TfrmPesqRedmine& m_pesquisa;
     int m_id;
+    platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
+    ProgressoTrabalho* m_progresso = nullptr;
 };

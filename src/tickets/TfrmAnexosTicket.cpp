@@ -2,16 +2,20 @@
 
 #include "AberturaUrl.h"
 #include "EscolhaArquivo.h"
-#include "ExecucaoSegura.h"
 #include "PesquisaTickets.h"
 #include "TfrmPesqRedmine.h"
+#include "controls/ProgressoTrabalho.h"
 #include "core/TSistema.h"
+#include "platform/TrabalhoSegundoPlano.h"
+
+#include <QCloseEvent>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 TfrmAnexosTicket::TfrmAnexosTicket(QWidget* pai, TfrmPesqRedmine& pesquisa, int idTicket)
     : QDialog(pai), m_pesquisa(pesquisa), m_id(idTicket)
@@ -28,22 +32,47 @@ TfrmAnexosTicket::TfrmAnexosTicket(QWidget* pai, TfrmPesqRedmine& pesquisa, int 
     dbgAnexos->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgAnexos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(dbgAnexos);
-    btDownload = new QPushButton(QStringLiteral("Download Arquivo"), this);
+    // The buttons' panel; a send's progress display covers it.
+    pnBotoes = new QWidget(this);
+    pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
+    pnBotoes->setMinimumHeight(40);
+    btDownload = new QPushButton(QStringLiteral("Download Arquivo"), pnBotoes);
     btDownload->setObjectName(QStringLiteral("btDownload"));
-    btAdicionarArquivo = new QPushButton(QStringLiteral("Adicionar Arquivo"), this);
+    btAdicionarArquivo = new QPushButton(QStringLiteral("Adicionar Arquivo"), pnBotoes);
     btAdicionarArquivo->setObjectName(QStringLiteral("btAdicionarArquivo"));
-    btFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    btFechar = new QPushButton(QStringLiteral("Fechar"), pnBotoes);
     btFechar->setObjectName(QStringLiteral("btFechar"));
-    auto* botoes = new QHBoxLayout;
+    auto* botoes = new QHBoxLayout(pnBotoes);
+    botoes->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {btDownload, btAdicionarArquivo, btFechar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
-    layout->addLayout(botoes);
+    layout->addWidget(pnBotoes);
     connect(btDownload, &QPushButton::clicked, this, &TfrmAnexosTicket::btDownloadClick);
     connect(btAdicionarArquivo, &QPushButton::clicked, this, &TfrmAnexosTicket::btAdicionarArquivoClick);
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
+    m_trabalho = new platform::TrabalhoSegundoPlano(this);
+    m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
     Mostrar();
+}
+
+TfrmAnexosTicket::~TfrmAnexosTicket()
+{
+    // The send works on the search's list: it stops and its thread ends first.
+    delete m_trabalho;
+}
+
+void TfrmAnexosTicket::reject()
+{
+    m_trabalho->Cancelar();
+    QDialog::reject();
+}
+
+void TfrmAnexosTicket::closeEvent(QCloseEvent* event)
+{
+    m_trabalho->Cancelar();
+    QDialog::closeEvent(event);
 }
 
 void TfrmAnexosTicket::Mostrar()
@@ -66,14 +95,37 @@ void TfrmAnexosTicket::btDownloadClick()
 
 void TfrmAnexosTicket::btAdicionarArquivoClick()
 {
+    if (m_trabalho->EmAndamento()) return;
     const QString caminho = EscolhaArquivo::Escolher(this, QStringLiteral("Adicionar Arquivo"));
     if (caminho.isEmpty()) return;
-    bool adicionado = false;
-    if (!ExecucaoSegura::Executar([&] { adicionado = m_pesquisa.Pesquisa().AdicionarAnexo(m_id, caminho); }))
-        return;
-    if (!adicionado) {
-        Alerta(QStringLiteral("Já existe um Anexo com esse Nome de Arquivo."));
-        return;
-    }
-    Mostrar();
+    struct Resultado
+    {
+        bool adicionado = false;
+        PesquisaTickets::EtapaAnexo etapa = PesquisaTickets::EtapaAnexo::NaoEnviado;
+        QString leitura;
+    };
+    auto r = std::make_shared<Resultado>();
+    PesquisaTickets* pesquisa = &m_pesquisa.Pesquisa();
+    const int id = m_id;
+    m_trabalho->Iniciar(
+        QStringLiteral("Enviando o arquivo..."),
+        [pesquisa, id, caminho, r] { r->adicionado = pesquisa->AdicionarAnexo(id, caminho, &r->etapa, &r->leitura); },
+        [this, r](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            using E = PesquisaTickets::EtapaAnexo;
+            if (r->etapa == E::Anexado) {
+                Mostrar();
+                if (!r->leitura.isEmpty()) Alerta(r->leitura);
+                return;
+            }
+            if (fim.erro)
+                Erro(fim.mensagem());
+            else if (fim.cancelado && r->etapa == E::Anexando)
+                Alerta(QStringLiteral("Envio cancelado: o tracker pode ter anexado o arquivo ao ticket #%1.\r"
+                                      "Confira o ticket antes de anexar de novo.")
+                           .arg(m_id));
+            else if (fim.cancelado)
+                Alerta(QStringLiteral("Envio cancelado: o arquivo não foi anexado ao ticket."));
+            else if (!r->adicionado)
+                Alerta(QStringLiteral("Já existe um Anexo com esse Nome de Arquivo."));
+        });
 }

@@ -3,6 +3,10 @@
 #include <QDialog>
 
 class TfrmPesqRedmine;
+class ProgressoTrabalho;
+namespace platform {
+class TrabalhoSegundoPlano;
+}
 class QPushButton;
 class QTableWidget;
 
@@ -12,10 +16,16 @@ class TfrmAnexosTicket : public QDialog
     Q_OBJECT
 public:
     TfrmAnexosTicket(QWidget* pai, TfrmPesqRedmine& pesquisa, int idTicket);
+    ~TfrmAnexosTicket() override;
+
+    // A file is sent on this worker, with its progress display over the buttons' panel.
+    platform::TrabalhoSegundoPlano* Trabalho() const { return m_trabalho; }
+    ProgressoTrabalho* Progresso() const { return m_progresso; }
 
     void Mostrar();
 
     QTableWidget* dbgAnexos = nullptr;
+    QWidget* pnBotoes = nullptr;
     QPushButton* btDownload = nullptr;
     QPushButton* btAdicionarArquivo = nullptr;
     QPushButton* btFechar = nullptr;
@@ -23,8 +33,14 @@ public:
 public slots:
     void btDownloadClick();
     void btAdicionarArquivoClick();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TfrmPesqRedmine& m_pesquisa;
     int m_id;
+    platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
+    ProgressoTrabalho* m_progresso = nullptr;
 };

@@ -8,9 +8,13 @@
 #include "TfrmDadosSolicitante.h"
 #include "core/TSistema.h"
 #include "framework/TdmIbAcesso.h"
+#include "controls/ProgressoTrabalho.h"
 #include "framework/TfMdiChild.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,9 +44,21 @@ TfrmCadRedmine::TfrmCadRedmine(QWidget* owner, const QString& codigoEmpresa, con
     m_cadastro = std::make_unique<CadastroTicket>(*m_cliente, *m_acesso, codigoEmpresa, usuario, caminhoTela,
                                                   owner ? owner->objectName() : QString());
     montarTela();
+    m_trabalho = new platform::TrabalhoSegundoPlano(this);
+    m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
 }
 
-TfrmCadRedmine::~TfrmCadRedmine() = default;
+TfrmCadRedmine::~TfrmCadRedmine()
+{
+    // The send works on the ticket and the client: it stops and its thread ends before they go.
+    delete m_trabalho;
+}
+
+void TfrmCadRedmine::closeEvent(QCloseEvent* event)
+{
+    m_trabalho->Cancelar();
+    QDialog::closeEvent(event);
+}
 
 void TfrmCadRedmine::Registrar()
 {
@@ -125,12 +141,16 @@ void TfrmCadRedmine::montarTela()
     cbEnviarImgTela->setObjectName(QStringLiteral("cbEnviarImgTela"));
     cbEnviarImgTela->setGeometry(8, 428, 250, 22);
     cbEnviarImgTela->setChecked(true);
-    btAddTarefaRedmine = new QPushButton(QStringLiteral("Enviar Tarefa Redmine"), this);
+    // The buttons' panel; a send's progress display covers the window from here.
+    pnBotoes = new QFrame(this);
+    pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
+    pnBotoes->setGeometry(0, 444, 825, 39);
+    btAddTarefaRedmine = new QPushButton(QStringLiteral("Enviar Tarefa Redmine"), pnBotoes);
     btAddTarefaRedmine->setObjectName(QStringLiteral("btAddTarefaRedmine"));
-    btAddTarefaRedmine->setGeometry(560, 448, 160, 30);
-    bitFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    btAddTarefaRedmine->setGeometry(560, 4, 160, 30);
+    bitFechar = new QPushButton(QStringLiteral("Fechar"), pnBotoes);
     bitFechar->setObjectName(QStringLiteral("bitFechar"));
-    bitFechar->setGeometry(726, 448, 91, 30);
+    bitFechar->setGeometry(726, 4, 91, 30);
     for (QPushButton* b : {btAtuCadSolicitante, btAddTarefaRedmine, bitFechar})
         b->setAutoDefault(false);
     habilitar(false);
@@ -175,14 +195,27 @@ void TfrmCadRedmine::iniciarTicketSeCompleto()
 
 void TfrmCadRedmine::FormShow()
 {
-    if (!ExecucaoSegura::Executar([this] { m_cadastro->CarregarSolicitante(); })) return;
+    if (m_trabalho->EmAndamento()) return;
+    if (!ExecucaoSegura::Executar([this] { m_cadastro->LerSolicitante(); })) return;
     mostrarSolicitante();
-    if (!m_cadastro->SolicitanteCompleto()) {
-        TfrmDadosSolicitante painel(this, *m_cadastro);
-        painel.exec();
-        mostrarSolicitante();
-    }
-    iniciarTicketSeCompleto();
+    btAtuCadSolicitante->setEnabled(false);
+    CadastroTicket* cadastro = m_cadastro.get();
+    m_trabalho->Iniciar(
+        QStringLiteral("Procurando o solicitante no tracker..."), [cadastro] { cadastro->BuscarSolicitanteTracker(); },
+        [this](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            btAtuCadSolicitante->setEnabled(true);
+            if (fim.erro) {
+                Erro(fim.mensagem());
+                return;
+            }
+            // Cancelled, the ticket's send looks the requester up again.
+            if (!m_cadastro->SolicitanteCompleto()) {
+                TfrmDadosSolicitante painel(this, *m_cadastro);
+                painel.exec();
+                mostrarSolicitante();
+            }
+            iniciarTicketSeCompleto();
+        });
 }
 
 void TfrmCadRedmine::btAtuCadSolicitanteClick()
@@ -237,12 +270,46 @@ void TfrmCadRedmine::btAddImgTxtClick()
 
 void TfrmCadRedmine::btAddTarefaRedmineClick()
 {
-    bool enviado = false;
-    ExecucaoSegura::Executar([&] {
-        enviado =
-            m_cadastro->Enviar(dbTitulo->text(), dbDescricao->toPlainText(), cbEnviarImgTela->isChecked());
-    });
-    // Tokens of uploads already made are kept and shown, whatever happened next.
-    mostrarAnexos();
-    if (enviado) habilitar(false);
+    if (m_trabalho->EmAndamento() || !m_cadastro->Pronto() || m_cadastro->Enviado()) return;
+    const QString titulo = dbTitulo->text();
+    const QString descricao = dbDescricao->toPlainText();
+    const QString problema = m_cadastro->ProblemaEnvio(titulo, descricao);
+    if (!problema.isEmpty()) {
+        Alerta(problema);
+        return;
+    }
+    const bool comImagem = cbEnviarImgTela->isChecked();
+    // The worker owns the ticket's attachments until it ends: nothing here may change them.
+    habilitar(false);
+    btAtuCadSolicitante->setEnabled(false);
+    CadastroTicket* cadastro = m_cadastro.get();
+    m_trabalho->Iniciar(
+        QStringLiteral("Enviando o ticket..."),
+        [cadastro, titulo, descricao, comImagem] { cadastro->Transmitir(titulo, descricao, comImagem); },
+        [this](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            btAtuCadSolicitante->setEnabled(true);
+            // Tokens of uploads already made are kept and shown, whatever happened next.
+            mostrarAnexos();
+            const QString aviso = m_cadastro->AvisoObservador();
+            if (m_cadastro->Enviado()) {
+                // Also when Cancelar came after the tracker's answer: the ticket exists.
+                enviado(aviso);
+                return;
+            }
+            habilitar(true);
+            if (!aviso.isEmpty()) Alerta(aviso);
+            if (fim.erro)
+                Erro(fim.mensagem());
+            else if (fim.cancelado)
+                Alerta(m_cadastro->MensagemCancelado());
+        });
+}
+
+void TfrmCadRedmine::enviado(const QString& aviso)
+{
+    // One window sends one ticket.
+    habilitar(false);
+    if (!aviso.isEmpty())
+        Alerta(aviso + QStringLiteral("\rO ticket foi criado sem o solicitante como observador."));
+    Informacao(m_cadastro->MensagemCriado());
 }

@@ -6,6 +6,11 @@
 class CadastroTicket;
 class ClienteRedmine;
 class TdmIbAcesso;
+class ProgressoTrabalho;
+class QFrame;
+namespace platform {
+class TrabalhoSegundoPlano;
+}
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,6 +34,9 @@ public:
     static void Registrar();
 
     CadastroTicket& Cadastro() { return *m_cadastro; }
+    // The send runs on this worker, with its progress display over the buttons' panel.
+    platform::TrabalhoSegundoPlano* Trabalho() const { return m_trabalho; }
+    ProgressoTrabalho* Progresso() const { return m_progresso; }
 
     QLineEdit* edNomeCompleto = nullptr;
     QLineEdit* edEmailUsuario = nullptr;
@@ -40,6 +48,7 @@ public:
     QToolButton* btExcluirAnexo = nullptr;
     QToolButton* btAddImgTxt = nullptr;
     QCheckBox* cbEnviarImgTela = nullptr;
+    QFrame* pnBotoes = nullptr;
     QPushButton* btAddTarefaRedmine = nullptr;
     QPushButton* bitFechar = nullptr;
 
@@ -53,6 +62,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void montarTela();
@@ -60,9 +70,12 @@ private:
     void iniciarTicketSeCompleto();
     void mostrarAnexos();
     void habilitar(bool pronto);
+    void enviado(const QString& aviso);
 
     std::unique_ptr<ClienteRedmine> m_cliente;
     std::unique_ptr<TdmIbAcesso> m_acesso;
     std::unique_ptr<CadastroTicket> m_cadastro;
     bool m_mostrada = false;
+    platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
+    ProgressoTrabalho* m_progresso = nullptr;
 };

@@ -3,12 +3,17 @@
 #include "ClienteRedmine.h"
 #include "EscolhaArquivo.h"
 #include "ExecucaoSegura.h"
+#include "controls/ProgressoTrabalho.h"
+#include "platform/TrabalhoSegundoPlano.h"
 #include "ImagemTela.h"
 #include "TarefaInterna.h"
 #include "TfrmLoginRedmine.h"
 #include "core/TSistema.h"
 #include "framework/TfMdiChild.h"
 
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -51,9 +56,21 @@ TfrmRedmineInterno::TfrmRedmineInterno(QWidget* owner, const QString& classePrin
         std::make_unique<TarefaInterna>(*m_cliente, caminhoTela, owner ? owner->objectName() : QString());
     ImagemTela::CapturarAreaTrabalho(classePrincipal);
     montarTela();
+    m_trabalho = new platform::TrabalhoSegundoPlano(this);
+    m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
 }
 
-TfrmRedmineInterno::~TfrmRedmineInterno() = default;
+TfrmRedmineInterno::~TfrmRedmineInterno()
+{
+    // The send works on the task and the client: it stops and its thread ends before they go.
+    delete m_trabalho;
+}
+
+void TfrmRedmineInterno::closeEvent(QCloseEvent* event)
+{
+    m_trabalho->Cancelar();
+    QDialog::closeEvent(event);
+}
 
 void TfrmRedmineInterno::Registrar()
 {
@@ -117,10 +134,18 @@ void TfrmRedmineInterno::montarTela()
     cbImagemTela = new QCheckBox(QStringLiteral("Adicionar Imagem da Tela na Tarefa"), this);
     cbImagemTela->setObjectName(QStringLiteral("cbImagemTela"));
     cbImagemTela->setChecked(true);
-    btEnviar = new QPushButton(QStringLiteral("Enviar Tarefa Redmine"), this);
+    // The buttons' panel; a send's progress display covers it.
+    pnBotoes = new QWidget(this);
+    pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
+    pnBotoes->setMinimumHeight(40);
+    btEnviar = new QPushButton(QStringLiteral("Enviar Tarefa Redmine"), pnBotoes);
     btEnviar->setObjectName(QStringLiteral("btEnviar"));
-    btFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    btFechar = new QPushButton(QStringLiteral("Fechar"), pnBotoes);
     btFechar->setObjectName(QStringLiteral("btFechar"));
+    auto* botoes = new QHBoxLayout(pnBotoes);
+    botoes->setContentsMargins(0, 0, 0, 0);
+    botoes->addWidget(btEnviar);
+    botoes->addWidget(btFechar);
     for (QPushButton* b : {btAlterarUsuario, btEnviar, btFechar})
         b->setAutoDefault(false);
 
@@ -147,8 +172,7 @@ void TfrmRedmineInterno::montarTela()
     g->addWidget(cbUsuario, linha, 1, 1, 2);
     g->addWidget(btAlterarUsuario, linha++, 3);
     g->addWidget(cbImagemTela, linha++, 1, 1, 3);
-    g->addWidget(btEnviar, linha, 2);
-    g->addWidget(btFechar, linha, 3);
+    g->addWidget(pnBotoes, linha, 2, 1, 2);
     habilitar(false);
 
     connect(btAlterarUsuario, &QPushButton::clicked, this, &TfrmRedmineInterno::btAlterarUsuarioClick);
@@ -271,15 +295,41 @@ void TfrmRedmineInterno::lerTarefa()
 
 void TfrmRedmineInterno::btEnviarClick()
 {
+    if (m_trabalho->EmAndamento()) return;
     lerTarefa();
-    QString criada;
-    ExecucaoSegura::Executar([&] {
-        criada = m_tarefa->Enviar(edCaminhoTela->text().trimmed(), edTitulo->text(),
-                                  mmDescricao->toPlainText(), cbImagemTela->isChecked());
-    });
-    mostrarAnexos();
-    if (criada.isEmpty()) return;
-    QApplication::clipboard()->setText(criada);
-    Informacao(criada + QStringLiteral(" criado com Sucesso."));
+    const QString caminhoTela = edCaminhoTela->text().trimmed();
+    const QString titulo = edTitulo->text();
+    const QString descricao = mmDescricao->toPlainText();
+    const QString problema = m_tarefa->ProblemaEnvio(titulo, descricao);
+    if (!problema.isEmpty()) {
+        Alerta(problema);
+        return;
+    }
+    const bool comImagem = cbImagemTela->isChecked();
+    // The worker owns the task's attachments until it ends: nothing here may change them.
     habilitar(false);
+    btAlterarUsuario->setEnabled(false);
+    auto criada = std::make_shared<QString>();
+    TarefaInterna* tarefa = m_tarefa.get();
+    m_trabalho->Iniciar(
+        QStringLiteral("Enviando a tarefa..."),
+        [tarefa, criada, caminhoTela, titulo, descricao, comImagem] {
+            *criada = tarefa->Transmitir(caminhoTela, titulo, descricao, comImagem);
+        },
+        [this, criada](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            btAlterarUsuario->setEnabled(true);
+            // Tokens of uploads already made are kept and shown, whatever happened next.
+            mostrarAnexos();
+            // Also when Cancelar came after the tracker's answer: the task exists.
+            if (!criada->isEmpty()) {
+                QApplication::clipboard()->setText(*criada);
+                Informacao(*criada + QStringLiteral(" criado com Sucesso."));
+                return;
+            }
+            habilitar(true);
+            if (fim.erro)
+                Erro(fim.mensagem());
+            else if (fim.cancelado)
+                Alerta(m_tarefa->MensagemCancelado());
+        });
 }

@@ -5,6 +5,10 @@
 
 class ClienteRedmine;
 class TarefaInterna;
+class ProgressoTrabalho;
+namespace platform {
+class TrabalhoSegundoPlano;
+}
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -26,6 +30,9 @@ public:
     static void Registrar();
 
     TarefaInterna& Tarefa() { return *m_tarefa; }
+    // The send runs on this worker, with its progress display over the buttons' panel.
+    platform::TrabalhoSegundoPlano* Trabalho() const { return m_trabalho; }
+    ProgressoTrabalho* Progresso() const { return m_progresso; }
 
     QComboBox* cbProjeto = nullptr;
     QComboBox* cbTipo = nullptr;
@@ -43,6 +50,7 @@ public:
     QComboBox* cbUsuario = nullptr;
     QPushButton* btAlterarUsuario = nullptr;
     QCheckBox* cbImagemTela = nullptr;
+    QWidget* pnBotoes = nullptr;
     QPushButton* btEnviar = nullptr;
     QPushButton* btFechar = nullptr;
 
@@ -56,6 +64,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void montarTela();
@@ -68,4 +77,6 @@ private:
     std::unique_ptr<ClienteRedmine> m_cliente;
     std::unique_ptr<TarefaInterna> m_tarefa;
     bool m_mostrada = false;
+    platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
+    ProgressoTrabalho* m_progresso = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "tickets/ConfiguracaoTickets.h"
 #include "tickets/RotinasTicket.h"
 #include "tickets/TfrmCadRedmine.h"
+#include "platform/TrabalhoSegundoPlano.h"
 #include "tickets/TfrmDadosSolicitante.h"
 
 #include <QLineEdit>
@@ -104,6 +105,7 @@ TEST_F(CadastroTicketTest, AttachmentsKeepOnePathOnceAndAskBeforeRemoving)
     TfrmCadRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"),
                           QStringLiteral("TfrmPrincipal"), QStringLiteral("&Estoque"));
     janela.FormShow();
+    janela.Trabalho()->Aguardar(); // the requester's lookup runs on the window's worker
     ASSERT_TRUE(janela.btAddAnexo->isEnabled());
     const QString arquivo = criarArquivo(QStringLiteral("nota fiscal.pdf"), "x");
     EscolhaArquivo::setProximaResposta(arquivo);

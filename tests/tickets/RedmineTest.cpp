@@ -135,6 +135,7 @@ TEST_F(RedmineTest, TicketCreatedThroughTheWindowIsWhatRedmineHolds)
             EXPECT_EQ(j->dbgAnexo->rowCount(), 1);
             EXPECT_EQ(j->dbgAnexo->item(0, 1)->text(), QStringLiteral("RelatoriodeErro.txt"));
             clicar(j->btAddTarefaRedmine);
+            j->Trabalho()->Aguardar();
             criado = j->Cadastro().IdCriado();
             // One window sends one ticket.
             EXPECT_FALSE(j->btAddTarefaRedmine->isEnabled());
@@ -206,11 +207,14 @@ TEST_F(RedmineTest, RequesterWithoutEmailProvesTheCodeAndIsStoredBeforeTheTicket
         quandoModal<TfrmValidarEmail>([&](TfrmValidarEmail* v) {
             digitar(v->edCodValidacaoEmail, QStringLiteral("000000"));
             QTest::keyClick(v->edCodValidacaoEmail, Qt::Key_Return);
+            v->Trabalho()->Aguardar();
             EXPECT_EQ(caixas.last().text, QStringLiteral("Código de validação inválido."));
             EXPECT_TRUE(v->isVisible());
             v->edCodValidacaoEmail->clear();
             digitar(v->edCodValidacaoEmail, fabricante.codigoValido);
             QTest::keyClick(v->edCodValidacaoEmail, Qt::Key_Return);
+            v->Trabalho()->Aguardar();
+            EXPECT_FALSE(v->isVisible()) << "a proven code closes the window";
             validou = true;
         });
         clicar(p->btGravarDadosSolicitante);
@@ -280,6 +284,7 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
                 EXPECT_EQ(caixas.last().text, QStringLiteral("Informe a Descrição da Nota."));
                 digitar(n->mmNota, QStringLiteral("Trocamos o cabo, voltou a funcionar."));
                 clicar(n->btGravarNota);
+                n->Trabalho()->Aguardar();
             });
             clicar(d->btAdicionarNota);
             ASSERT_EQ(d->dbgNotas->rowCount(), 1);
@@ -290,10 +295,12 @@ TEST_F(RedmineTest, SearchFindsTheTicketAndItGetsANoteAndAnAttachment)
                 EXPECT_EQ(a->dbgAnexos->rowCount(), 0);
                 EscolhaArquivo::setProximaResposta(arquivo);
                 clicar(a->btAdicionarArquivo);
+                a->Trabalho()->Aguardar();
                 ASSERT_EQ(a->dbgAnexos->rowCount(), 1);
                 // The same cleaned name again is refused before anything is sent.
                 EscolhaArquivo::setProximaResposta(arquivo);
                 clicar(a->btAdicionarArquivo);
+                a->Trabalho()->Aguardar();
                 EXPECT_EQ(caixas.last().text, QStringLiteral("Já existe um Anexo com esse Nome de Arquivo."));
                 EXPECT_EQ(a->dbgAnexos->rowCount(), 1);
                 clicar(a->btDownload);
@@ -393,6 +400,7 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
             digitar(j->edTitulo, QStringLiteral("Revisar tela de saída"));
             digitar(j->mmDescricao, QStringLiteral("Botão some na resolução menor."));
             clicar(j->btEnviar);
+            j->Trabalho()->Aguardar();
             criada = QApplication::clipboard()->text();
             EXPECT_FALSE(j->btEnviar->isEnabled());
             j->close();
@@ -443,6 +451,7 @@ TEST_F(RedmineTest, FailuresShowTheirMessagesAndNothingIsReportedCreated)
             digitar(j->dbDescricao, QStringLiteral("Segue o arquivo."));
             clicar(j->btAddAnexo);
             clicar(j->btAddTarefaRedmine);
+            j->Trabalho()->Aguardar();
             EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
             EXPECT_TRUE(caixas.last().text.startsWith(
                 QStringLiteral("Erro ao gerar Token do arquivo grande.bin\rHTTP/1.1 422")))
@@ -467,6 +476,7 @@ TEST_F(RedmineTest, TrackerDownIsAnErrorAndNoTicket)
             digitar(j->dbTitulo, QStringLiteral("Sem tracker"));
             digitar(j->dbDescricao, QStringLiteral("Teste."));
             clicar(j->btAddTarefaRedmine);
+            j->Trabalho()->Aguardar();
             j->close();
         },
         [](TfrmCadRedmine* j) { return j->btAddTarefaRedmine->isEnabled(); });

@@ -78,6 +78,8 @@ public:
     QString codigoValido = QStringLiteral("482913");
     QList<QMap<QString, QString>> usuariosCriados;
     bool recusarCriacao = false; // user creation answers 500
+    int esperaValidacaoMs = 0;   // a code's check waits this long before its answer
+    int esperaListaMs = 0;       // the tracker's user list too
     testing_support::ServidorHttpRotas servidor;
 
 private:
@@ -117,7 +119,9 @@ private:
                                              {"lastname", u.sobrenome},
                                              {"login", u.email},
                                              {"mail", u.email}});
-            return json({{"users", lista}});
+            R::Resposta resposta = json({{"users", lista}});
+            resposta.esperaMs = esperaListaMs;
+            return resposta;
         }
         if (rota == "/v2/index.php/redmine/usuario" && r.metodo == "POST") {
             if (recusarCriacao) return {500, "Internal Server Error", "text/plain", "falha ao criar o usuario"};
@@ -133,9 +137,11 @@ private:
         if (rota == "/mail/index.php/email/solicitar/codigo")
             return json({{"success", true}, {"message", "Código enviado."}});
         if (rota == "/mail/index.php/email/validar/codigo") {
-            if (r.parametro(QStringLiteral("codigo")) == codigoValido)
-                return json({{"success", true}, {"message", "Email validado."}});
-            return json({{"success", false}, {"message", "Código de validação inválido."}});
+            R::Resposta resposta = r.parametro(QStringLiteral("codigo")) == codigoValido
+                                       ? json({{"success", true}, {"message", "Email validado."}})
+                                       : json({{"success", false}, {"message", "Código de validação inválido."}});
+            resposta.esperaMs = esperaValidacaoMs;
+            return resposta;
         }
         return {404, "Not Found", "text/plain", "not found"};
     }

@@ -12,16 +12,23 @@
 #include "tickets/ClienteRedmine.h"
 #include "tickets/ConfiguracaoTickets.h"
 #include "tickets/PesquisaTickets.h"
+#include "tickets/TarefaInterna.h"
 #include "tickets/TfrmAdicionarNotas.h"
+#include "tickets/TfrmAnexosTicket.h"
+#include "tickets/TfrmCadRedmine.h"
+#include "tickets/TfrmValidarEmail.h"
 #include "tickets/TfrmPesqRedmine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <mutex>
 
 namespace {
@@ -39,6 +46,9 @@ public:
     int esperaLeituraMs = 0;    // each ticket read waits this long
     bool falharLeitura = false; // a ticket read answers 500
     int criadoId = 9;
+    int esperaEnvioMs = 0;   // each upload waits this long before its answer
+    int esperaCriacaoMs = 0; // the ticket's creation too
+    int esperaNotaMs = 0;    // a ticket's update too
 
     QList<QByteArray> caminhos(const QByteArray& metodo) const
     {
@@ -71,12 +81,26 @@ private:
                 pagina.append(QJsonObject{{"id", id}});
             return json({{"issues", pagina}, {"total_count", m_total}, {"offset", inicio}, {"limit", limite}});
         }
-        if (rota == "/issues.json" && r.metodo == "POST")
-            return {201, "Created", "application/json",
-                    QJsonDocument(QJsonObject{{"issue", QJsonObject{{"id", criadoId},
-                                                                    {"tracker", QJsonObject{{"id", 40}, {"name", "Suporte"}}}}}})
-                        .toJson(QJsonDocument::Compact)};
-        if (rota.startsWith("/issues/") && r.metodo == "PUT") return {204, "No Content", "text/plain", ""};
+        if (rota == "/uploads.json" && r.metodo == "POST") {
+            R::Resposta resposta = json({{"upload", QJsonObject{{"token", QStringLiteral("t-%1").arg(++m_uploads)}}}});
+            resposta.esperaMs = esperaEnvioMs;
+            return resposta;
+        }
+        if (rota == "/issues.json" && r.metodo == "POST") {
+            R::Resposta resposta{201, "Created", "application/json",
+                                 QJsonDocument(QJsonObject{{"issue", QJsonObject{{"id", criadoId},
+                                                                                 {"tracker", QJsonObject{{"id", 40}, {"name", "Suporte"}}}}}})
+                                     .toJson(QJsonDocument::Compact)};
+            resposta.esperaMs = esperaCriacaoMs;
+            return resposta;
+        }
+        if (rota.startsWith("/issues/") && r.metodo == "PUT") {
+            if (esperaNotaMs == 0) return {204, "No Content", "text/plain", ""};
+            // The pause comes before a body's piece: a slow answer has one.
+            R::Resposta resposta{200, "OK", "application/json", "{}"};
+            resposta.esperaMs = esperaNotaMs;
+            return resposta;
+        }
         if (rota.startsWith("/issues/") && r.metodo == "GET") {
             if (falharLeitura) return R::erro(500, "Internal Server Error", "falhou");
             const int id = rota.mid(8, rota.indexOf('.') - 8).toInt();
@@ -92,6 +116,7 @@ private:
     }
 
     int m_total;
+    int m_uploads = 0;
 
 public:
     ServidorHttpRotas servidor;
@@ -109,6 +134,41 @@ protected:
             if (f.open(QIODevice::ReadOnly) && f.readAll().startsWith("TrabalhoSegundo")) ++n;
         }
         return n;
+    }
+
+    // The ticket window ready to send, with these files attached and no screen picture.
+    std::unique_ptr<TfrmCadRedmine> janelaTicket(const QStringList& anexos)
+    {
+        auto j = std::make_unique<TfrmCadRedmine>(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"),
+                                                  QStringLiteral("TfrmPrincipal"), QStringLiteral("&Estoque"));
+        j->show();
+        if (!ate([&] { return j->btAddAnexo->isEnabled(); })) return nullptr;
+        j->cbEnviarImgTela->setChecked(false);
+        digitar(j->dbTitulo, QStringLiteral("Balança"));
+        digitar(j->dbDescricao, QStringLiteral("Trava ao pesar."));
+        for (const QString& nome : anexos) {
+            EscolhaArquivo::setProximaResposta(criarArquivo(nome, "conteudo de " + nome.toUtf8()));
+            QTest::mouseClick(j->btAddAnexo, Qt::LeftButton);
+        }
+        return j;
+    }
+    static int tokens(TfrmCadRedmine& j)
+    {
+        int n = 0;
+        for (const auto& a : j.Cadastro().Anexos())
+            if (!a.token.isEmpty()) ++n;
+        return n;
+    }
+
+    // The system lists a thread until its exit completes, a moment after its work has
+    // returned and the window's wait for it ended: these wait for the list to settle.
+    static bool umTrabalhador()
+    {
+        return ate([] { return trabalhadores() == 1; });
+    }
+    static bool nenhumTrabalhador()
+    {
+        return ate([] { return trabalhadores() == 0; });
     }
 
     static bool ate(const std::function<bool()>& condicao)
@@ -175,10 +235,10 @@ TEST_F(TicketsSegundoPlanoTest, ClosingTheSearchWindowMidRequestLeavesNoThread)
     janela->show();
     QTest::mouseClick(janela->btPesquisar, Qt::LeftButton);
     ASSERT_TRUE(ate([&] { return tracker.caminhos("GET").size() >= 2; }));
-    EXPECT_EQ(trabalhadores(), 1);
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
     janela->close();
     janela.reset();
-    EXPECT_EQ(trabalhadores(), 0);
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
     EXPECT_TRUE(caixas.shown().isEmpty());
 }
 
@@ -193,6 +253,7 @@ TEST_F(TicketsSegundoPlanoTest, ANoteStoredWhoseTicketCannotBeReadBackIsNotSentA
     notas.show();
     digitar(notas.mmNota, QStringLiteral("Trocamos o cabo."));
     QTest::mouseClick(notas.btGravarNota, Qt::LeftButton);
+    notas.Trabalho()->Aguardar();
 
     ASSERT_EQ(tracker.caminhos("PUT").size(), 1);
     ASSERT_EQ(caixas.count(), 1);
@@ -237,6 +298,286 @@ TEST_F(TicketsSegundoPlanoTest, ARequesterWhoseTrackerUserFailedIsToldAndTriedAg
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().text, QStringLiteral("Suporte #9 criado com Sucesso."));
     caixas.clear();
+}
+
+TEST_F(TicketsSegundoPlanoTest, CancelarDuringTheUploadsCreatesNoTicketAndTheNextSendKeepsWhatWasUploaded)
+{
+    TrackerTeste tracker(0);
+    tracker.esperaEnvioMs = 700;
+    configurar(tracker.endereco());
+    auto janela = janelaTicket({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+    ASSERT_NE(janela, nullptr);
+    ASSERT_EQ(janela->dbgAnexo->rowCount(), 3);
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return janela->Progresso()->Exibicao() != nullptr; }));
+    QLabel* rotulo = janela->Progresso()->Exibicao()->Rotulo();
+    ASSERT_TRUE(ate([&] { return rotulo->text().startsWith(QStringLiteral("Enviando o anexo a.txt (1 de 3)")); }))
+        << rotulo->text().toStdString();
+    EXPECT_FALSE(janela->pnBotoes->isVisible());
+    EXPECT_FALSE(janela->btAddAnexo->isEnabled()) << "the attachments are the worker's while it sends";
+
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    const int enviados = tokens(*janela);
+    EXPECT_LT(enviados, 3);
+    EXPECT_TRUE(tracker.corpoCriacao().isEmpty()) << "no ticket after Cancelar";
+    EXPECT_EQ(janela->Cadastro().IdCriado(), 0);
+    ASSERT_EQ(caixas.count(), 1);
+    QString esperado = QStringLiteral("Envio cancelado: nenhum ticket foi criado.");
+    if (enviados > 0)
+        esperado += QStringLiteral("\r%1 de 3 anexo(s) já enviado(s) não serão enviados de novo.").arg(enviados);
+    EXPECT_EQ(caixas.last().text, esperado);
+    caixas.clear();
+    EXPECT_TRUE(janela->pnBotoes->isVisible());
+    EXPECT_EQ(janela->Progresso()->Exibicao(), nullptr);
+    EXPECT_TRUE(janela->btAddTarefaRedmine->isEnabled()) << "the window stays ready to send again";
+
+    // Sent again, only what has no token yet goes up; the ticket carries all three.
+    tracker.esperaEnvioMs = 0;
+    const int uploadsAntes = tracker.caminhos("POST").size();
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1) << caixas.last().text.toStdString();
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Suporte #9 criado com Sucesso."));
+    caixas.clear();
+    EXPECT_EQ(tracker.caminhos("POST").size() - uploadsAntes, (3 - enviados) + 1);
+    QStringList enviadosNoTicket;
+    for (const QJsonValue& u : tracker.corpoCriacao()["issue"].toObject()["uploads"].toArray())
+        enviadosNoTicket.append(u.toObject()["token"].toString());
+    QStringList daJanela;
+    for (const auto& a : janela->Cadastro().Anexos())
+        daJanela.append(a.token);
+    EXPECT_EQ(enviadosNoTicket, daJanela);
+    EXPECT_EQ(enviadosNoTicket.size(), 3);
+    EXPECT_FALSE(enviadosNoTicket.contains(QString()));
+    EXPECT_FALSE(janela->btAddTarefaRedmine->isEnabled()) << "one window sends one ticket";
+}
+
+TEST_F(TicketsSegundoPlanoTest, CancelarDuringTheTicketsCreationSaysTheTrackerMayHoldIt)
+{
+    TrackerTeste tracker(0);
+    tracker.esperaCriacaoMs = 60000; // longer than the test: the answer never comes first
+    configurar(tracker.endereco());
+    auto janela = janelaTicket({QStringLiteral("a.txt")});
+    ASSERT_NE(janela, nullptr);
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return !tracker.corpoCriacao().isEmpty(); }));
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    EXPECT_FALSE(janela->Cadastro().Enviado());
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text,
+              QStringLiteral("Envio cancelado durante a criação do ticket: o tracker pode tê-lo criado.\r"
+                             "Confira em \"Consultar Ticket\" antes de enviar de novo."));
+    caixas.clear();
+    EXPECT_TRUE(janela->btAddTarefaRedmine->isEnabled());
+}
+
+TEST_F(TicketsSegundoPlanoTest, ClosingTheTicketWindowMidUploadLeavesNoThreadAndNoTicket)
+{
+    TrackerTeste tracker(0);
+    tracker.esperaEnvioMs = 700;
+    configurar(tracker.endereco());
+    auto janela = janelaTicket({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    ASSERT_NE(janela, nullptr);
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("POST").size() >= 1; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    janela->close();
+    janela.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+    EXPECT_TRUE(tracker.corpoCriacao().isEmpty());
+}
+
+TEST_F(TicketsSegundoPlanoTest, ASlowCodeCheckCanBeCancelledOrClosedWithoutProvingTheEmail)
+{
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TdmIbAcesso acesso;
+    CadastroTicket cadastro(cliente, acesso, QStringLiteral("0042"), QStringLiteral("MARIA"), QStringLiteral("&Estoque"),
+                            QStringLiteral("frmX"));
+    fabricante.esperaValidacaoMs = 60000; // longer than the test: the answer never comes first
+    const QString email = QStringLiteral("nova@exemplo.com.br");
+    auto janela = std::make_unique<TfrmValidarEmail>(nullptr, cadastro, email);
+    janela->show();
+    digitar(janela->edCodValidacaoEmail, fabricante.codigoValido);
+    QTest::mouseClick(janela->btValidarEmail, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return janela->Progresso()->Exibicao() != nullptr; }));
+    EXPECT_EQ(janela->Progresso()->Exibicao()->Rotulo()->text(), QStringLiteral("Validando o código..."));
+    EXPECT_FALSE(janela->pnBotoes->isVisible());
+    auto verificacoes = [&] {
+        int n = 0;
+        for (const auto& r : fabricante.servidor.requisicoes())
+            if (r.rota() == "/mail/index.php/email/validar/codigo") ++n;
+        return n;
+    };
+    ASSERT_TRUE(ate([&] { return verificacoes() == 1; }));
+
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Validação cancelada: o código não foi conferido."));
+    caixas.clear();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->pnBotoes->isVisible());
+    EXPECT_FALSE(cadastro.DadosSolicitante().emailValidado);
+
+    // Asked again and closed while the host is still silent.
+    QTest::mouseClick(janela->btValidarEmail, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return verificacoes() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    janela->close();
+    janela.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+    EXPECT_FALSE(cadastro.DadosSolicitante().emailValidado);
+}
+
+TEST_F(TicketsSegundoPlanoTest, ANoteCutByCancelarKeepsItsTextAndSaysTheTrackerMayHoldIt)
+{
+    TrackerTeste tracker(1);
+    tracker.esperaNotaMs = 60000; // longer than the test: the answer never comes first
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    auto notas = std::make_unique<TfrmAdicionarNotas>(&janela, janela, 7);
+    notas->show();
+    digitar(notas->mmNota, QStringLiteral("Trocamos o cabo."));
+    QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("PUT").size() == 1; }));
+    ASSERT_NE(notas->Progresso()->Exibicao(), nullptr);
+    EXPECT_FALSE(notas->pnBotoes->isVisible());
+
+    QTest::mouseClick(notas->Progresso()->btCancelar(), Qt::LeftButton);
+    notas->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Gravação cancelada: o tracker pode ter gravado a nota no ticket #7.\r"
+                                                 "Confira o ticket antes de gravar de novo."));
+    caixas.clear();
+    EXPECT_TRUE(notas->isVisible());
+    EXPECT_EQ(notas->mmNota->toPlainText(), QStringLiteral("Trocamos o cabo."));
+    EXPECT_TRUE(notas->pnBotoes->isVisible());
+
+    // Sent again and the window closed while the tracker is silent.
+    QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("PUT").size() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    notas->close();
+    notas.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
+TEST_F(TicketsSegundoPlanoTest, AFileAddedToATicketTellsHowFarItGotWhenCancelledOrNotReadBack)
+{
+    TrackerTeste tracker(1);
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    TfrmAnexosTicket anexos(&janela, janela, 7);
+    anexos.show();
+
+    // Cancelled while the upload is out: nothing attached, no update sent.
+    tracker.esperaEnvioMs = 60000; // longer than the test: the answer never comes first
+    EscolhaArquivo::setProximaResposta(criarArquivo(QStringLiteral("a.txt"), "a"));
+    QTest::mouseClick(anexos.btAdicionarArquivo, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("POST").size() == 1; }));
+    ASSERT_NE(anexos.Progresso()->Exibicao(), nullptr);
+    EXPECT_FALSE(anexos.pnBotoes->isVisible());
+    QTest::mouseClick(anexos.Progresso()->btCancelar(), Qt::LeftButton);
+    anexos.Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Envio cancelado: o arquivo não foi anexado ao ticket."));
+    caixas.clear();
+    EXPECT_TRUE(tracker.caminhos("PUT").isEmpty());
+    EXPECT_TRUE(anexos.pnBotoes->isVisible());
+
+    // Attached, but the ticket cannot be read back: told as attached, not as an error.
+    tracker.esperaEnvioMs = 0;
+    tracker.falharLeitura = true;
+    EscolhaArquivo::setProximaResposta(criarArquivo(QStringLiteral("b.txt"), "b"));
+    QTest::mouseClick(anexos.btAdicionarArquivo, Qt::LeftButton);
+    anexos.Trabalho()->Aguardar();
+    EXPECT_EQ(tracker.caminhos("PUT").size(), 1);
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Alerta")) << "a warning, not an error";
+    EXPECT_TRUE(caixas.last().text.startsWith(
+        QStringLiteral("O arquivo foi anexado ao ticket #7, mas o ticket não pôde ser lido novamente:\r")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+}
+
+TEST_F(TicketsSegundoPlanoTest, AnInternalTaskCancelledDuringItsUploadsIsNotCreatedAndKeepsItsTokens)
+{
+    TrackerTeste tracker(0);
+    tracker.esperaEnvioMs = 60000; // longer than the test: the answer never comes first
+    configurar(tracker.endereco(), QStringLiteral("KEY=chave-pessoal\n"));
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TarefaInterna tarefa(cliente, QStringLiteral("&Estoque"), QStringLiteral("frmX"));
+    tarefa.idProjeto = tarefa.idTipo = tarefa.idSituacao = tarefa.idPrioridade = tarefa.idAtribuido = 1;
+    ASSERT_EQ(tarefa.ProblemaEnvio(QStringLiteral("Revisar"), QStringLiteral("Botão some.")), QString());
+    for (const char* nome : {"a.txt", "b.txt"})
+        tarefa.AdicionarAnexo(criarArquivo(QString::fromLatin1(nome), "x"));
+
+    platform::TrabalhoSegundoPlano trabalho;
+    bool cancelado = false;
+    QString criada;
+    trabalho.Iniciar(
+        QStringLiteral("Enviando a tarefa..."),
+        [&tarefa, &criada] { criada = tarefa.Transmitir(QString(), QStringLiteral("Revisar"), QStringLiteral("Botão some."), false); },
+        [&](const platform::TrabalhoSegundoPlano::Fim& fim) { cancelado = fim.cancelado; });
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("POST").size() == 1; }));
+    trabalho.Cancelar();
+    trabalho.Aguardar();
+    EXPECT_TRUE(cancelado);
+    EXPECT_TRUE(criada.isEmpty());
+    EXPECT_TRUE(tracker.corpoCriacao().isEmpty()) << "no task after Cancelar";
+    EXPECT_EQ(tracker.caminhos("POST").size(), 1) << "no upload after the one cut";
+    EXPECT_EQ(tarefa.MensagemCancelado(), QStringLiteral("Envio cancelado: nenhuma tarefa foi criada."));
+
+    // Sent again without waits: the task is created with both files.
+    tracker.esperaEnvioMs = 0;
+    criada = tarefa.Transmitir(QString(), QStringLiteral("Revisar"), QStringLiteral("Botão some."), false);
+    EXPECT_EQ(criada, QStringLiteral("Suporte #9"));
+    EXPECT_EQ(tracker.corpoCriacao()["issue"].toObject()["uploads"].toArray().size(), 2);
+}
+
+TEST_F(TicketsSegundoPlanoTest, TheRequestersLookupRunsOnTheWorkerAndCancelarLeavesTheTicketReady)
+{
+    TrackerTeste tracker(0);
+    configurar(tracker.endereco());
+    fabricante.esperaListaMs = 60000; // longer than the test: the answer never comes first
+    auto listas = [&] {
+        int n = 0;
+        for (const auto& r : fabricante.servidor.requisicoes())
+            if (r.rota() == "/v2/index.php/redmine/usuario/listar") ++n;
+        return n;
+    };
+    auto janela = std::make_unique<TfrmCadRedmine>(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"),
+                                                   QStringLiteral("TfrmPrincipal"), QStringLiteral("&Estoque"));
+    janela->show();
+    ASSERT_TRUE(ate([&] { return listas() == 1; }));
+    ASSERT_NE(janela->Progresso()->Exibicao(), nullptr);
+    EXPECT_EQ(janela->Progresso()->Exibicao()->Rotulo()->text(), QStringLiteral("Procurando o solicitante no tracker..."));
+    EXPECT_FALSE(janela->btAddAnexo->isEnabled());
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+    EXPECT_EQ(janela->edEmailUsuario->text(), QStringLiteral("maria.goncalves@exemplo.com.br"));
+    EXPECT_EQ(janela->Cadastro().DadosSolicitante().idTracker, 0) << "looked up again when the ticket is sent";
+    EXPECT_TRUE(janela->btAddAnexo->isEnabled());
+    EXPECT_TRUE(janela->btAddTarefaRedmine->isEnabled());
+
+    // A window closed during the lookup leaves no thread.
+    auto outra = std::make_unique<TfrmCadRedmine>(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"),
+                                                  QStringLiteral("TfrmPrincipal"), QStringLiteral("&Estoque"));
+    outra->show();
+    ASSERT_TRUE(ate([&] { return listas() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    outra->close();
+    outra.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
 }
 
 } // namespace
