@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include <QProgressBar>
 #include "mail/EnvioEmail.h"
+#include "support/TrabalhadoresVivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,17 +33,6 @@ protected:
         EXPECT_TRUE(ate([&] { return log().contains(QStringLiteral("   Enviando email para ana@cliente.example")); }))
             << log().join(QLatin1Char('\n')).toStdString();
         return j;
-    }
-
-    // Worker threads of the windows still alive in this process (the system names them).
-    static int trabalhadores()
-    {
-        int n = 0;
-        for (const QString& t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile f(QStringLiteral("/proc/self/task/%1/comm").arg(t));
-            if (f.open(QIODevice::ReadOnly) && f.readAll().startsWith("TrabalhoSegundo")) ++n;
-        }
-        return n;
     }
 };
 
@@ -90,9 +80,9 @@ TEST_F(EnvioEmailSegundoPlanoTest, ASlowServerShowsTheProgressAndCancelarStopsWi
 TEST_F(EnvioEmailSegundoPlanoTest, ClosingTheWindowMidSendCancelsItAndLeavesNoThread)
 {
     comecarEnvioLento();
-    EXPECT_EQ(trabalhadores(), 1);
+    EXPECT_TRUE(trabalhadoresVivosChegamA(1));
     janela.reset();
-    EXPECT_EQ(trabalhadores(), 0);
+    EXPECT_TRUE(trabalhadoresVivosChegamA(0));
     EXPECT_TRUE(servidor->mensagens().isEmpty());
     EXPECT_TRUE(caixas.shown().isEmpty()) << "a closed window tells nothing";
 }

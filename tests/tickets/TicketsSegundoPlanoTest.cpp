@@ -8,6 +8,7 @@
 #include "core/ESistemaError.h"
 #include "framework/TdmIbAcesso.h"
 #include "platform/TrabalhoSegundoPlano.h"
+#include "support/TrabalhadoresVivos.h"
 #include "tickets/CadastroTicket.h"
 #include "tickets/ClienteRedmine.h"
 #include "tickets/ConfiguracaoTickets.h"
@@ -126,15 +127,7 @@ class TicketsSegundoPlanoTest : public TicketsFixture
 {
 protected:
     // Worker threads of the windows still alive in this process (the system names them).
-    static int trabalhadores()
-    {
-        int n = 0;
-        for (const QString& t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile f(QStringLiteral("/proc/self/task/%1/comm").arg(t));
-            if (f.open(QIODevice::ReadOnly) && f.readAll().startsWith("TrabalhoSegundo")) ++n;
-        }
-        return n;
-    }
+    static int trabalhadores() { return trabalhadoresVivos(); }
 
     // The ticket window ready to send, with these files attached and no screen picture.
     std::unique_ptr<TfrmCadRedmine> janelaTicket(const QStringList& anexos)
@@ -160,15 +153,13 @@ protected:
         return n;
     }
 
-    // The system lists a thread until its exit completes, a moment after its work has
-    // returned and the window's wait for it ended: these wait for the list to settle.
     static bool umTrabalhador()
     {
-        return ate([] { return trabalhadores() == 1; });
+        return trabalhadoresVivosChegamA(1);
     }
     static bool nenhumTrabalhador()
     {
-        return ate([] { return trabalhadores() == 0; });
+        return trabalhadoresVivosChegamA(0);
     }
 
     static bool ate(const std::function<bool()>& condicao)
