@@ -3,9 +3,11 @@
 #include "ModeloTabelaTIPI.h"
 #include "ProgressoTabela.h"
 #include "TdmTabelaTIPI.h"
-#include "TpfNovoNCM.h"
+#include "PainelNovoNCM.h"
 #include "controls/ProgressoTrabalho.h"
+#include "controls/TFormConfig.h"
 #include "controls/TWQButton.h"
+#include "controls/TWQPanelForm.h"
 #include "core/TSistema.h"
 #include "db/ClientDataSet.h"
 #include "framework/TWQTabelaPesquisa.h"
@@ -229,7 +231,17 @@ void TfrmCadTabelaTIPI::montarTela()
     btExcluir->hide();
     btSelec->hide();
 
-    pfNovo = new TpfNovoNCM(this);
+    pfNovo_Panel = new PainelNovoNCM(this);
+    pfNovo = new TWQPanelForm(this);
+    pfNovo->setObjectName(QStringLiteral("pfNovo"));
+    pfNovo->setFormWidth(406);
+    pfNovo->setFormHeight(108);
+    pfNovo->FormConfig()->Caption = QStringLiteral("Novo NCM");
+    pfNovo->FormConfig()->BorderIcons = TFormConfig::biSystemMenu;
+    pfNovo->FormConfig()->Position = TFormConfig::poOwnerFormCenter;
+    pfNovo->FormConfig()->BorderStyle = TFormConfig::bsSingle;
+    pfNovo->setPanel(pfNovo_Panel);
+    pfNovo->OnShow = [this](QObject*) { pfNovo_Panel->edNCM->setFocus(); };
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progressoTrabalho = new ProgressoTrabalho(m_trabalho, pnButton);
 
@@ -244,7 +256,8 @@ void TfrmCadTabelaTIPI::montarTela()
     connect(btAtualizar, &QPushButton::clicked, this, &TfrmCadTabelaTIPI::btAtualizarClick);
     connect(btGeraArqListaNCM, &QPushButton::clicked, this, &TfrmCadTabelaTIPI::btGeraArqListaNCMClick);
     connect(btFechar, &QPushButton::clicked, this, &TfrmCadTabelaTIPI::btFecharClick);
-    connect(pfNovo, &TpfNovoNCM::Confirmado, this, &TfrmCadTabelaTIPI::pfNovoOKClick);
+    connect(pfNovo_Panel->btOK, &QPushButton::clicked, this, &TfrmCadTabelaTIPI::pfNovoOKClick);
+    connect(pfNovo_Panel->btFechar, &QPushButton::clicked, pfNovo->Form(), &QWidget::close);
     connect(dbgSecao->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { secaoAtualMudou(); });
     connect(m_modeloSecao, &QAbstractItemModel::modelReset, this, [this] { secaoAtualMudou(); });
     connect(dbgTabTipi->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { itemAtualMudou(); });
@@ -363,18 +376,17 @@ void TfrmCadTabelaTIPI::btSelecClick()
 
 void TfrmCadTabelaTIPI::btInserirClick()
 {
-    pfNovo->Limpar();
-    pfNovo->edSecao->setText(m_dm->SecaoAberta());
-    pfNovo->open();
-    pfNovo->edNCM->setFocus();
+    pfNovo_Panel->Limpar();
+    pfNovo_Panel->edSecao->setText(m_dm->SecaoAberta());
+    pfNovo->Exibir();
 }
 
 void TfrmCadTabelaTIPI::pfNovoOKClick()
 {
     protegido([this] {
-        if (m_dm->InserirNCM(m_dm->SecaoAberta() + pfNovo->edNCM->text(), pfNovo->edDescNCM->text(),
-                             pfNovo->edUNTrib->text())) {
-            pfNovo->accept();
+        if (m_dm->InserirNCM(m_dm->SecaoAberta() + pfNovo_Panel->edNCM->text(), pfNovo_Panel->edDescNCM->text(),
+                             pfNovo_Panel->edUNTrib->text())) {
+            pfNovo->Form()->close();
             const int linha = m_modeloItens->LocalizarPrefixo(QStringLiteral("CODIGO_TT"),
                                                               m_dm->cdsTabTipi()->fieldByName(QStringLiteral("CODIGO_TT")).asString());
             if (linha >= 0) dbgTabTipi->setCurrentIndex(m_modeloItens->index(linha, 0));

@@ -17,7 +17,8 @@ class QTabWidget;
 class QTableView;
 class TWQButton;
 class TdmTabelaTIPI;
-class TpfNovoNCM;
+class PainelNovoNCM;
+class TWQPanelForm;
 
 // "Tabela TIPI - NCM": browses the NCM sections and their items. Hosted in the main window
 // it maintains the table (add and delete items, rates, refresh from the download server or
@@ -73,7 +74,9 @@ public:
     TWQButton* btExcluir = nullptr;
     TWQButton* btAtualizar = nullptr;
     TWQButton* btGeraArqListaNCM = nullptr;
-    TpfNovoNCM* pfNovo = nullptr;
+    // "Novo NCM", shown modally by "Inserir"; its fields are on its panel.
+    TWQPanelForm* pfNovo = nullptr;
+    PainelNovoNCM* pfNovo_Panel = nullptr;
 
 public slots:
     void edFiltroChange();

@@ -3,7 +3,8 @@
 #include "business/ModeloTabelaTIPI.h"
 #include "business/ProgressoTabela.h"
 #include "business/TfrmCadTabelaTIPI.h"
-#include "business/TpfNovoNCM.h"
+#include "business/PainelNovoNCM.h"
+#include "controls/TWQPanelForm.h"
 #include "controls/TWQButton.h"
 #include "framework/TWQConfigPesq.h"
 #include "lookup/ClassesJanela.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -32,6 +34,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <QApplication>
 
 using testing_support::ServidorHttpRotas;
@@ -76,6 +79,26 @@ protected:
         const QRect r = grade->visualRect(grade->model()->index(linha, 0));
         QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // "Inserir" shows "Novo NCM" modally: the action runs on the open box, which is closed
+    // afterwards if the action left it open. Whether the box was still open after the action.
+    static bool comNovoNCM(TfrmCadTabelaTIPI* j, const std::function<void(PainelNovoNCM*)>& acao)
+    {
+        bool exibido = false;
+        bool abertoDepois = false;
+        QTimer::singleShot(0, j->pfNovo->Form(), [&] {
+            QDialog* form = j->pfNovo->Form();
+            exibido = form->isVisible() && QApplication::activeModalWidget() == form;
+            if (exibido)
+                acao(j->pfNovo_Panel);
+            abertoDepois = form->isVisible();
+            if (abertoDepois)
+                form->close();
+        });
+        QTest::mouseClick(j->btInserir, Qt::LeftButton);
+        EXPECT_TRUE(exibido);
+        EXPECT_FALSE(j->pfNovo->Form()->isVisible());
+        return abertoDepois;
     }
     static QStringList codigos(const ModeloTabelaTIPI* m)
     {
@@ -151,31 +174,42 @@ TEST_F(CadTabelaTipiTest, MaintenanceModeAddsThroughThePanelFormAndDeletes)
     EXPECT_FALSE(j->dbgTabTipi->isColumnHidden(3));
     EXPECT_TRUE(j->modeloItens()->ModoEdicao());
 
-    QTest::mouseClick(j->btInserir, Qt::LeftButton);
-    ASSERT_TRUE(j->pfNovo->isVisible());
-    EXPECT_EQ(j->pfNovo->windowTitle(), QStringLiteral("Novo NCM"));
-    EXPECT_EQ(j->pfNovo->edSecao->text(), QStringLiteral("6402"));
-    QTest::keyClicks(j->pfNovo->edNCM, QStringLiteral("12ab345"));
-    EXPECT_EQ(j->pfNovo->edNCM->text(), QStringLiteral("1234"));
-    QTest::keyClicks(j->pfNovo->edDescNCM, QStringLiteral("Botas para esqui"));
-    QTest::keyClicks(j->pfNovo->edUNTrib, QStringLiteral("PAR"));
-    QTest::mouseClick(j->pfNovo->btOK, Qt::LeftButton);
-    EXPECT_FALSE(j->pfNovo->isVisible());
+    // The box opens with the open section, takes digits only, and OK stores and closes it.
+    EXPECT_FALSE(comNovoNCM(j, [](PainelNovoNCM* p) {
+        QDialog* form = qobject_cast<QDialog*>(p->window());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Novo NCM"));
+        EXPECT_EQ(p->objectName(), QStringLiteral("pfNovo_Panel"));
+        EXPECT_EQ(form->size(), QSize(406, 108));
+        EXPECT_EQ(p->edSecao->text(), QStringLiteral("6402"));
+        EXPECT_TRUE(p->edSecao->isReadOnly());
+        EXPECT_EQ(p->edSecao->palette().color(QPalette::Base), QColor(255, 255, 166));
+        QTest::keyClicks(p->edNCM, QStringLiteral("12ab345"));
+        EXPECT_EQ(p->edNCM->text(), QStringLiteral("1234"));
+        QTest::keyClicks(p->edDescNCM, QStringLiteral("Botas para esqui"));
+        QTest::keyClicks(p->edUNTrib, QStringLiteral("PAR"));
+        QTest::mouseClick(p->btOK, Qt::LeftButton);
+    }));
+    EXPECT_FALSE(j->pfNovo_Panel->isVisible());
     EXPECT_EQ(m_boxes.count(), 0);
     EXPECT_EQ(linhas(QStringLiteral("64021234")),
               std::vector<std::string>{"64021234|I|Botas para esqui|Botas para esqui|PAR|<null>|<null>"});
     EXPECT_EQ(j->modeloItens()->Valor(j->dbgTabTipi->currentIndex().row(), QStringLiteral("CODIGO_TT")),
               QStringLiteral("64021234"));
 
-    // The same code again: the panel stays with its warning.
-    QTest::mouseClick(j->btInserir, Qt::LeftButton);
-    QTest::keyClicks(j->pfNovo->edNCM, QStringLiteral("1234"));
-    QTest::keyClicks(j->pfNovo->edDescNCM, QStringLiteral("De novo"));
-    QTest::mouseClick(j->pfNovo->btOK, Qt::LeftButton);
-    EXPECT_TRUE(j->pfNovo->isVisible());
-    EXPECT_EQ(m_boxes.last().text, QStringLiteral("O NCM informado já está cadastrado."));
-    QTest::mouseClick(j->pfNovo->btFechar, Qt::LeftButton);
-    EXPECT_FALSE(j->pfNovo->isVisible());
+    // The same code again: the box stays open with its warning, cleared of the last entry,
+    // until "Fechar" closes it.
+    EXPECT_FALSE(comNovoNCM(j, [this](PainelNovoNCM* p) {
+        EXPECT_TRUE(p->edNCM->text().isEmpty());
+        EXPECT_TRUE(p->edDescNCM->text().isEmpty());
+        QTest::keyClicks(p->edNCM, QStringLiteral("1234"));
+        QTest::keyClicks(p->edDescNCM, QStringLiteral("De novo"));
+        QTest::mouseClick(p->btOK, Qt::LeftButton);
+        EXPECT_TRUE(p->window()->isVisible());
+        EXPECT_EQ(m_boxes.last().text, QStringLiteral("O NCM informado já está cadastrado."));
+        QTest::mouseClick(p->btFechar, Qt::LeftButton);
+    }));
+    EXPECT_EQ(linhas(QStringLiteral("64021234")).size(), 1u);
 
     // The new item has a unit but no unit description: it can go.
     m_boxes.clear();

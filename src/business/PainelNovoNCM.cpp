@@ -1,4 +1,4 @@
-#include "TpfNovoNCM.h"
+#include "PainelNovoNCM.h"
 
 #include "controls/TWQButton.h"
 
@@ -6,12 +6,11 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-TpfNovoNCM::TpfNovoNCM(QWidget* parent) : QDialog(parent)
+PainelNovoNCM::PainelNovoNCM(QWidget* owner) : TWQDesignPanel(owner)
 {
-    setObjectName(QStringLiteral("pfNovo"));
-    setWindowTitle(QStringLiteral("Novo NCM"));
-    setFixedSize(406, 108);
-    setWindowModality(Qt::WindowModal);
+    // Drawn hidden on the window; the panel form shows it in its own window.
+    hide();
+    resize(406, 108);
 
     auto rotulo = [this](const QString& texto, int x, int y) {
         auto* l = new QLabel(texto, this);
@@ -49,11 +48,9 @@ TpfNovoNCM::TpfNovoNCM(QWidget* parent) : QDialog(parent)
     btFechar = new TWQButton(QStringLiteral("Fechar"), QStringLiteral("FECHAR"), this);
     btFechar->setObjectName(QStringLiteral("btFecharNovo"));
     btFechar->setGeometry(300, 70, 98, 27);
-    connect(btOK, &QPushButton::clicked, this, &TpfNovoNCM::Confirmado);
-    connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TpfNovoNCM::Limpar()
+void PainelNovoNCM::Limpar()
 {
     edNCM->clear();
     edDescNCM->clear();
