@@ -218,6 +218,12 @@ TEST_F(RedmineTest, RequesterWithoutEmailProvesTheCodeAndIsStoredBeforeTheTicket
             validou = true;
         });
         clicar(p->btGravarDadosSolicitante);
+        // The code's request, its check and the tracker user's creation end by closing it.
+        QElapsedTimer relogio;
+        relogio.start();
+        while (p->isVisible() && relogio.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(p->result(), QDialog::Accepted);
     });
     quandoModal<TfrmCadRedmine>(
         [&](TfrmCadRedmine* j) {
