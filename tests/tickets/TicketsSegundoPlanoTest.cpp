@@ -20,6 +20,7 @@
 #include "tickets/TfrmDadosSolicitante.h"
 #include "tickets/TfrmValidarEmail.h"
 #include "tickets/TfrmPesqRedmine.h"
+#include "tickets/TfrmRedmineInterno.h"
 
 #include <QDir>
 #include <QFile>
@@ -691,6 +692,46 @@ TEST_F(TicketsSegundoPlanoTest, ARequesterSavedWhileItsTrackerUserIsCreatedSaysH
     EXPECT_EQ(janela->result(), QDialog::Accepted);
     cadastro.LerSolicitante();
     EXPECT_EQ(cadastro.DadosSolicitante().nomeCompleto, QStringLiteral("Maria Antônia Gonçalves"));
+}
+
+TEST_F(TicketsSegundoPlanoTest, TheInternalTasksListsLoadOnTheWorkerAndCancelarSaysTheTaskCannotBeSent)
+{
+    fabricante.esperaListaMs = 60000; // longer than the test: the answer never comes first
+    auto listas = [&] {
+        int n = 0;
+        for (const auto& r : fabricante.servidor.requisicoes())
+            if (r.rota() == "/v2/index.php/redmine/usuario/listar") ++n;
+        return n;
+    };
+    auto janela = std::make_unique<TfrmRedmineInterno>(nullptr, QStringLiteral("TfrmPrincipal"),
+                                                       QStringLiteral("Estoque/Saída de Caixa"));
+    janela->show();
+    ASSERT_TRUE(ate([&] { return listas() == 1; }));
+    ASSERT_NE(janela->Progresso()->Exibicao(), nullptr);
+    EXPECT_EQ(janela->Progresso()->Exibicao()->Rotulo()->text(), QStringLiteral("Carregando os usuários do tracker..."));
+    EXPECT_FALSE(janela->pnBotoes->isVisible());
+    EXPECT_FALSE(janela->btAlterarUsuario->isEnabled());
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Alerta"));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Carregamento cancelado: as listas do tracker não foram lidas e a "
+                                                 "tarefa não pode ser enviada. Feche e abra a janela de novo."));
+    caixas.clear();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_FALSE(janela->btEnviar->isEnabled());
+    EXPECT_FALSE(janela->btAlterarUsuario->isEnabled()) << "no login against a user list never read";
+
+    // A window closed during the load leaves no thread.
+    auto outra = std::make_unique<TfrmRedmineInterno>(nullptr, QStringLiteral("TfrmPrincipal"),
+                                                      QStringLiteral("Estoque/Saída de Caixa"));
+    outra->show();
+    ASSERT_TRUE(ate([&] { return listas() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    outra->close();
+    outra.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
 }
 
 } // namespace
