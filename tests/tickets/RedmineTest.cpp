@@ -376,6 +376,7 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
         digitar(l->edUsuario, redmine_teste::kUsuarioAnalista);
         digitar(l->edSenha, QStringLiteral("senha-errada"));
         QTest::keyClick(l->edSenha, Qt::Key_Return);
+        l->Trabalho()->Aguardar();
         ++tentativas;
         EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
         EXPECT_TRUE(
@@ -385,6 +386,8 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
         l->edSenha->clear();
         digitar(l->edSenha, redmine_teste::kSenhaAnalista);
         QTest::keyClick(l->edSenha, Qt::Key_Return);
+        l->Trabalho()->Aguardar();
+        EXPECT_FALSE(l->isVisible()) << "a key taken closes the login";
         ++tentativas;
     });
     quandoModal<TfrmRedmineInterno>(

@@ -17,6 +17,7 @@
 #include "tickets/TfrmAdicionarNotas.h"
 #include "tickets/TfrmAnexosTicket.h"
 #include "tickets/TfrmCadRedmine.h"
+#include "tickets/TfrmLoginRedmine.h"
 #include "tickets/TfrmDadosSolicitante.h"
 #include "tickets/TfrmValidarEmail.h"
 #include "tickets/TfrmPesqRedmine.h"
@@ -732,6 +733,50 @@ TEST_F(TicketsSegundoPlanoTest, TheInternalTasksListsLoadOnTheWorkerAndCancelarS
     outra.reset();
     EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
     EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
+TEST_F(TicketsSegundoPlanoTest, TheTrackerLoginRunsOnTheWorkerAndCancelarKeepsThePreviousKey)
+{
+    ServidorHttpRotas::Resposta lenta{200, "OK", "application/json", "{}"};
+    lenta.esperaMs = 60000; // longer than the test: the answer never comes first
+    ServidorHttpRotas tracker(lenta);
+    configurar(tracker.endereco());
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TarefaInterna tarefa(cliente, QStringLiteral("&Estoque"), QStringLiteral("frmX"));
+    const QString chave = tarefa.Chave();
+    auto janela = std::make_unique<TfrmLoginRedmine>(nullptr, tarefa);
+    janela->show();
+    auto entrar = [&] {
+        digitar(janela->edUsuario, QStringLiteral("analista"));
+        digitar(janela->edSenha, QStringLiteral("Senha-Ana-20"));
+        QTest::mouseClick(janela->btLogar, Qt::LeftButton);
+    };
+    entrar();
+    ASSERT_TRUE(ate([&] { return tracker.requisicoes().size() == 1; }));
+    ASSERT_NE(janela->Progresso()->Exibicao(), nullptr);
+    EXPECT_EQ(janela->Progresso()->Exibicao()->Rotulo()->text(), QStringLiteral("Entrando no tracker..."));
+    EXPECT_FALSE(janela->pnBotoes->isVisible());
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Alerta"));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Login cancelado: a chave do tracker não foi trocada."));
+    caixas.clear();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->pnBotoes->isVisible());
+    EXPECT_EQ(tarefa.Chave(), chave);
+
+    // Tried again and closed while the tracker is still silent.
+    janela->edUsuario->clear();
+    janela->edSenha->clear();
+    entrar();
+    ASSERT_TRUE(ate([&] { return tracker.requisicoes().size() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    janela->close();
+    janela.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+    EXPECT_EQ(tarefa.Chave(), chave);
 }
 
 } // namespace
