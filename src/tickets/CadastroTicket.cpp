@@ -113,6 +113,12 @@ CadastroTicket::RespostaServico CadastroTicket::ValidarCodigo(const QString& ema
 
 void CadastroTicket::GravarSolicitante(const QString& nome, const QString& sobrenome, const QString& email)
 {
+    GravarDadosSolicitante(nome, sobrenome, email);
+    GarantirUsuarioTracker(nome, sobrenome);
+}
+
+void CadastroTicket::GravarDadosSolicitante(const QString& nome, const QString& sobrenome, const QString& email)
+{
     const QString nomeCompleto = nome.trimmed() + QLatin1Char(' ') + sobrenome.trimmed();
     const QString e = email.trimmed();
     m_acesso.LocalizarUsuario(m_usuario);
@@ -128,11 +134,21 @@ void CadastroTicket::GravarSolicitante(const QString& nome, const QString& sobre
         cds.applyUpdates(0);
     }
     const bool validado = m_solicitante.emailValidado;
-    CarregarSolicitante();
+    LerSolicitante();
+    m_solicitante.idTracker = 0;
     // A code proven in this session stays proven for the e-mail just stored.
     m_solicitante.emailValidado = validado || m_solicitante.emailValidado;
+}
+
+void CadastroTicket::GarantirUsuarioTracker(const QString& nome, const QString& sobrenome)
+{
+    BuscarSolicitanteTracker();
+    platform::TrabalhoSegundoPlano::PararSeCancelado();
     // Also when only an earlier creation failed: the stored data did not change then.
-    if (m_solicitante.idTracker == 0) CriarUsuarioTracker(nome.trimmed(), sobrenome.trimmed());
+    if (m_solicitante.idTracker == 0) {
+        platform::TrabalhoSegundoPlano::Informar(QStringLiteral("Criando o usuário do solicitante no tracker..."));
+        CriarUsuarioTracker(nome.trimmed(), sobrenome.trimmed());
+    }
 }
 
 void CadastroTicket::CriarUsuarioTracker(const QString& nome, const QString& sobrenome)
@@ -143,6 +159,10 @@ void CadastroTicket::CriarUsuarioTracker(const QString& nome, const QString& sob
         m_solicitante.idTracker = BuscarUsuarioTracker(m_solicitante.email);
         if (m_solicitante.idTracker == 0)
             throw ESistemaError(QStringLiteral("o usuário criado não foi encontrado na lista de usuários do tracker."));
+    } catch (const platform::ErroCancelado&) {
+        // The creation may have reached the tracker: the next ticket looks the user up again.
+        m_solicitante.idTracker = 0;
+        throw;
     } catch (const std::exception& e) {
         m_solicitante.idTracker = 0;
         throw ESistemaError(QStringLiteral("Não foi possível criar o usuário do solicitante (%1) no tracker: %2\r"

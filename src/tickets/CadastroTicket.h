@@ -62,6 +62,11 @@ public:
     // tracker user when there is none. A creation that fails throws ESistemaError saying so;
     // the data stays stored and the creation is tried again at the next ticket.
     void GravarSolicitante(const QString& nome, const QString& sobrenome, const QString& email);
+    // GravarSolicitante's two halves: the access database (the window's thread: its
+    // connection), then the tracker user looked up and created when missing (requests: the
+    // window's worker).
+    void GravarDadosSolicitante(const QString& nome, const QString& sobrenome, const QString& email);
+    void GarantirUsuarioTracker(const QString& nome, const QString& sobrenome);
     // Creates the requester's tracker user through the maker's API and reads its id; throws
     // ESistemaError naming the e-mail when that fails.
     void CriarUsuarioTracker(const QString& nome, const QString& sobrenome);

@@ -127,27 +127,38 @@ void TarefaInterna::CarregarListas()
 
 bool TarefaInterna::Logar(const QString& usuario, const QString& senha)
 {
-    if (usuario.trimmed().isEmpty()) {
-        Alerta(QStringLiteral("Informe o Usuário."));
+    const QString problema = ProblemaLogin(usuario, senha);
+    if (!problema.isEmpty()) {
+        Alerta(problema);
         return false;
     }
-    if (senha.isEmpty()) {
-        Alerta(QStringLiteral("Informe a Senha."));
+    const QString recusa = Autenticar(usuario, senha);
+    if (!recusa.isEmpty()) {
+        Erro(recusa);
         return false;
     }
+    return true;
+}
+
+QString TarefaInterna::ProblemaLogin(const QString& usuario, const QString& senha)
+{
+    if (usuario.trimmed().isEmpty()) return QStringLiteral("Informe o Usuário.");
+    if (senha.isEmpty()) return QStringLiteral("Informe a Senha.");
+    return {};
+}
+
+QString TarefaInterna::Autenticar(const QString& usuario, const QString& senha)
+{
     ClienteRedmine::UsuarioLogado logado;
     try {
         logado = m_cliente.LogarTracker(usuario.trimmed(), senha);
     } catch (const ErroHttp& e) {
         if (e.status() == 0) throw;
-        Erro(e.message());
-        return false;
+        return e.message();
     }
     if (!std::any_of(m_usuarios.cbegin(), m_usuarios.cend(),
-                     [&](const Item& x) { return x.id == logado.id; })) {
-        Erro(QStringLiteral("Usuário e/ou Senha Inválidos."));
-        return false;
-    }
+                     [&](const Item& x) { return x.id == logado.id; }))
+        return QStringLiteral("Usuário e/ou Senha Inválidos.");
     const bool trocou = logado.chave != m_chave;
     const QString chaveAnterior = m_chave;
     const int usuarioAnterior = m_idUsuario;
@@ -155,6 +166,8 @@ bool TarefaInterna::Logar(const QString& usuario, const QString& senha)
     m_idUsuario = logado.id;
     if (trocou) {
         try {
+            platform::TrabalhoSegundoPlano::PararSeCancelado();
+            platform::TrabalhoSegundoPlano::Informar(QStringLiteral("Carregando as listas do tracker..."));
             CarregarListas();
         } catch (...) {
             // Lists that cannot be read with the new key leave the window as it was.
@@ -164,7 +177,7 @@ bool TarefaInterna::Logar(const QString& usuario, const QString& senha)
         }
     }
     NovaTarefa();
-    return true;
+    return {};
 }
 
 void TarefaInterna::NovaTarefa()

@@ -44,6 +44,11 @@ public:
     // Checks, the tracker's login and the maker's list; boxes tell what failed and false keeps
     // the previous key. On success the lists are loaded when the key changed and a new task starts.
     bool Logar(const QString& usuario, const QString& senha);
+    // Logar's halves without boxes: the checks' warning (empty when none), on the window; then
+    // the requests, on the window's worker, returning why the tracker refused (empty when the
+    // key was taken). A failure or a cancellation while the lists load keeps the previous key.
+    static QString ProblemaLogin(const QString& usuario, const QString& senha);
+    QString Autenticar(const QString& usuario, const QString& senha);
     void NovaTarefa();
     bool Pronta() const { return m_pronta; }
 

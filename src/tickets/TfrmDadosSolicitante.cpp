@@ -3,12 +3,17 @@
 #include "CadastroTicket.h"
 #include "ExecucaoSegura.h"
 #include "TfrmValidarEmail.h"
+#include "controls/ProgressoTrabalho.h"
 #include "core/TSistema.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
+#include <memory>
 
 TfrmDadosSolicitante::TfrmDadosSolicitante(QWidget* pai, CadastroTicket& cadastro)
     : QDialog(pai), m_cadastro(cadastro)
@@ -27,19 +32,51 @@ TfrmDadosSolicitante::TfrmDadosSolicitante(QWidget* pai, CadastroTicket& cadastr
     layout->addRow(QStringLiteral("Nome "), edNomeSolicitante);
     layout->addRow(QStringLiteral("Sobrenome"), edSobrenomeSolicitante);
     layout->addRow(QStringLiteral("Email"), edEmailSolicitante);
-    btGravarDadosSolicitante = new QPushButton(QStringLiteral("Gravar Dados Solicitante"), this);
+    // The buttons' panel; a request's progress display covers it.
+    pnBotoes = new QWidget(this);
+    pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
+    pnBotoes->setMinimumHeight(40);
+    btGravarDadosSolicitante = new QPushButton(QStringLiteral("Gravar Dados Solicitante"), pnBotoes);
     btGravarDadosSolicitante->setObjectName(QStringLiteral("btGravarDadosSolicitante"));
     btGravarDadosSolicitante->setAutoDefault(false);
-    btFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    btFechar = new QPushButton(QStringLiteral("Fechar"), pnBotoes);
     btFechar->setObjectName(QStringLiteral("btFechar"));
     btFechar->setAutoDefault(false);
-    auto* botoes = new QHBoxLayout;
+    auto* botoes = new QHBoxLayout(pnBotoes);
+    botoes->setContentsMargins(0, 0, 0, 0);
     botoes->addWidget(btGravarDadosSolicitante);
     botoes->addWidget(btFechar);
-    layout->addRow(botoes);
+    layout->addRow(pnBotoes);
     connect(btGravarDadosSolicitante, &QPushButton::clicked, this,
             &TfrmDadosSolicitante::btGravarDadosSolicitanteClick);
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
+    m_trabalho = new platform::TrabalhoSegundoPlano(this);
+    m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+}
+
+TfrmDadosSolicitante::~TfrmDadosSolicitante()
+{
+    // The requests write to the ticket's requester: they stop and their thread ends first.
+    delete m_trabalho;
+}
+
+void TfrmDadosSolicitante::reject()
+{
+    m_trabalho->Cancelar();
+    QDialog::reject();
+}
+
+void TfrmDadosSolicitante::closeEvent(QCloseEvent* event)
+{
+    m_trabalho->Cancelar();
+    QDialog::closeEvent(event);
+}
+
+void TfrmDadosSolicitante::habilitar(bool sim)
+{
+    edNomeSolicitante->setEnabled(sim);
+    edSobrenomeSolicitante->setEnabled(sim);
+    edEmailSolicitante->setEnabled(sim);
 }
 
 void TfrmDadosSolicitante::showEvent(QShowEvent* event)
@@ -54,6 +91,7 @@ void TfrmDadosSolicitante::showEvent(QShowEvent* event)
 
 void TfrmDadosSolicitante::btGravarDadosSolicitanteClick()
 {
+    if (m_trabalho->EmAndamento()) return;
     const QString nome = edNomeSolicitante->text();
     const QString sobrenome = edSobrenomeSolicitante->text();
     const QString email = edEmailSolicitante->text().trimmed();
@@ -62,19 +100,66 @@ void TfrmDadosSolicitante::btGravarDadosSolicitanteClick()
         Alerta(aviso);
         return;
     }
-    if (m_cadastro.PrecisaValidar(email)) {
-        CadastroTicket::RespostaServico resposta;
-        if (!ExecucaoSegura::Executar([&] {
-                resposta = m_cadastro.SolicitarCodigo(email, nome.trimmed() + QLatin1Char(' ') +
-                                                                 sobrenome.trimmed());
-            }))
-            return;
-        if (!resposta.sucesso) {
-            Erro(resposta.mensagem);
-            return;
-        }
-        TfrmValidarEmail validar(this, m_cadastro, email);
-        if (validar.exec() != QDialog::Accepted || !m_cadastro.DadosSolicitante().emailValidado) return;
+    if (!m_cadastro.PrecisaValidar(email)) {
+        gravar(nome, sobrenome, email);
+        return;
     }
-    if (ExecucaoSegura::Executar([&] { m_cadastro.GravarSolicitante(nome, sobrenome, email); })) accept();
+    auto resposta = std::make_shared<CadastroTicket::RespostaServico>();
+    CadastroTicket* cadastro = &m_cadastro;
+    const QString nomeCompleto = nome.trimmed() + QLatin1Char(' ') + sobrenome.trimmed();
+    habilitar(false);
+    m_trabalho->Iniciar(
+        QStringLiteral("Solicitando o código de validação..."),
+        [cadastro, email, nomeCompleto, resposta] { *resposta = cadastro->SolicitarCodigo(email, nomeCompleto); },
+        [this, nome, sobrenome, email, resposta](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            habilitar(true);
+            // Closed meanwhile: nothing was stored, and nothing more is asked.
+            if (!isVisible()) return;
+            // A code the host said it sent counts, even when Cancelar came after its answer.
+            if (resposta->sucesso) {
+                validarEGravar(nome, sobrenome, email);
+                return;
+            }
+            if (fim.erro)
+                Erro(QStringLiteral("O código de validação não foi solicitado: %1\rOs dados não foram gravados.")
+                         .arg(fim.mensagem()));
+            else if (fim.cancelado)
+                Alerta(QStringLiteral("Solicitação cancelada: o código de validação pode não ter sido enviado e os "
+                                      "dados não foram gravados."));
+            else
+                Erro(resposta->mensagem);
+        });
+}
+
+void TfrmDadosSolicitante::validarEGravar(const QString& nome, const QString& sobrenome, const QString& email)
+{
+    // Owned by this window, which may be closed and freed while the code is typed.
+    QPointer<TfrmDadosSolicitante> vivo(this);
+    QPointer<TfrmValidarEmail> validar = new TfrmValidarEmail(this, m_cadastro, email);
+    const int resultado = validar->exec();
+    delete validar;
+    if (!vivo || resultado != QDialog::Accepted || !m_cadastro.DadosSolicitante().emailValidado) return;
+    gravar(nome, sobrenome, email);
+}
+
+void TfrmDadosSolicitante::gravar(const QString& nome, const QString& sobrenome, const QString& email)
+{
+    // The access database on this thread (its connection); the tracker user on the worker.
+    if (!ExecucaoSegura::Executar([&] { m_cadastro.GravarDadosSolicitante(nome, sobrenome, email); })) return;
+    CadastroTicket* cadastro = &m_cadastro;
+    habilitar(false);
+    m_trabalho->Iniciar(
+        QStringLiteral("Procurando o solicitante no tracker..."),
+        [cadastro, nome, sobrenome] { cadastro->GarantirUsuarioTracker(nome, sobrenome); },
+        [this](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            habilitar(true);
+            // The requester is stored either way; a missing tracker user is looked up and
+            // created again at the next ticket.
+            if (fim.erro)
+                Erro(QStringLiteral("Dados do solicitante gravados.\r%1").arg(fim.mensagem()));
+            else if (fim.cancelado && m_cadastro.DadosSolicitante().idTracker == 0)
+                Alerta(QStringLiteral("Dados do solicitante gravados, mas o usuário do tracker não foi confirmado: "
+                                      "será procurado de novo no próximo ticket."));
+            if (isVisible()) accept();
+        });
 }

@@ -226,16 +226,46 @@ void TfrmRedmineInterno::mostrarTarefa()
 void TfrmRedmineInterno::FormShow()
 {
     edCaminhoTela->setText(m_tarefa->CaminhoTela());
-    if (!ExecucaoSegura::Executar([this] { m_tarefa->CarregarUsuariosApi(); })) return;
-    if (!m_tarefa->Chave().isEmpty()) {
-        if (!ExecucaoSegura::Executar([this] { m_tarefa->CarregarListas(); })) return;
-        m_tarefa->NovaTarefa();
-        mostrarListas();
-        mostrarTarefa();
-        return;
-    }
-    preencher(cbUsuario, m_tarefa->Usuarios());
-    btAlterarUsuarioClick();
+    if (m_trabalho->EmAndamento()) return;
+    // The tracker's users, and its lists when a key is stored, are read on the worker.
+    btAlterarUsuario->setEnabled(false);
+    TarefaInterna* tarefa = m_tarefa.get();
+    const bool comChave = !m_tarefa->Chave().isEmpty();
+    auto lidas = std::make_shared<bool>(false);
+    m_trabalho->Iniciar(
+        QStringLiteral("Carregando os usuários do tracker..."),
+        [tarefa, comChave, lidas] {
+            tarefa->CarregarUsuariosApi();
+            if (comChave) {
+                platform::TrabalhoSegundoPlano::PararSeCancelado();
+                platform::TrabalhoSegundoPlano::Informar(QStringLiteral("Carregando as listas do tracker..."));
+                tarefa->CarregarListas();
+            }
+            *lidas = true;
+        },
+        [this, comChave, lidas](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            if (fim.erro) {
+                btAlterarUsuario->setEnabled(true);
+                Erro(fim.mensagem());
+                return;
+            }
+            // Cancelar after the last answer changes nothing: everything was read.
+            if (!*lidas) {
+                // Lists read only in part would offer a task that cannot be sent.
+                Alerta(QStringLiteral("Carregamento cancelado: as listas do tracker não foram lidas e a tarefa não "
+                                      "pode ser enviada. Feche e abra a janela de novo."));
+                return;
+            }
+            btAlterarUsuario->setEnabled(true);
+            if (comChave) {
+                m_tarefa->NovaTarefa();
+                mostrarListas();
+                mostrarTarefa();
+                return;
+            }
+            preencher(cbUsuario, m_tarefa->Usuarios());
+            btAlterarUsuarioClick();
+        });
 }
 
 void TfrmRedmineInterno::btAlterarUsuarioClick()

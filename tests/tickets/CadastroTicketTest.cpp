@@ -66,6 +66,7 @@ TEST_F(CadastroTicketTest, OnlyANewNameIsStoredWithoutAskingForACode)
     EXPECT_EQ(painel.edSobrenomeSolicitante->text(), QStringLiteral("Antônia Gonçalves"));
     painel.edSobrenomeSolicitante->setText(QStringLiteral("A. Gonçalves"));
     QTest::mouseClick(painel.btGravarDadosSolicitante, Qt::LeftButton);
+    painel.Trabalho()->Aguardar();
     EXPECT_EQ(codigosPedidos(), 0);
     EXPECT_EQ(painel.result(), QDialog::Accepted);
     EXPECT_EQ(cadastro->DadosSolicitante().nomeCompleto, QStringLiteral("Maria A. Gonçalves"));

@@ -218,6 +218,12 @@ TEST_F(RedmineTest, RequesterWithoutEmailProvesTheCodeAndIsStoredBeforeTheTicket
             validou = true;
         });
         clicar(p->btGravarDadosSolicitante);
+        // The code's request, its check and the tracker user's creation end by closing it.
+        QElapsedTimer relogio;
+        relogio.start();
+        while (p->isVisible() && relogio.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(p->result(), QDialog::Accepted);
     });
     quandoModal<TfrmCadRedmine>(
         [&](TfrmCadRedmine* j) {
@@ -370,6 +376,7 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
         digitar(l->edUsuario, redmine_teste::kUsuarioAnalista);
         digitar(l->edSenha, QStringLiteral("senha-errada"));
         QTest::keyClick(l->edSenha, Qt::Key_Return);
+        l->Trabalho()->Aguardar();
         ++tentativas;
         EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
         EXPECT_TRUE(
@@ -379,6 +386,8 @@ TEST_F(RedmineTest, InternalTaskAfterLoginWithUserAndPassword)
         l->edSenha->clear();
         digitar(l->edSenha, redmine_teste::kSenhaAnalista);
         QTest::keyClick(l->edSenha, Qt::Key_Return);
+        l->Trabalho()->Aguardar();
+        EXPECT_FALSE(l->isVisible()) << "a key taken closes the login";
         ++tentativas;
     });
     quandoModal<TfrmRedmineInterno>(

@@ -80,6 +80,8 @@ public:
     bool recusarCriacao = false; // user creation answers 500
     int esperaValidacaoMs = 0;   // a code's check waits this long before its answer
     int esperaListaMs = 0;       // the tracker's user list too
+    int esperaCodigoMs = 0;      // a code's request too
+    int esperaCriacaoMs = 0;     // a user's creation too (the user exists before the answer)
     testing_support::ServidorHttpRotas servidor;
 
 private:
@@ -132,10 +134,15 @@ private:
             usuariosCriados.append(campos);
             usuarios.append({100 + int(usuariosCriados.size()), campos[QStringLiteral("nome")],
                              campos[QStringLiteral("sobrenome")], campos[QStringLiteral("email")]});
-            return {201, "Created", "application/json", "{}"};
+            R::Resposta resposta{201, "Created", "application/json", "{}"};
+            resposta.esperaMs = esperaCriacaoMs;
+            return resposta;
         }
-        if (rota == "/mail/index.php/email/solicitar/codigo")
-            return json({{"success", true}, {"message", "Código enviado."}});
+        if (rota == "/mail/index.php/email/solicitar/codigo") {
+            R::Resposta resposta = json({{"success", true}, {"message", "Código enviado."}});
+            resposta.esperaMs = esperaCodigoMs;
+            return resposta;
+        }
         if (rota == "/mail/index.php/email/validar/codigo") {
             R::Resposta resposta = r.parametro(QStringLiteral("codigo")) == codigoValido
                                        ? json({{"success", true}, {"message", "Email validado."}})

@@ -17,8 +17,11 @@
 #include "tickets/TfrmAdicionarNotas.h"
 #include "tickets/TfrmAnexosTicket.h"
 #include "tickets/TfrmCadRedmine.h"
+#include "tickets/TfrmLoginRedmine.h"
+#include "tickets/TfrmDadosSolicitante.h"
 #include "tickets/TfrmValidarEmail.h"
 #include "tickets/TfrmPesqRedmine.h"
+#include "tickets/TfrmRedmineInterno.h"
 
 #include <QDir>
 #include <QFile>
@@ -569,6 +572,211 @@ TEST_F(TicketsSegundoPlanoTest, TheRequestersLookupRunsOnTheWorkerAndCancelarLea
     outra.reset();
     EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
     EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
+TEST_F(TicketsSegundoPlanoTest, ANewEmailsCodeIsRequestedOnTheWorkerAndCancelarStoresNothing)
+{
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TdmIbAcesso acesso;
+    CadastroTicket cadastro(cliente, acesso, QStringLiteral("0042"), QStringLiteral("MARIA"), QStringLiteral("&Estoque"),
+                            QStringLiteral("frmX"));
+    cadastro.LerSolicitante();
+    fabricante.esperaCodigoMs = 60000; // longer than the test: the answer never comes first
+    auto pedidos = [&] {
+        int n = 0;
+        for (const auto& r : fabricante.servidor.requisicoes())
+            if (r.rota() == "/mail/index.php/email/solicitar/codigo") ++n;
+        return n;
+    };
+    auto janela = std::make_unique<TfrmDadosSolicitante>(nullptr, cadastro);
+    janela->show();
+    janela->edEmailSolicitante->setText(QStringLiteral("nova@exemplo.com.br"));
+    QTest::mouseClick(janela->btGravarDadosSolicitante, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return pedidos() == 1; }));
+    ASSERT_NE(janela->Progresso()->Exibicao(), nullptr);
+    EXPECT_EQ(janela->Progresso()->Exibicao()->Rotulo()->text(), QStringLiteral("Solicitando o código de validação..."));
+    EXPECT_FALSE(janela->pnBotoes->isVisible());
+    EXPECT_FALSE(janela->edEmailSolicitante->isEnabled());
+
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Solicitação cancelada: o código de validação pode não ter sido "
+                                                 "enviado e os dados não foram gravados."));
+    caixas.clear();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->pnBotoes->isVisible());
+    EXPECT_TRUE(janela->edEmailSolicitante->isEnabled());
+    cadastro.LerSolicitante();
+    EXPECT_EQ(cadastro.DadosSolicitante().email, QStringLiteral("maria.goncalves@exemplo.com.br")) << "nothing stored";
+
+    // Asked again and closed while the host is still silent.
+    QTest::mouseClick(janela->btGravarDadosSolicitante, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return pedidos() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    janela->close();
+    janela.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+    cadastro.LerSolicitante();
+    EXPECT_EQ(cadastro.DadosSolicitante().email, QStringLiteral("maria.goncalves@exemplo.com.br"));
+}
+
+TEST_F(TicketsSegundoPlanoTest, ARequesterSavedWhileItsTrackerUserIsCreatedSaysHowFarItGot)
+{
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TdmIbAcesso acesso;
+    CadastroTicket cadastro(cliente, acesso, QStringLiteral("0042"), QStringLiteral("MARIA"), QStringLiteral("&Estoque"),
+                            QStringLiteral("frmX"));
+    cadastro.LerSolicitante();
+    fabricante.usuarios.removeLast(); // the requester has no tracker user yet
+    fabricante.esperaCriacaoMs = 60000; // longer than the test: the answer never comes first
+    auto criacoes = [&] {
+        int n = 0;
+        for (const auto& r : fabricante.servidor.requisicoes())
+            if (r.rota() == "/v2/index.php/redmine/usuario" && r.metodo == "POST") ++n;
+        return n;
+    };
+    auto gravar = [&](const QString& sobrenome) {
+        auto janela = std::make_unique<TfrmDadosSolicitante>(nullptr, cadastro);
+        janela->show();
+        janela->edSobrenomeSolicitante->setText(sobrenome);
+        QTest::mouseClick(janela->btGravarDadosSolicitante, Qt::LeftButton);
+        return janela;
+    };
+
+    // Cancelar during the creation: the data is stored, the tracker user not confirmed.
+    auto janela = gravar(QStringLiteral("Gonçalves"));
+    ASSERT_TRUE(ate([&] { return criacoes() == 1; }));
+    ASSERT_TRUE(ate([&] {
+        return janela->Progresso()->Exibicao() && janela->Progresso()->Exibicao()->Rotulo()->text() ==
+                                                      QStringLiteral("Criando o usuário do solicitante no tracker...");
+    }));
+    EXPECT_FALSE(janela->pnBotoes->isVisible());
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Alerta"));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Dados do solicitante gravados, mas o usuário do tracker não foi "
+                                                 "confirmado: será procurado de novo no próximo ticket."));
+    caixas.clear();
+    EXPECT_EQ(janela->result(), QDialog::Accepted);
+    EXPECT_EQ(cadastro.DadosSolicitante().idTracker, 0);
+    cadastro.LerSolicitante();
+    EXPECT_EQ(cadastro.DadosSolicitante().nomeCompleto, QStringLiteral("Maria Gonçalves"));
+    janela.reset();
+
+    // Closed during the creation: no thread, nothing told.
+    fabricante.usuarios.clear(); // the one the cancelled creation made
+    janela = gravar(QStringLiteral("A. Gonçalves"));
+    ASSERT_TRUE(ate([&] { return criacoes() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    janela->close();
+    janela.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+    cadastro.LerSolicitante();
+    EXPECT_EQ(cadastro.DadosSolicitante().nomeCompleto, QStringLiteral("Maria A. Gonçalves"));
+
+    // A creation the tracker refuses: told, with the data stored.
+    fabricante.usuarios.clear(); // the one the closed window's creation made
+    fabricante.esperaCriacaoMs = 0;
+    fabricante.recusarCriacao = true;
+    janela = gravar(QStringLiteral("Antônia Gonçalves"));
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Erro"));
+    EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral(
+        "Dados do solicitante gravados.\rNão foi possível criar o usuário do solicitante (maria.goncalves@exemplo.com.br) no tracker: ")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+    EXPECT_EQ(janela->result(), QDialog::Accepted);
+    cadastro.LerSolicitante();
+    EXPECT_EQ(cadastro.DadosSolicitante().nomeCompleto, QStringLiteral("Maria Antônia Gonçalves"));
+}
+
+TEST_F(TicketsSegundoPlanoTest, TheInternalTasksListsLoadOnTheWorkerAndCancelarSaysTheTaskCannotBeSent)
+{
+    fabricante.esperaListaMs = 60000; // longer than the test: the answer never comes first
+    auto listas = [&] {
+        int n = 0;
+        for (const auto& r : fabricante.servidor.requisicoes())
+            if (r.rota() == "/v2/index.php/redmine/usuario/listar") ++n;
+        return n;
+    };
+    auto janela = std::make_unique<TfrmRedmineInterno>(nullptr, QStringLiteral("TfrmPrincipal"),
+                                                       QStringLiteral("Estoque/Saída de Caixa"));
+    janela->show();
+    ASSERT_TRUE(ate([&] { return listas() == 1; }));
+    ASSERT_NE(janela->Progresso()->Exibicao(), nullptr);
+    EXPECT_EQ(janela->Progresso()->Exibicao()->Rotulo()->text(), QStringLiteral("Carregando os usuários do tracker..."));
+    EXPECT_FALSE(janela->pnBotoes->isVisible());
+    EXPECT_FALSE(janela->btAlterarUsuario->isEnabled());
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Alerta"));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Carregamento cancelado: as listas do tracker não foram lidas e a "
+                                                 "tarefa não pode ser enviada. Feche e abra a janela de novo."));
+    caixas.clear();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_FALSE(janela->btEnviar->isEnabled());
+    EXPECT_FALSE(janela->btAlterarUsuario->isEnabled()) << "no login against a user list never read";
+
+    // A window closed during the load leaves no thread.
+    auto outra = std::make_unique<TfrmRedmineInterno>(nullptr, QStringLiteral("TfrmPrincipal"),
+                                                      QStringLiteral("Estoque/Saída de Caixa"));
+    outra->show();
+    ASSERT_TRUE(ate([&] { return listas() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    outra->close();
+    outra.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
+TEST_F(TicketsSegundoPlanoTest, TheTrackerLoginRunsOnTheWorkerAndCancelarKeepsThePreviousKey)
+{
+    ServidorHttpRotas::Resposta lenta{200, "OK", "application/json", "{}"};
+    lenta.esperaMs = 60000; // longer than the test: the answer never comes first
+    ServidorHttpRotas tracker(lenta);
+    configurar(tracker.endereco());
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TarefaInterna tarefa(cliente, QStringLiteral("&Estoque"), QStringLiteral("frmX"));
+    const QString chave = tarefa.Chave();
+    auto janela = std::make_unique<TfrmLoginRedmine>(nullptr, tarefa);
+    janela->show();
+    auto entrar = [&] {
+        digitar(janela->edUsuario, QStringLiteral("analista"));
+        digitar(janela->edSenha, QStringLiteral("Senha-Ana-20"));
+        QTest::mouseClick(janela->btLogar, Qt::LeftButton);
+    };
+    entrar();
+    ASSERT_TRUE(ate([&] { return tracker.requisicoes().size() == 1; }));
+    ASSERT_NE(janela->Progresso()->Exibicao(), nullptr);
+    EXPECT_EQ(janela->Progresso()->Exibicao()->Rotulo()->text(), QStringLiteral("Entrando no tracker..."));
+    EXPECT_FALSE(janela->pnBotoes->isVisible());
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().title, QStringLiteral("Alerta"));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Login cancelado: a chave do tracker não foi trocada."));
+    caixas.clear();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->pnBotoes->isVisible());
+    EXPECT_EQ(tarefa.Chave(), chave);
+
+    // Tried again and closed while the tracker is still silent.
+    janela->edUsuario->clear();
+    janela->edSenha->clear();
+    entrar();
+    ASSERT_TRUE(ate([&] { return tracker.requisicoes().size() == 2; }));
+    EXPECT_TRUE(umTrabalhador()) << trabalhadores();
+    janela->close();
+    janela.reset();
+    EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
+    EXPECT_TRUE(caixas.shown().isEmpty());
+    EXPECT_EQ(tarefa.Chave(), chave);
 }
 
 } // namespace
