@@ -228,6 +228,8 @@ void TfrmPesqRedmine::colorir()
 
 void TfrmPesqRedmine::btAbrirDadosTicketClick()
 {
+    // The worker is filling the list meanwhile; the grid still shows the last search's rows.
+    if (m_trabalho->EmAndamento()) return;
     const int id = TicketAtual();
     if (id <= 0) return;
     TfrmDadosTicket dados(this, *this, id);

@@ -27,11 +27,13 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <mutex>
 
@@ -234,6 +236,39 @@ TEST_F(TicketsSegundoPlanoTest, ClosingTheSearchWindowMidRequestLeavesNoThread)
     janela.reset();
     EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
     EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
+TEST_F(TicketsSegundoPlanoTest, WhileASearchRunsADoubleClickOnTheGridOpensNoTicket)
+{
+    TrackerTeste tracker(40);
+    tracker.esperaLeituraMs = 700;
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    janela.MostrarTickets();
+    janela.show();
+    QTest::mouseClick(janela.btPesquisar, Qt::LeftButton);
+    // The first ticket of the new search is read: the list under the grid has changed.
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("GET").size() >= 3; }));
+
+    // A ticket window opened by mistake is modal: note it and close it so the test goes on.
+    QString aberta;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            aberta = QString::fromLatin1(m->metaObject()->className());
+            m->close();
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    const QRect celula = janela.dbgTickets->visualItemRect(janela.dbgTickets->item(0, 0));
+    QTest::mouseClick(janela.dbgTickets->viewport(), Qt::LeftButton, {}, celula.center());
+    QTest::mouseDClick(janela.dbgTickets->viewport(), Qt::LeftButton, {}, celula.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(aberta.isEmpty()) << aberta.toStdString();
+
+    QTest::mouseClick(janela.Progresso()->btCancelar(), Qt::LeftButton);
+    janela.Trabalho()->Aguardar();
+    caixas.clear();
 }
 
 TEST_F(TicketsSegundoPlanoTest, ANoteStoredWhoseTicketCannotBeReadBackIsNotSentAgain)
