@@ -1,6 +1,5 @@
 #include "TSistema.h"
 
-#include "platform/BloqueioArquivo.h"
 
 #include "AcessoUsuarios.h"
 #include "FechamentoMovimento.h"
@@ -9,7 +8,6 @@
 #include "DataModuleRegistry.h"
 #include "ESistemaError.h"
 #include "IniFile.h"
-#include "platform/BloqueioArquivo.h"
 #include "platform/PlatformInfo.h"
 
 #include "db/ClientDataSet.h"
@@ -302,7 +300,7 @@ QString TSistema::LerParametro(const QString& grupo, const QString& parametro)
         for (const auto& c : {m_connPrincipal, m_connConsulta, m_connCep, m_connFabrica, m_connCatalogo, m_connXml})
             nosso = nosso || (c && c->connected() && c->param(QStringLiteral("Database")) == banco);
         if (!nosso && !banco.isEmpty() && !db::Connection::isRemoteLocation(banco) &&
-            platform::BloqueioArquivo::TravadoPorOutro(banco))
+            db::Connection::fileLockedExclusively(banco))
             MensagemErro(QStringLiteral("O banco de dados \"%1\" está aberto em outro programa deste computador.").arg(banco) +
                          QLatin1Char('\r') +
                          QStringLiteral("Aberto direto pelo arquivo, ele atende um programa por vez. Para usá-lo em "

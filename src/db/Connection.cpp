@@ -56,16 +56,15 @@ bool Connection::isRemoteLocation(const QString& database)
            !host.contains(QLatin1Char('\\'));
 }
 
-namespace {
-
 // The embedded engine in its default (super server) mode takes an exclusive flock on the
 // database file, which is why a second process cannot open it; in classic mode it shares
 // it. Asking for a shared flock on a descriptor of our own tells the two apart. flock,
 // unlike fcntl locks, belongs to the open file description: closing ours leaves the
 // engine's lock alone.
-bool exclusivelyLocked(const QByteArray& path)
+bool Connection::fileLockedExclusively(const QString& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // The name as the attachment hands it to the engine.
+    const int fd = ::open(Win1252::encode(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool exclusivo = false;
@@ -76,8 +75,6 @@ bool exclusivelyLocked(const QByteArray& path)
     ::close(fd);
     return exclusivo;
 }
-
-} // namespace
 
 void Connection::open()
 {
@@ -139,7 +136,7 @@ void Connection::open()
         return FbClient::provider()->attachDatabase(st, path.constData(), dpb->getBufferLength(st),
                                                     dpb->getBuffer(st));
     });
-    m_heldByThisProcess = !remote && exclusivelyLocked(path);
+    m_heldByThisProcess = !remote && fileLockedExclusively(database);
     ++m_generation;
 }
 

@@ -50,6 +50,9 @@ public:
     // process alone: no other program or station can reach the data while it is open, so
     // the only concurrent writers are this process's own threads.
     bool fileHeldByThisProcess() const { return m_attachment != nullptr && m_heldByThisProcess; }
+    // True while some process (this one included) holds the database file as the embedded
+    // engine does, which a second program cannot open.
+    static bool fileLockedExclusively(const QString& path);
 
     void startTransaction(const TransactionDesc& desc = {});
     void commit(const TransactionDesc& desc = {});

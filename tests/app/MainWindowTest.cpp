@@ -1,9 +1,9 @@
+#include "db/Connection.h"
 #include "EstacaoFixture.h"
 
 #include "app/TfrmLancEstProdCxUnitEnt.h"
 #include "app/TfrmPrinc.h"
 
-#include "platform/BloqueioArquivo.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -161,7 +161,7 @@ TEST_F(MainWindowSettingsTest, ASecondProgramOnTheSameEmbeddedDatabaseIsToldWhyI
     QProcess outro;
     outro.start(QStringLiteral("flock"), {QStringLiteral("-x"), arquivo, QStringLiteral("sleep"), QStringLiteral("600")});
     ASSERT_TRUE(outro.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return platform::BloqueioArquivo::TravadoPorOutro(arquivo); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db::Connection::fileLockedExclusively(arquivo); }, 20000));
     escreverIni(QStringLiteral("Parametros.ini"),
                 QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[Paths]\nDB=%1\n").arg(arquivo));
 
