@@ -185,20 +185,6 @@ QString sqlPiso(const QString& tamanho)
         .arg(tamanho);
 }
 
-// The floor: one movement row, with the balance the database keeps for it, committed.
-double medirPiso(db::Connection& c, int vezes, qint64& caixa)
-{
-    db::Query insert;
-    insert.setConnection(&c);
-    insert.setSql(sqlPiso(QStringLiteral("40")));
-    return medianMicros(vezes, [&] {
-        insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++caixa);
-        c.startTransaction();
-        insert.execSql();
-        c.commit();
-    });
-}
-
 long ultimasFeitas = 0; // operations of the last porSegundo run
 
 // Operations per second of several clients, each on its own connection and thread.
@@ -355,6 +341,115 @@ bool parte(const char* nome)
     return partes.isEmpty() || partes.split(QLatin1Char(',')).contains(QLatin1String(nome));
 }
 
+
+// The transaction every posting runs in: the scan's own parameters, which the floors use too.
+db::TransactionDesc transacaoBipagem()
+{
+    return {TSistema::IdTransacao(), db::IsolationLevel::ReadCommitted, LancamentoCaixaUnitaria::kEsperaBloqueioSegundos};
+}
+
+// The floor of a correct posting over a server: the box row locked by the scan's own lock
+// statement (run as a singleton, its row back with the call), the movement row inserted and
+// committed, in a transaction with the scan's parameters. Each run takes the next box.
+class PisoTravado
+{
+public:
+    PisoTravado(db::Connection& c, const QString& tamanho, qint64 primeiraCaixa) : m_c(c), m_caixa(primeiraCaixa)
+    {
+        m_trava.setConnection(&c);
+        m_trava.setSql(LancamentoCaixaUnitaria::SqlCaixa(true));
+        m_insert.setConnection(&c);
+        m_insert.setSql(sqlPiso(tamanho));
+    }
+    void operator()()
+    {
+        const db::TransactionDesc desc = transacaoBipagem();
+        m_c.startTransaction(desc);
+        m_trava.paramByName(QStringLiteral("P_COD")).setAsLargeInt(m_caixa);
+        m_trava.execSql();
+        if (m_trava.field(0).isNull())
+            falhar(QStringLiteral("the floor's box %1 does not exist").arg(m_caixa));
+        m_insert.paramByName(QStringLiteral("CX")).setAsLargeInt(m_caixa++);
+        m_insert.execSql();
+        m_c.commit(desc);
+    }
+
+private:
+    db::Connection& m_c;
+    qint64 m_caixa;
+    db::Query m_trava, m_insert;
+};
+
+// The plain floor: the movement row inserted and committed, nothing locked (on an embedded
+// file the box lock is in the process's memory).
+class PisoSimples
+{
+public:
+    PisoSimples(db::Connection& c, const QString& tamanho, qint64 primeira) : m_c(c), m_caixa(primeira)
+    {
+        m_insert.setConnection(&c);
+        m_insert.setSql(sqlPiso(tamanho));
+    }
+    void operator()()
+    {
+        const db::TransactionDesc desc = transacaoBipagem();
+        m_insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++m_caixa);
+        m_c.startTransaction(desc);
+        m_insert.execSql();
+        m_c.commit(desc);
+    }
+
+private:
+    db::Connection& m_c;
+    qint64 m_caixa;
+    db::Query m_insert;
+};
+
+// Resident size of the bare station window in the given mode, in kB ("rss_kb: N").
+double rssJanelaNua(const QStringList& args)
+{
+    const QString programa = qEnvironmentVariable("GAVINET_BENCH_BARE_STATION");
+    if (programa.isEmpty())
+        return 0;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(programa, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        falhar(QStringLiteral("cannot run ") + programa + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError()));
+    for (const QByteArray& linha : p.readAllStandardOutput().split('\n'))
+        if (linha.startsWith("rss_kb:"))
+            return linha.mid(7).trimmed().toDouble();
+    falhar(programa + QStringLiteral(" printed no resident size"));
+}
+
+// A scan's time and processor time, and a floor's, pair by pair: the tails of both over
+// the same stretch of the machine's life.
+struct Pares
+{
+    std::vector<double> bipagem, piso;
+    double cpuBipagem = 0, cpuPiso = 0; // per operation, microseconds
+};
+
+Pares pares(int vezes, const std::function<void()>& piso, const std::function<void()>& bipagem)
+{
+    Pares r;
+    for (int i = 0; i < vezes; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const double c0 = cpuMicros();
+            const auto t0 = std::chrono::steady_clock::now();
+            (k == 0 ? piso : bipagem)();
+            const double t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            (k == 0 ? r.piso : r.bipagem).push_back(t);
+            (k == 0 ? r.cpuPiso : r.cpuBipagem) += cpuMicros() - c0;
+        }
+    }
+    r.cpuPiso /= vezes;
+    r.cpuBipagem /= vezes;
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -370,6 +465,7 @@ int main(int argc, char** argv)
     const int vezes = qEnvironmentVariableIntValue("GAVINET_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("GAVINET_BENCH_RUNS") : 200;
     const QString saida = QStringLiteral("Saída estoque realizada com sucesso");
     const QString entrada = QStringLiteral("Entrada estoque realizada com sucesso");
+    constexpr int kCauda = 2000; // scans and floors of the tail figures
 
     double picoDezMil = 0;
     double rssServidor = 0;
@@ -380,34 +476,23 @@ int main(int argc, char** argv)
         criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 2 * vezes + 80, false);
         criarCaixas(*c, QStringLiteral("BL"), QStringLiteral("40"), kPrimeiraCaixa + 100000, vezes + 40, true);
         criarCaixas(*c, QStringLiteral("BE"), QStringLiteral("40"), kPrimeiraCaixa + 200000, vezes + 40, false);
-        criarCaixas(*c, QStringLiteral("BP"), QStringLiteral("40"), kPrimeiraCaixa + 300000, 2100, false);
-        qint64 piso = 900000000;
-        report("floor_commit_embedded_us", medirPiso(*c, vezes, piso));
+        criarCaixas(*c, QStringLiteral("BP"), QStringLiteral("40"), kPrimeiraCaixa + 300000, kCauda + 400, false);
+        PisoSimples piso(*c, QStringLiteral("40"), 900000000);
+        report("floor_commit_embedded_us", medianMicros(vezes, std::ref(piso)));
         {
             Estacao e(banco, false);
             qint64 cx = kPrimeiraCaixa;
             // Scan and floor one after the other, pair by pair, over the same run.
-            db::Query insert;
-            insert.setConnection(c.get());
-            insert.setSql(sqlPiso(QStringLiteral("40")));
             TfrmLancEstProdCxUnit janela(nullptr, QStringLiteral("bench"));
             janela.show();
             double somaSaida = 0;
             int nSaida = 0;
-            const double razao = pairedRatio(
-                vezes,
-                [&] {
-                    insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
-                    c->startTransaction();
-                    insert.execSql();
-                    c->commit();
-                },
-                [&] {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    bipar(janela, cx++, saida);
-                    somaSaida += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-                    ++nSaida;
-                });
+            const double razao = pairedRatio(vezes, std::ref(piso), [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                bipar(janela, cx++, saida);
+                somaSaida += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+                ++nSaida;
+            });
             report("scan_exit_embedded_mean_us", somaSaida / nSaida);
             report("scan_vs_floor_embedded", razao);
             // The same scans without the window, to tell the screen's share from the posting's.
@@ -421,36 +506,31 @@ int main(int argc, char** argv)
             qint64 ce = kPrimeiraCaixa + 200000;
             report("scan_entry_embedded_us", medirBipagem<TfrmLancEstProdCxUnitEnt>(ce, vezes, entrada));
 
-            // The tail: 2,000 scans one by one.
+            // The tail: 2,000 scans and 2,000 floors, pair by pair.
             qint64 cp = kPrimeiraCaixa + 300000;
-            const auto pag0 = paginas(*c);
-            const double cpu0 = cpuMicros();
-            const std::vector<double> tempos = timesMicros(2000, [&] {
-                bipar(janela, cp++, saida);
-            });
-            const double cpuBipagem = (cpuMicros() - cpu0) / 2000;
-            const auto pag1 = paginas(*c);
-            report("scan_p50_embedded_us", percentile(tempos, 0.5));
-            report("scan_p99_embedded_us", percentile(tempos, 0.99));
-            report("scan_p99_vs_median", percentile(tempos, 0.99) / percentile(tempos, 0.5));
-            // The floor's own tail over as many commits: what the disk's flush alone spreads.
-            const double cpu1 = cpuMicros();
-            const std::vector<double> temposPiso = timesMicros(2000, [&] {
-                insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
-                c->startTransaction();
-                insert.execSql();
-                c->commit();
-            });
-            report("floor_p99_vs_median_embedded", percentile(temposPiso, 0.99) / percentile(temposPiso, 0.5));
+            const Pares cauda = pares(kCauda, std::ref(piso), [&] { bipar(janela, cp++, saida); });
+            report("scan_p50_embedded_us", percentile(cauda.bipagem, 0.5));
+            report("scan_p99_embedded_us", percentile(cauda.bipagem, 0.99));
+            report("floor_p99_embedded_us", percentile(cauda.piso, 0.99));
+            report("scan_p99_vs_median", percentile(cauda.bipagem, 0.99) / percentile(cauda.bipagem, 0.5));
+            report("floor_p99_vs_median_embedded", percentile(cauda.piso, 0.99) / percentile(cauda.piso, 0.5));
+            report("scan_p99_vs_floor_p99", percentile(cauda.bipagem, 0.99) / percentile(cauda.piso, 0.99));
             // Processor time of the whole process (engine threads included) per operation:
             // what the scan costs beyond waiting for the disk.
-            report("scan_cpu_embedded_us", cpuBipagem);
-            report("floor_cpu_embedded_us", (cpuMicros() - cpu1) / 2000);
+            report("scan_cpu_embedded_us", cauda.cpuBipagem);
+            report("floor_cpu_embedded_us", cauda.cpuPiso);
+            // Pages the database wrote and fetched per operation, 200 of each.
+            const auto pag0 = paginas(*c);
+            for (int i = 0; i < 200; ++i)
+                bipar(janela, cp++, saida);
+            const auto pag1 = paginas(*c);
+            for (int i = 0; i < 200; ++i)
+                piso();
             const auto pag2 = paginas(*c);
-            report("scan_page_writes", (pag1.first - pag0.first) / 2000);
-            report("floor_page_writes", (pag2.first - pag1.first) / 2000);
-            report("scan_page_fetches", (pag1.second - pag0.second) / 2000);
-            report("floor_page_fetches", (pag2.second - pag1.second) / 2000);
+            report("scan_page_writes", (pag1.first - pag0.first) / 200);
+            report("floor_page_writes", (pag2.first - pag1.first) / 200);
+            report("scan_page_fetches", (pag1.second - pag0.second) / 200);
+            report("floor_page_fetches", (pag2.second - pag1.second) / 200);
         }
         {
             Estacao e(banco, true);
@@ -472,25 +552,52 @@ int main(int argc, char** argv)
         report("rss_growth_10k_scans", m.dezMil / m.mil);
         picoDezMil = m.pico;
         report("peak_rss_after_10k_scans_kb", picoDezMil);
+        // A bare window with the same texts, attaching the embedded engine with the same
+        // cache and posting one row, on a file of its own as the station had.
+        BenchDatabase outro(BenchDatabase::Mode::Embedded);
+        if (const double nua = rssJanelaNua({QStringLiteral("--embutido"), outro.location(), QStringLiteral("SYSDBA"),
+                                             outro.password()});
+            nua > 0) {
+            report("engine_window_rss_kb", nua);
+            report("station_rss_vs_engine_window", m.dezMil / nua);
+        }
     }
 
-    // --- the movement table at a thousand and at a million rows ---
+    // --- the movement table at a thousand and at a million rows, scan by scan in pairs ---
     if (parte("history")) {
-        double medidas[2] = {0, 0};
-        const int linhas[2] = {1000, 1000000};
-        for (int k = 0; k < 2; ++k) {
-            BenchDatabase banco(BenchDatabase::Mode::Embedded);
-            auto c = conectar(banco);
-            criarHistorico(*c, linhas[k]);
-            criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
-            c->close();
-            Estacao e(banco, false);
-            qint64 cx = kPrimeiraCaixa;
-            medidas[k] = medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida);
-        }
-        report("scan_exit_1e3_rows_us", medidas[0]);
-        report("scan_exit_1e6_rows_us", medidas[1]);
-        report("scan_1e6_vs_1e3", medidas[1] / medidas[0]);
+        BenchDatabase mil(BenchDatabase::Mode::Embedded), milhao(BenchDatabase::Mode::Embedded);
+        auto c1 = conectar(mil);
+        criarHistorico(*c1, 1000);
+        criarCaixas(*c1, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
+        c1->close();
+        auto c2 = conectar(milhao);
+        criarHistorico(*c2, 1000000);
+        criarCaixas(*c2, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
+        // The station's services on the small table; a second window posts to the large one
+        // through a connection of its own, with the same settings.
+        Estacao e(mil, false);
+        TfrmLancEstProdCxUnit pequena(nullptr, QStringLiteral("bench"));
+        pequena.show();
+        TfrmLancEstProdCxUnit grande(nullptr, QStringLiteral("bench"));
+        grande.lancamento().Preparar(c2.get());
+        grande.show();
+        qint64 cx1 = kPrimeiraCaixa, cx2 = kPrimeiraCaixa;
+        std::vector<double> t1, t2;
+        const double razao = pairedRatio(
+            vezes,
+            [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                bipar(pequena, cx1++, saida);
+                t1.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            },
+            [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                bipar(grande, cx2++, saida);
+                t2.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            });
+        report("scan_exit_1e3_rows_us", percentile(t1, 0.5));
+        report("scan_exit_1e6_rows_us", percentile(t2, 0.5));
+        report("scan_1e6_vs_1e3", razao);
     }
 
     // --- loopback server ---
@@ -498,58 +605,63 @@ int main(int argc, char** argv)
     } else if (BenchDatabase::serverAvailable()) {
         BenchDatabase banco(BenchDatabase::Mode::Server);
         auto c = conectar(banco);
-        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, vezes + 40, false);
+        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 4 * vezes + 600, false);
         for (int i = 0; i < 8; ++i)
             criarCaixas(*c, QStringLiteral("BS"), QString::number(30 + i), kPrimeiraCaixa + 1000000 * (i + 1), 100000, false);
         criarCaixas(*c, QStringLiteral("BT"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 9, 2 * vezes + 80, false);
         criarCaixas(*c, QStringLiteral("BR"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 10, 10100, false);
-        qint64 piso = 900000000;
-        report("floor_commit_server_us", medirPiso(*c, vezes, piso));
+        // The locked floor's own boxes: the pairs, and eight clients at once.
+        criarCaixas(*c, QStringLiteral("BF"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 11, 4 * vezes + 600, false);
+        for (int i = 0; i < 8; ++i)
+            criarCaixas(*c, QStringLiteral("BG"), QString::number(50 + i), kPrimeiraCaixa + 1000000 * (12 + i), 20000, false);
+        PisoSimples piso(*c, QStringLiteral("40"), 900000000);
+        PisoTravado pisoTravado(*c, QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 11);
+        report("floor_commit_server_us", medianMicros(vezes, std::ref(piso)));
         {
             Estacao e(banco, false);
             qint64 cx = kPrimeiraCaixa;
-            db::Query insert;
-            insert.setConnection(c.get());
-            insert.setSql(sqlPiso(QStringLiteral("40")));
             TfrmLancEstProdCxUnit janela(nullptr, QStringLiteral("bench"));
             janela.show();
-            const double razao = pairedRatio(
-                vezes,
-                [&] {
-                    insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
-                    c->startTransaction();
-                    insert.execSql();
-                    c->commit();
-                },
-                [&] {
-                    bipar(janela, cx++, saida);
-                });
-            report("scan_vs_floor_server", razao);
+            report("scan_vs_locked_floor_server", pairedRatio(vezes, std::ref(pisoTravado), [&] { bipar(janela, cx++, saida); }));
+            report("scan_vs_floor_server", pairedRatio(vezes, std::ref(piso), [&] { bipar(janela, cx++, saida); }));
+            // What the box lock costs on its own: one more record version, one more page
+            // written at commit, one more round trip.
+            report("locked_floor_vs_floor_server", pairedRatio(vezes, std::ref(piso), std::ref(pisoTravado)));
 
-            // What the box lock costs on its own: the floor with the box row locked in the
-            // same transaction (one more record version, one more page written at commit).
-            db::Query trava;
-            trava.setConnection(c.get());
-            trava.setSql(QStringLiteral("select CODIGO_CX from CODCXUNIT where CODIGO_CX = :CX with lock"));
-            qint64 caixaTrava = kPrimeiraCaixa + 1000000 * 9;
-            const double razaoTrava = pairedRatio(
-                vezes,
-                [&] {
-                    insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
-                    c->startTransaction();
-                    insert.execSql();
-                    c->commit();
-                },
-                [&] {
-                    insert.paramByName(QStringLiteral("CX")).setAsLargeInt(++piso);
-                    c->startTransaction();
-                    trava.paramByName(QStringLiteral("CX")).setAsLargeInt(caixaTrava++);
-                    trava.open();
-                    trava.close();
-                    insert.execSql();
-                    c->commit();
-                });
-            report("floor_with_box_lock_vs_floor_server", razaoTrava);
+            // Where a scan's time goes beyond the floor's: the window (the same scans without
+            // it), and processor time of this process and of the server per operation.
+            LancamentoCaixaUnitaria logica(SentidoLancamento::Saida);
+            logica.CarregarParametros();
+            logica.Preparar();
+            report("scan_logic_vs_locked_floor_server", pairedRatio(vezes, std::ref(pisoTravado), [&] {
+                       if (!logica.LancarBipagem(QString::number(cx++)).sucesso())
+                           falhar(QStringLiteral("logic scan failed"));
+                   }));
+            const Pares cpu = pares(100, std::ref(pisoTravado), [&] { bipar(janela, cx++, saida); });
+            report("scan_client_cpu_server_us", cpu.cpuBipagem);
+            report("locked_floor_client_cpu_server_us", cpu.cpuPiso);
+            const double s0 = cpuServidorMicros();
+            for (int i = 0; i < 100; ++i)
+                bipar(janela, cx++, saida);
+            const double s1 = cpuServidorMicros();
+            for (int i = 0; i < 100; ++i)
+                pisoTravado();
+            const double s2 = cpuServidorMicros();
+            if (s0 > 0) {
+                report("scan_server_cpu_us", (s1 - s0) / 100);
+                report("locked_floor_server_cpu_us", (s2 - s1) / 100);
+            }
+
+            // Round trips, counted from the client's calls that go to the server.
+            db::Connection* estacao = Sistema()->connPrincipal();
+            const quint64 e0 = estacao->serverCalls();
+            for (int i = 0; i < 100; ++i)
+                bipar(janela, cx++, saida);
+            report("round_trips_per_scan_server", static_cast<double>(estacao->serverCalls() - e0) / 100);
+            const quint64 p0 = c->serverCalls();
+            for (int i = 0; i < 100; ++i)
+                pisoTravado();
+            report("round_trips_per_locked_floor_server", static_cast<double>(c->serverCalls() - p0) / 100);
         }
 
         // Memory of a station over the server, where the database engine is not in it.
@@ -557,12 +669,18 @@ int main(int argc, char** argv)
         report("rss_growth_10k_scans_server", m.dezMil / m.mil);
         rssServidor = m.dezMil;
         report("rss_after_10k_scans_server_kb", rssServidor);
+        if (const double nua = rssJanelaNua({QStringLiteral("--servidor"), banco.location(), QStringLiteral("SYSDBA"),
+                                             banco.password()});
+            nua > 0) {
+            report("client_window_rss_kb", nua);
+            report("station_rss_vs_client_window", rssServidor / nua);
+        }
 
         // Eight stations, each on its own connection and its own boxes, against eight
-        // clients committing the floor transaction.
+        // clients at the locked floor, each on its own boxes and stock row.
         std::vector<std::unique_ptr<db::Connection>> conexoes;
         std::vector<std::unique_ptr<LancamentoCaixaUnitaria>> postos;
-        std::vector<std::unique_ptr<db::Query>> pisos;
+        std::vector<std::unique_ptr<PisoTravado>> pisos;
         std::vector<qint64> proximas(8);
         QTemporaryDir pastaSql;
         platform::PlatformInfo::setExecutableDirForTests(pastaSql.path());
@@ -582,22 +700,12 @@ int main(int argc, char** argv)
         });
         const double servidor1 = cpuServidorMicros(), cliente1 = cpuMicros();
         const long feitasEstacoes = ultimasFeitas;
-        std::vector<qint64> caixasPiso(8);
         const double pisos8 = porSegundo(8, 5.0, [&](int i) -> std::function<void()> {
             conexoes.push_back(conectar(banco));
-            db::Connection* conn = conexoes.back().get();
-            pisos.push_back(std::make_unique<db::Query>());
-            db::Query* q = pisos.back().get();
-            q->setConnection(conn);
-            // Each client its own stock row, as each station has its own boxes.
-            q->setSql(sqlPiso(QString::number(50 + i)));
-            caixasPiso[static_cast<size_t>(i)] = 800000000 + 10000000LL * i;
-            return [conn, q, &caixasPiso, i] {
-                q->paramByName(QStringLiteral("CX")).setAsLargeInt(++caixasPiso[static_cast<size_t>(i)]);
-                conn->startTransaction();
-                q->execSql();
-                conn->commit();
-            };
+            pisos.push_back(std::make_unique<PisoTravado>(*conexoes.back(), QString::number(50 + i),
+                                                          kPrimeiraCaixa + 1000000 * (12 + i)));
+            PisoTravado* p = pisos.back().get();
+            return [p] { (*p)(); };
         });
         const double servidor2 = cpuServidorMicros(), cliente2 = cpuMicros();
         const long feitasPisos = ultimasFeitas;
@@ -606,16 +714,16 @@ int main(int argc, char** argv)
         conexoes.clear();
         platform::PlatformInfo::setExecutableDirForTests(QString());
         report("stations8_postings_per_s", estacoes);
-        report("floor8_commits_per_s", pisos8);
-        report("stations8_vs_floor8", estacoes / pisos8);
+        report("locked_floor8_commits_per_s", pisos8);
+        report("stations8_vs_locked_floor8", estacoes / pisos8);
         // Processor time per posting, server and clients: on a machine with few cores the
         // eight clients and the server share them, and this sets the rate.
         if (servidor0 > 0) {
             report("stations8_server_cpu_us", (servidor1 - servidor0) / static_cast<double>(feitasEstacoes));
-            report("floor8_server_cpu_us", (servidor2 - servidor1) / static_cast<double>(feitasPisos));
+            report("locked_floor8_server_cpu_us", (servidor2 - servidor1) / static_cast<double>(feitasPisos));
         }
         report("stations8_client_cpu_us", (cliente1 - cliente0) / static_cast<double>(feitasEstacoes));
-        report("floor8_client_cpu_us", (cliente2 - cliente1) / static_cast<double>(feitasPisos));
+        report("locked_floor8_client_cpu_us", (cliente2 - cliente1) / static_cast<double>(feitasPisos));
     } else {
         std::fprintf(stderr, "GAVINET_TEST_SERVER not set: server figures skipped\n");
     }

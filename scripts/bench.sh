@@ -12,7 +12,7 @@ trap 'scripts/test-server.sh stop' EXIT
 
 build="${GAVINET_BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAVINET_BUILD_TESTS=OFF -DGAVINET_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target gavinet-bench-db gavinet-bench-scan gavinet-bench-bare-window gavinet-bench-model gavinet-bench-grid \
+cmake --build "$build" -j"$(nproc)" --target gavinet-bench-db gavinet-bench-scan gavinet-bench-bare-window gavinet-bench-bare-station gavinet-bench-model gavinet-bench-grid \
   gavinet-bench-search gavinet-bench-reports Gavinet gavinet-criar-banco >&2
 
 # The program starts on a demo database beside it, as after the README's run command.
@@ -25,6 +25,7 @@ mkdir -p "$appdir/bdados"
 
 export GAVINET_BENCH_PROGRAM="$PWD/$appdir/Gavinet"
 export GAVINET_BENCH_BARE="$PWD/$build/bench/gavinet-bench-bare-window"
+export GAVINET_BENCH_BARE_STATION="$PWD/$build/bench/gavinet-bench-bare-station"
 "$build/bench/gavinet-bench-db"
 "$build/bench/gavinet-bench-model"
 "$build/bench/gavinet-bench-grid"

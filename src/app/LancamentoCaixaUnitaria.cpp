@@ -130,13 +130,15 @@ LancamentoCaixaUnitaria::LancamentoCaixaUnitaria(SentidoLancamento sentido, QObj
 {
     setObjectName(QStringLiteral("LancamentoCaixaUnitaria"));
     sqlCod = novaConsulta(this, "sqlCod", {});
+    // The box alone, read after a scan failed with an error, so the screen still shows
+    // which box it was; prepared on that first use.
     sqlCodBloco = novaConsulta(this, "sqlCodBloco", {});
     sqlCodBloco->setParamCheck(false);
     // Built by Preparar, once the connection tells whether the box row is to be locked.
     // The block's own variables carry colons; its inputs are positional. It returns one
     // row, which comes back with the call itself (execSql) rather than through a cursor.
-    sqlVerificacoes = novaConsulta(this, "sqlVerificacoes", {});
-    sqlVerificacoes->setParamCheck(false);
+    sqlBipagem = novaConsulta(this, "sqlBipagem", {});
+    sqlBipagem->setParamCheck(false);
 
     sqlMovEst = novaConsulta(this, "sqlMovEst",
                              {QStringLiteral("select * from PROD_ESTOQUE_MOV"), QStringLiteral("where CODIGO_MV=0")});
@@ -222,11 +224,12 @@ void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao)
     QList<db::FieldDef> campos;
     std::vector<std::vector<db::Value>> linhas;
     provedor.fetch(db::Params(), campos, linhas);
+    m_listaMarcas = ListaMarcas(linhas);
     cdsMarcas->setData(campos, std::move(linhas));
     cdsMarcas->setIndexFieldNames(QStringLiteral("DESC_TA"));
     // Known now that the connection is open.
     m_travaCaixaLocal = m_conexao->fileHeldByThisProcess();
-    MontarVerificacoes(!m_travaCaixaLocal);
+    MontarBipagem(!m_travaCaixaLocal);
 
     const IniFile ini(platform::PlatformInfo::executableDir() + QStringLiteral("/Gavinet.Ini"));
     const int filialIni = ini.readInteger(QStringLiteral("GAVINET"), QStringLiteral("FILIAL_ESTOQUE"), 0);
@@ -264,37 +267,108 @@ void LancamentoCaixaUnitaria::MontarConsultaCaixa()
     sqlCodBloco->setSql(bloco);
 }
 
-void LancamentoCaixaUnitaria::MontarVerificacoes(bool travarCaixa)
+QString LancamentoCaixaUnitaria::ListaMarcas(const std::vector<std::vector<db::Value>>& linhas)
 {
-    // Locks, then every check, in one statement: a station answers with as few round trips
-    // to the server as the checks allow. The box row is locked first, then its stock row,
-    // in that order on every station whatever its branch or brand code, so that two
-    // postings of one box always meet on the box row, and postings of one stock row (the
-    // balance the movement trigger keeps, the pairs left) on the stock row. What the checks
-    // read afterwards already includes what the other station committed. The branch and
-    // closing checks are the services' own statements, run here with the block's inputs
-    // named as their parameters. Without the box lock (kept in memory instead) the block
-    // is the same from the stock row on.
+    // Each brand as \1 description \2 code, and a closing \1: the block finds the box's
+    // brand as the one token that starts with \1, holds exactly its description and ends
+    // with \2, and reads the code up to the next \1. A brand whose texts carry either mark
+    // could never be told apart, so it is left out (the scan then posts brand "01", as for
+    // an unknown brand).
+    const QChar inicio(1), meio(2);
+    QString lista;
+    for (const std::vector<db::Value>& linha : linhas) {
+        if (linha.size() < 2 || linha[1].isNull())
+            continue;
+        const QString codigo = linha[0].asString(), descricao = linha[1].asString();
+        if (codigo.contains(inicio) || codigo.contains(meio) || descricao.contains(inicio) || descricao.contains(meio))
+            continue;
+        lista += inicio + descricao + meio + codigo;
+    }
+    if (!lista.isEmpty())
+        lista += inicio;
+    return lista;
+}
+
+QString LancamentoCaixaUnitaria::SqlCaixa(bool travar)
+{
+    return QStringLiteral("select C.PROD_CX, C.PADRON_CX, C.TAM_CX, C.MARCA_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD") +
+           (travar ? QStringLiteral(" with lock") : QString());
+}
+
+void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa)
+{
+    // The whole scan in one statement, one round trip to the server: the box row (locked,
+    // and read as the lock leaves it), its product and pattern, its brand code, the stock
+    // row's lock, every check, and the movement row when the checks pass. The box row is
+    // locked first, then its stock row, in that order on every station whatever its branch
+    // or brand code, so that two postings of one box always meet on the box row and
+    // postings of one stock row (the balance the movement trigger keeps, the pairs left) on
+    // the stock row; what the checks read afterwards already includes what the other station
+    // committed. The branch and closing checks are the services' own statements, with the
+    // block's inputs named as their parameters. The caller still decides on the values
+    // returned and rolls back whatever it refuses. Without the box lock (kept in memory
+    // instead) the box row is read as it is.
+    //
+    // The brand codes are the ones read when the window opened, passed in as one text, so a
+    // brand change takes effect at the next opening as before. A brand table too large for
+    // one text parameter is read by the block itself instead.
+    const bool marcasNoTexto = m_listaMarcas.size() <= kMaxListaMarcas;
+    const int tamanhoMarcas = marcasNoTexto ? std::max<int>(1, static_cast<int>(m_listaMarcas.size())) : 1;
     QStringList bloco{
         QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, FILIAL integer = ?, FIL integer = ?,"),
-        QStringLiteral("  SETOR varchar(5) = ?, P_PROD varchar(8) = ?, P_PADRON varchar(5) = ?, P_NUMERACAO varchar(2) = ?,"),
-        QStringLiteral("  P_MARCA varchar(3) = ?, P_SALDO smallint = ?, P_GRAVAR smallint = ?, P_DOCTO varchar(8) = ?,"),
-        QStringLiteral("  P_TIPOMOV varchar(2) = ?, P_USUARIO varchar(10) = ?)"),
-        QStringLiteral("returns (DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
+        QStringLiteral("  SETOR varchar(5) = ?, P_MARCAS varchar(%1) = ?, P_SALDO smallint = ?, P_GRAVAR smallint = ?,")
+            .arg(tamanhoMarcas),
+        QStringLiteral("  P_DOCTO varchar(8) = ?, P_TIPOMOV varchar(2) = ?, P_USUARIO varchar(10) = ?)"),
+        // The columns' own types, whatever sizes the installation's database gives them.
+        QStringLiteral("returns (ACHOU smallint, PROD_CX type of column CODCXUNIT.PROD_CX,"),
+        QStringLiteral("  DESC_PR type of column PRODUTO.DESC_PR, PADRON_CX type of column CODCXUNIT.PADRON_CX,"),
+        QStringLiteral("  DESC_PP type of column PADRONIZ_PRODUTO.DESC_PP, TAM_CX type of column CODCXUNIT.TAM_CX,"),
+        QStringLiteral("  MARCA_CX type of column CODCXUNIT.MARCA_CX, MARCA_MV type of column PROD_ESTOQUE_MOV.MARCA_MV,"),
+        QStringLiteral("  DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
         QStringLiteral("  QTDE_ES integer, RESERVADO integer, INSERIDO smallint)"),
         QStringLiteral("as"),
-        QStringLiteral("declare variable BLOQUEIO numeric(18,0);"),
         QStringLiteral("declare variable CODIGO_ES integer;"),
         QStringLiteral("declare variable FILIAL_FM integer;"),
         QStringLiteral("declare variable SETOR_FM varchar(5);"),
-        QStringLiteral("begin")};
-    if (travarCaixa)
-        bloco << QStringLiteral("  for select C.CODIGO_CX from CODCXUNIT C where C.CODIGO_CX = :P_COD with lock into :BLOQUEIO"
-                                " do begin end");
+        QStringLiteral("declare variable I integer;"),
+        QStringLiteral("begin"),
+        QStringLiteral("  ACHOU = 0;"),
+        QStringLiteral("  INSERIDO = 0;"),
+        QStringLiteral("  for ") + SqlCaixa(travarCaixa),
+        QStringLiteral("      into :PROD_CX, :PADRON_CX, :TAM_CX, :MARCA_CX do ACHOU = 1;"),
+        // The box query's inner joins: a box whose product or pattern is missing is not found.
+        QStringLiteral("  if (ACHOU = 1) then"),
+        QStringLiteral("  begin"),
+        QStringLiteral("    ACHOU = 0;"),
+        QStringLiteral("    for select P.DESC_PR, PP.DESC_PP from PRODUTO P"),
+        QStringLiteral("        inner join PADRONIZ_PRODUTO PP on PP.PROD_PP = P.COD_PR and PP.PADRONIZ_PP = :PADRON_CX"),
+        QStringLiteral("        where P.COD_PR = :PROD_CX into :DESC_PR, :DESC_PP do ACHOU = 1;"),
+        QStringLiteral("  end"),
+        QStringLiteral("  if (ACHOU = 0) then"),
+        QStringLiteral("  begin"),
+        QStringLiteral("    suspend;"),
+        QStringLiteral("    exit;"),
+        QStringLiteral("  end"),
+        QStringLiteral("  MARCA_MV = '01';")};
+    if (marcasNoTexto)
+        bloco << QStringList{
+            QStringLiteral("  if (position(ascii_char(1) in MARCA_CX) = 0 and position(ascii_char(2) in MARCA_CX) = 0) then"),
+            QStringLiteral("  begin"),
+            QStringLiteral("    I = position(ascii_char(1) || MARCA_CX || ascii_char(2) in P_MARCAS);"),
+            QStringLiteral("    if (I > 0) then"),
+            QStringLiteral("    begin"),
+            QStringLiteral("      I = I + char_length(MARCA_CX) + 2;"),
+            QStringLiteral("      MARCA_MV = substring(P_MARCAS from I for position(ascii_char(1), P_MARCAS, I) - I);"),
+            QStringLiteral("    end"),
+            QStringLiteral("  end")};
+    else
+        // Equal lengths as well: the whole description, trailing blanks included, as above.
+        bloco << QStringLiteral("  select first 1 T.COD_TA from TABELA T where T.NUM_TA = '70' and T.DESC_TA = :MARCA_CX"
+                                " and char_length(T.DESC_TA) = char_length(:MARCA_CX) into :MARCA_MV;");
     bloco << QStringList{
         QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
-        QStringLiteral("      where P.PROD_ES = :P_PROD and P.PADRON_ES = :P_PADRON and P.FILIAL_ES = :FILIAL"),
-        QStringLiteral("        and P.NUMERACAO_ES = :P_NUMERACAO and P.GRADE_ES = '**' and P.MARCA_ES = :P_MARCA"),
+        QStringLiteral("      where P.PROD_ES = :PROD_CX and P.PADRON_ES = :PADRON_CX and P.FILIAL_ES = :FILIAL"),
+        QStringLiteral("        and P.NUMERACAO_ES = :TAM_CX and P.GRADE_ES = '**' and P.MARCA_ES = :MARCA_MV"),
         QStringLiteral("      with lock into :CODIGO_ES do begin end"),
         // The server's date as the services read it: from the first row of CONFIG.
         QStringLiteral("  select first 1 cast('now' as timestamp) from CONFIG into :DATA_SERVIDOR;"),
@@ -314,13 +388,11 @@ void LancamentoCaixaUnitaria::MontarVerificacoes(bool travarCaixa)
         QStringLiteral("      ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND"),
         QStringLiteral("        IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),
         QStringLiteral("    FROM PROD_ESTOQUE P"),
-        QStringLiteral("    WHERE P.PROD_ES = :P_PROD AND P.PADRON_ES = :P_PADRON AND P.FILIAL_ES = :FILIAL"),
-        QStringLiteral("    AND P.NUMERACAO_ES = :P_NUMERACAO AND P.GRADE_ES = '**' AND P.MARCA_ES = :P_MARCA"),
+        QStringLiteral("    WHERE P.PROD_ES = :PROD_CX AND P.PADRON_ES = :PADRON_CX AND P.FILIAL_ES = :FILIAL"),
+        QStringLiteral("    AND P.NUMERACAO_ES = :TAM_CX AND P.GRADE_ES = '**' AND P.MARCA_ES = :MARCA_MV"),
         QStringLiteral("    into :QTDE_ES, :RESERVADO;"),
         // When every check passes, the movement row goes in with the same call: the posting
-        // then costs the server what the row itself costs. The caller still decides on the
-        // values returned, and rolls back whatever it refuses.
-        QStringLiteral("  INSERIDO = 0;"),
+        // then costs the server what the row itself costs.
         QStringLiteral("  if (P_GRAVAR = 1 and REG = 0 and TOTAL > 0 and (DT_FECHAMENTO_FM is null or"),
         QStringLiteral("      cast(DT_FECHAMENTO_FM as date) < cast(DATA_SERVIDOR as date)) and"),
         QStringLiteral("      (P_SALDO = 0 or coalesce(QTDE_ES, 0) - coalesce(RESERVADO, 0) - 1 >= 0)) then"),
@@ -328,13 +400,13 @@ void LancamentoCaixaUnitaria::MontarVerificacoes(bool travarCaixa)
         QStringLiteral("    insert into PROD_ESTOQUE_MOV (CODIGO_MV, FILIAL_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, TIPOMOV_MV,"),
         QStringLiteral("      PROD_MV, PADRON_MV, NUMERACAO_MV, MARCA_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV,"),
         QStringLiteral("      MULTIPLICADOR_MV, CODIGO_CXUNIT_MV)"),
-        QStringLiteral("    values (0, :FILIAL, :P_DOCTO, :DATA_SERVIDOR, :P_ENTSAI, :P_TIPOMOV, :P_PROD, :P_PADRON,"),
-        QStringLiteral("      :P_NUMERACAO, :P_MARCA, '**', 1, 1, :P_USUARIO, 1, :P_COD);"),
+        QStringLiteral("    values (0, :FILIAL, :P_DOCTO, :DATA_SERVIDOR, :P_ENTSAI, :P_TIPOMOV, :PROD_CX, :PADRON_CX,"),
+        QStringLiteral("      :TAM_CX, :MARCA_MV, '**', 1, 1, :P_USUARIO, 1, :P_COD);"),
         QStringLiteral("    INSERIDO = 1;"),
         QStringLiteral("  end"),
         QStringLiteral("  suspend;"),
         QStringLiteral("end")};
-    sqlVerificacoes->setSql(bloco);
+    sqlBipagem->setSql(bloco);
 }
 
 std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& texto)
@@ -358,8 +430,6 @@ std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& te
     return valor;
 }
 
-
-
 QString LancamentoCaixaUnitaria::CodigoMarca(const QString& descricao)
 {
     if (cdsMarcas->active() && cdsMarcas->findKey({descricao}))
@@ -367,39 +437,64 @@ QString LancamentoCaixaUnitaria::CodigoMarca(const QString& descricao)
     return kMarcaPadrao;
 }
 
-
-
-
-
-LancamentoCaixaUnitaria::Verificacao LancamentoCaixaUnitaria::Verificar(qint64 codigo, const CaixaUnitaria& caixa,
-                                                                         bool gravar)
+LancamentoCaixaUnitaria::Bipagem LancamentoCaixaUnitaria::Executar(qint64 codigo, bool gravar)
 {
     const bool saida = m_sentido == SentidoLancamento::Saida;
     const bool conferirSaldo = saida && !PermitirNegativo;
-    sqlVerificacoes->setPositionalValues(
-        {db::Value(codigo), db::Value(m_sentido == SentidoLancamento::Saida ? QStringLiteral("S") : QStringLiteral("E")),
-         db::Value(Filial), db::Value(Filial), db::Value(kSetorEstoque), db::Value(caixa.produto), db::Value(caixa.padronizacao), db::Value(caixa.tamanho),
-         db::Value(CodigoMarca(caixa.marca)), db::Value(conferirSaldo ? 1 : 0), db::Value(gravar ? 1 : 0),
+    sqlBipagem->setPositionalValues(
+        {db::Value(codigo), db::Value(saida ? QStringLiteral("S") : QStringLiteral("E")), db::Value(Filial),
+         db::Value(Filial), db::Value(kSetorEstoque),
+         db::Value(m_listaMarcas.size() <= kMaxListaMarcas ? m_listaMarcas : QString()),
+         db::Value(conferirSaldo ? 1 : 0), db::Value(gravar ? 1 : 0),
          db::Value(saida ? QStringLiteral("BIPSAIDA") : QStringLiteral("BIPENTRA")), db::Value(TipoMovimento),
          // The column holds ten characters: BIPAGEM_SA / BIPAGEM_EN.
          db::Value(saida ? QStringLiteral("BIPAGEM_SA") : QStringLiteral("BIPAGEM_EN"))});
-    sqlVerificacoes->execSql();
-    Verificacao v;
-    v.dataServidor = sqlVerificacoes->fieldByName(QStringLiteral("DATA_SERVIDOR")).asDateTime();
-    if (!v.dataServidor.isValid())
-        throw db::DatabaseError(
-            QStringLiteral("Não foi possível obter a data do servidor: a tabela CONFIG está vazia"));
-    v.jaLancada = sqlVerificacoes->fieldByName(QStringLiteral("REG")).asInteger() > 0;
-    v.filialValida = sqlVerificacoes->fieldByName(QStringLiteral("TOTAL")).asInteger() > 0;
-    v.fechamento = sqlVerificacoes->fieldByName(QStringLiteral("DT_FECHAMENTO_FM")).asDateTime();
+    sqlBipagem->execSql();
+    const auto campo = [this](const char* nome) -> const db::Value& {
+        return sqlBipagem->fieldByName(QString::fromLatin1(nome));
+    };
+    Bipagem b;
+    b.achou = campo("ACHOU").asInteger() == 1;
+    if (!b.achou)
+        return b;
+    b.caixa.produto = campo("PROD_CX").asString();
+    b.caixa.descricaoProduto = campo("DESC_PR").asString();
+    b.caixa.padronizacao = campo("PADRON_CX").asString();
+    b.caixa.descricaoPadronizacao = campo("DESC_PP").asString();
+    b.caixa.tamanho = campo("TAM_CX").asString();
+    b.caixa.marca = campo("MARCA_CX").asString();
+    b.dataServidor = campo("DATA_SERVIDOR").asDateTime();
+    b.jaLancada = campo("REG").asInteger() > 0;
+    b.filialValida = campo("TOTAL").asInteger() > 0;
+    b.fechamento = campo("DT_FECHAMENTO_FM").asDateTime();
     // No stock row and a null reservation both read as 0.
-    v.saldoDisponivel = sqlVerificacoes->fieldByName(QStringLiteral("QTDE_ES")).asInteger() -
-                        sqlVerificacoes->fieldByName(QStringLiteral("RESERVADO")).asInteger();
-    v.inserido = sqlVerificacoes->fieldByName(QStringLiteral("INSERIDO")).asInteger() == 1;
-    return v;
+    b.saldoDisponivel = campo("QTDE_ES").asInteger() - campo("RESERVADO").asInteger();
+    b.inserido = campo("INSERIDO").asInteger() == 1;
+    return b;
 }
 
-std::optional<QString> LancamentoCaixaUnitaria::ValidarLancamento(const Verificacao& v)
+std::optional<CaixaUnitaria> LancamentoCaixaUnitaria::CaixaAposErro(qint64 codigo)
+{
+    try {
+        sqlCodBloco->setPositionalValues({db::Value(codigo)});
+        sqlCodBloco->execSql();
+        if (sqlCodBloco->fieldByName(QStringLiteral("ACHOU")).asInteger() != 1)
+            return std::nullopt;
+        CaixaUnitaria caixa;
+        caixa.produto = sqlCodBloco->fieldByName(QStringLiteral("PROD_CX")).asString();
+        caixa.descricaoProduto = sqlCodBloco->fieldByName(QStringLiteral("DESC_PR")).asString();
+        caixa.padronizacao = sqlCodBloco->fieldByName(QStringLiteral("PADRON_CX")).asString();
+        caixa.descricaoPadronizacao = sqlCodBloco->fieldByName(QStringLiteral("DESC_PP")).asString();
+        caixa.tamanho = sqlCodBloco->fieldByName(QStringLiteral("TAM_CX")).asString();
+        caixa.marca = sqlCodBloco->fieldByName(QStringLiteral("MARCA_CX")).asString();
+        return caixa;
+    } catch (const db::DatabaseError&) {
+        // The scan's own error is the one worth showing.
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> LancamentoCaixaUnitaria::ValidarLancamento(const Bipagem& v)
 {
     if (v.jaLancada)
         return mensagemJaLancada();
@@ -515,34 +610,21 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
         return r;
     }
 
-    // One transaction serves the lookup, the checks and the posting; a failed check rolls
-    // it back with nothing written.
+    // One transaction serves the lookup, the checks and the posting, all in one statement;
+    // a failed check rolls it back with nothing written.
     TransacaoLancamento transacao(m_conexao,
                                   {TSistema::IdTransacao(), db::IsolationLevel::ReadCommitted, EsperaBloqueio});
 
-    sqlCodBloco->setPositionalValues({db::Value(*codigo)});
-    sqlCodBloco->execSql();
-    if (sqlCodBloco->fieldByName(QStringLiteral("ACHOU")).asInteger() != 1) {
-        r.tipo = ResultadoBipagem::Tipo::NaoLocalizado;
-        r.mensagem = QStringLiteral("Código não localizado");
-        return r;
-    }
-    CaixaUnitaria caixa;
-    caixa.produto = sqlCodBloco->fieldByName(QStringLiteral("PROD_CX")).asString();
-    caixa.descricaoProduto = sqlCodBloco->fieldByName(QStringLiteral("DESC_PR")).asString();
-    caixa.padronizacao = sqlCodBloco->fieldByName(QStringLiteral("PADRON_CX")).asString();
-    caixa.descricaoPadronizacao = sqlCodBloco->fieldByName(QStringLiteral("DESC_PP")).asString();
-    caixa.tamanho = sqlCodBloco->fieldByName(QStringLiteral("TAM_CX")).asString();
-    caixa.marca = sqlCodBloco->fieldByName(QStringLiteral("MARCA_CX")).asString();
-    r.caixa = caixa;
-    if (aoLocalizarCaixa)
-        aoLocalizarCaixa(caixa);
-
     const bool vinculado = m_sentido == SentidoLancamento::Saida && ProdEstoqueMov;
-    Verificacao verificacao;
+    Bipagem bipagem;
     try {
-        verificacao = Verificar(*codigo, caixa, !vinculado);
+        bipagem = Executar(*codigo, !vinculado);
     } catch (const db::DatabaseError& e) {
+        // The screen still shows which box failed, unless the connection itself is gone
+        // (looking it up would only try to reach the server again).
+        if (!e.isConnectionLost())
+            if (const std::optional<CaixaUnitaria> caixa = CaixaAposErro(*codigo); caixa && aoLocalizarCaixa)
+                aoLocalizarCaixa(*caixa);
         // Another station holds the box or its stock row past the wait (its connection may
         // have died mid-posting): say so and write nothing; the next scan tries again. The
         // server reports a row wait that timed out as an update conflict.
@@ -552,8 +634,20 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
         r.mensagem = kMensagemBloqueio;
         return r;
     }
-    const QDateTime data = verificacao.dataServidor;
-    if (const std::optional<QString> falha = ValidarLancamento(verificacao)) {
+    if (!bipagem.achou) {
+        r.tipo = ResultadoBipagem::Tipo::NaoLocalizado;
+        r.mensagem = QStringLiteral("Código não localizado");
+        return r;
+    }
+    const CaixaUnitaria& caixa = bipagem.caixa;
+    r.caixa = caixa;
+    if (aoLocalizarCaixa)
+        aoLocalizarCaixa(caixa);
+    if (!bipagem.dataServidor.isValid())
+        throw db::DatabaseError(
+            QStringLiteral("Não foi possível obter a data do servidor: a tabela CONFIG está vazia"));
+    const QDateTime data = bipagem.dataServidor;
+    if (const std::optional<QString> falha = ValidarLancamento(bipagem)) {
         r.tipo = ResultadoBipagem::Tipo::Recusado;
         r.mensagem = *falha;
         return r;
@@ -562,7 +656,7 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
     bool feito = true;
     if (vinculado)
         feito = GravarMovimentoDocumento(*codigo, caixa, data);
-    else if (!verificacao.inserido)
+    else if (!bipagem.inserido)
         GravarMovimento(*codigo, caixa, data);
     if (antesDeConfirmar)
         antesDeConfirmar();

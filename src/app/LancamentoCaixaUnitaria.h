@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 enum class SentidoLancamento { Saida, Entrada };
 
@@ -29,7 +30,8 @@ struct ResultadoBipagem
 };
 
 // Everything a scanning station does for one scan, without the screen: the box lookup,
-// the checks in their order, and the movement written in one transaction. Postings of
+// the checks in their order, and the movement written in one transaction: one statement
+// and the commit, so a scan over a server costs three round trips. Postings of
 // the same box and of the same stock row are serialised by row locks taken at the start
 // of the transaction, so the checks see what other stations committed meanwhile. On a
 // database file the embedded engine holds for this process alone, the box lock is kept
@@ -60,8 +62,8 @@ public:
 
     // Reads the window's parameters; a database error passes on.
     void CarregarParametros();
-    // Binds the statements, prepares the box query and loads the brands, then applies the
-    // branch of Gavinet.Ini when it is above 0. Stations run on the main connection; a
+    // Binds the statements, builds the scan's statement and loads the brands, then applies
+    // the branch of Gavinet.Ini when it is above 0. Stations run on the main connection; a
     // test may give each simulated station a connection of its own.
     void Preparar(db::Connection* conexao = nullptr);
 
@@ -85,32 +87,45 @@ public:
     QString mensagemJaLancada() const;
     QString mensagemSucesso() const;
 
+    // The box row as the scan's statement reads it first, with the box lock when the lock
+    // is on the row (its one parameter is P_COD).
+    static QString SqlCaixa(bool travar);
+    // Longest brand list passed to the scan's statement as one text parameter (the server's
+    // limit for a text is 32,765 bytes); a longer one is read by the statement itself.
+    static constexpr int kMaxListaMarcas = 32000;
+    // The brand list as the scan's statement reads it (see MontarBipagem).
+    static QString ListaMarcas(const std::vector<std::vector<db::Value>>& linhas);
+
 private:
-    // What the checks need, read in one statement after the locks are taken.
-    struct Verificacao
+    // What the scan's one statement returned: the box, and what the checks need.
+    struct Bipagem
     {
+        bool achou = false;
+        CaixaUnitaria caixa;
         QDateTime dataServidor;
         bool jaLancada = false;
         bool filialValida = false;
         QDateTime fechamento;
         int saldoDisponivel = 0;
-        bool inserido = false; // the block wrote the movement row
+        bool inserido = false; // the statement wrote the movement row
     };
 
     void MontarConsultaCaixa();
-    void MontarVerificacoes(bool travarCaixa);
-    Verificacao Verificar(qint64 codigo, const CaixaUnitaria& caixa, bool gravar);
-    std::optional<QString> ValidarLancamento(const Verificacao& v);
+    void MontarBipagem(bool travarCaixa);
+    Bipagem Executar(qint64 codigo, bool gravar);
+    std::optional<CaixaUnitaria> CaixaAposErro(qint64 codigo);
+    std::optional<QString> ValidarLancamento(const Bipagem& v);
     void preencherMovimento(db::ClientDataSet& cds, qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data,
                             int qtdePendente);
 
     SentidoLancamento m_sentido;
     db::Connection* m_conexao = nullptr;
     bool m_travaCaixaLocal = false; // the box lock kept in memory, not on the box row
+    QString m_listaMarcas;
 
     db::Query* sqlCod;
     db::Query* sqlCodBloco;
-    db::Query* sqlVerificacoes;
+    db::Query* sqlBipagem;
     db::Query* sqlMovEst;
     db::DataSetProvider* dspMovEst;
     db::ClientDataSet* cdsMovEst;

@@ -269,12 +269,24 @@ void TfrmLancEstProdCxUnit::LancarRetidas(const QStringList& codigos, const QStr
     edCodBar->setText(edCodBar->text() + restante);
 }
 
+namespace {
+
+// A line edit repaints on every setText, even with the text it has; boxes of one product
+// come one after the other, and the repaint would cost each scan its time.
+void mudarTexto(QLineEdit* campo, const QString& texto)
+{
+    if (campo->text() != texto)
+        campo->setText(texto);
+}
+
+} // namespace
+
 void TfrmLancEstProdCxUnit::mostrarCaixa(const CaixaUnitaria& caixa)
 {
-    edProd->setText(caixa.produto + QStringLiteral(" - ") + caixa.descricaoProduto);
-    edPadron->setText(caixa.padronizacao + QStringLiteral(" - ") + caixa.descricaoPadronizacao);
-    edMarca->setText(caixa.marca);
-    edTam->setText(caixa.tamanho);
+    mudarTexto(edProd, caixa.produto + QStringLiteral(" - ") + caixa.descricaoProduto);
+    mudarTexto(edPadron, caixa.padronizacao + QStringLiteral(" - ") + caixa.descricaoPadronizacao);
+    mudarTexto(edMarca, caixa.marca);
+    mudarTexto(edTam, caixa.tamanho);
 }
 
 void TfrmLancEstProdCxUnit::limparCaixa()

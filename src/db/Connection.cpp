@@ -133,6 +133,7 @@ void Connection::open()
                                          : "Providers=Engine12\nDefaultDbCachePages=" +
                                                QByteArray::number(kPaginasCacheEmbutido);
         dpb->insertString(st, isc_dpb_config, config.constData());
+        m_serverCalls.fetch_add(1, std::memory_order_relaxed);
         return FbClient::provider()->attachDatabase(st, path.constData(), dpb->getBufferLength(st),
                                                     dpb->getBuffer(st));
     });
@@ -146,6 +147,7 @@ void Connection::close()
         return;
     if (m_transaction) {
         try {
+            m_serverCalls.fetch_add(1, std::memory_order_relaxed);
             FbClient::call([&](ThrowStatusWrapper* st) { m_transaction->rollback(st); });
         } catch (const DatabaseError&) {
             m_transaction->release();
@@ -154,6 +156,7 @@ void Connection::close()
         ++m_transactionSerial;
     }
     try {
+        m_serverCalls.fetch_add(1, std::memory_order_relaxed);
         FbClient::call([&](ThrowStatusWrapper* st) { m_attachment->detach(st); });
         m_attachment = nullptr;
     } catch (const DatabaseError&) {
@@ -215,7 +218,7 @@ void Connection::startTransaction(const TransactionDesc& desc)
         throw DatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão"));
     IAttachment* att = attachment();
     const auto tpb = transactionParameters(false, desc.isolation, desc.lockTimeout);
-    m_transaction = run([&](ThrowStatusWrapper* st) {
+    m_transaction = request([&](ThrowStatusWrapper* st) {
         return att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
     });
 }
@@ -225,11 +228,11 @@ void Connection::commit(const TransactionDesc&)
     if (!m_transaction)
         throw DatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
     if (m_commitRetain) {
-        run([&](ThrowStatusWrapper* st) { m_transaction->commitRetaining(st); });
+        request([&](ThrowStatusWrapper* st) { m_transaction->commitRetaining(st); });
         ++m_transactionSerial;
         return;
     }
-    run([&](ThrowStatusWrapper* st) { m_transaction->commit(st); });
+    request([&](ThrowStatusWrapper* st) { m_transaction->commit(st); });
     m_transaction = nullptr;
     ++m_transactionSerial;
 }
@@ -242,7 +245,7 @@ void Connection::rollback(const TransactionDesc&)
     m_transaction = nullptr;
     ++m_transactionSerial;
     try {
-        run([&](ThrowStatusWrapper* st) { tra->rollback(st); });
+        request([&](ThrowStatusWrapper* st) { tra->rollback(st); });
     } catch (const DatabaseError&) {
         // A failed rollback keeps the interface; the server undoes the work when the attachment goes.
         tra->release();
@@ -254,7 +257,7 @@ ITransaction* Connection::startAutoTransaction(bool readOnly)
 {
     IAttachment* att = attachment();
     const auto tpb = transactionParameters(readOnly, IsolationLevel::ReadCommitted);
-    return run([&](ThrowStatusWrapper* st) {
+    return request([&](ThrowStatusWrapper* st) {
         return att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
     });
 }
@@ -266,7 +269,7 @@ void Connection::commitAuto(ITransaction*& tra)
     ITransaction* t = tra;
     tra = nullptr;
     try {
-        run([&](ThrowStatusWrapper* st) { t->commit(st); });
+        request([&](ThrowStatusWrapper* st) { t->commit(st); });
     } catch (const DatabaseError&) {
         t->release();
         throw;
@@ -280,7 +283,7 @@ void Connection::rollbackAuto(ITransaction*& tra) noexcept
     ITransaction* t = tra;
     tra = nullptr;
     try {
-        run([&](ThrowStatusWrapper* st) { t->rollback(st); });
+        request([&](ThrowStatusWrapper* st) { t->rollback(st); });
     } catch (const DatabaseError&) {
         t->release();
     }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
 namespace db {
 
@@ -82,6 +83,16 @@ public:
         }
     }
     void noteError(const DatabaseError& e);
+    // run() for a call that goes to the database: over a server each is a round trip (a
+    // fetch may be served from rows the client already holds, and counts all the same).
+    template <typename F> auto request(F&& f)
+    {
+        m_serverCalls.fetch_add(1, std::memory_order_relaxed);
+        return run(std::forward<F>(f));
+    }
+    // How many such calls this connection has made since it was created; benchmarks count
+    // a scan's round trips by it.
+    quint64 serverCalls() const { return m_serverCalls.load(std::memory_order_relaxed); }
 
     static bool isRemoteLocation(const QString& database);
     // Pages of cache the embedded engine keeps for a database it opens.
@@ -105,6 +116,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_transactionSerial = 0;
     bool m_heldByThisProcess = false;
+    std::atomic<quint64> m_serverCalls{0};
 };
 
 } // namespace db

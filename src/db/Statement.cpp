@@ -123,7 +123,7 @@ void Statement::prepare(ITransaction* tra)
         return;
     release();
     IAttachment* att = attachment();
-    m_statement = m_connection.run([&](ThrowStatusWrapper* st) {
+    m_statement = m_connection.request([&](ThrowStatusWrapper* st) {
         return att->prepare(st, tra, static_cast<unsigned>(m_sql.size()), m_sql.constData(),
                             m_connection.dialect(), IStatement::PREPARE_PREFETCH_METADATA);
     });
@@ -394,7 +394,7 @@ void Statement::execute(ITransaction* tra, const std::vector<Value>& inputs, std
     encodeInputs(tra, inputs);
     // A select run this way is a singleton: its one row comes back with the call itself.
     const bool hasOutput = !m_columns.isEmpty() && (row || !isSelect());
-    m_connection.run([&](ThrowStatusWrapper* st) {
+    m_connection.request([&](ThrowStatusWrapper* st) {
         m_statement->execute(st, tra, m_inCount ? m_in : m_serverIn, m_inCount ? m_inBuffer.data() : nullptr,
                              hasOutput ? m_out : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
     });
@@ -419,7 +419,7 @@ void Statement::openCursor(ITransaction* tra, const std::vector<Value>& inputs)
     prepare(tra);
     closeCursor();
     encodeInputs(tra, inputs);
-    m_cursor = m_connection.run([&](ThrowStatusWrapper* st) {
+    m_cursor = m_connection.request([&](ThrowStatusWrapper* st) {
         return m_statement->openCursor(st, tra, m_inCount ? m_in : m_serverIn,
                                        m_inCount ? m_inBuffer.data() : nullptr, m_out, 0);
     });
@@ -430,7 +430,7 @@ bool Statement::fetch(ITransaction* tra, std::vector<Value>& row)
 {
     if (!m_cursor)
         return false;
-    const int r = m_connection.run(
+    const int r = m_connection.request(
         [&](ThrowStatusWrapper* st) { return m_cursor->fetchNext(st, m_outBuffer.data()); });
     if (r != IStatus::RESULT_OK)
         return false;
@@ -447,6 +447,7 @@ void Statement::closeCursor() noexcept
     // A cursor whose transaction or attachment has gone is already closed on the server.
     if (m_generation == m_connection.generation() && m_cursorTransactionSerial == m_connection.transactionSerial()) {
         try {
+            // Not a round trip of its own: the client sends it with the next request.
             FbClient::call([&](ThrowStatusWrapper* st) { cursor->close(st); });
             return;
         } catch (const DatabaseError&) {

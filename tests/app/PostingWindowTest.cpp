@@ -190,6 +190,67 @@ TEST_F(PostingWindowTest, ABrandMissingFromTheBrandTableIsPostedAs01)
     EXPECT_EQ(j->lancamento().CodigoMarca(QStringLiteral("NÃO EXISTE")), QStringLiteral("01"));
 }
 
+// The brand code is the one whose description is the box's whole brand, from the brands
+// read when the window opened; a brand list too long to reach the server as one text is
+// looked up there instead, with the same answers.
+TEST_F(PostingWindowTest, TheBrandCodeIsTheOneOfTheBoxsWholeBrand)
+{
+    sql(QStringLiteral("insert into TABELA (NUM_TA, COD_TA, DESC_TA) values ('70', '07', 'PASSO')"));
+    sql(QStringLiteral("insert into TABELA (NUM_TA, COD_TA, DESC_TA) values ('70', '08', 'FIRME')"));
+    for (const bool longa : {false, true}) {
+        SCOPED_TRACE(longa ? "long brand list" : "short brand list");
+        const qint64 base = longa ? 7100 : 7000;
+        if (longa) { // 1,100 brands of 40 characters: more than one text parameter holds
+            db::Query marcas;
+            marcas.setConnection(consulta.get());
+            marcas.setParamCheck(false); // the block's variables carry colons
+            marcas.setSql(QStringLiteral("execute block as declare i integer = 0; begin while (i < 1100) do begin"
+                                         " insert into TABELA (NUM_TA, COD_TA, DESC_TA) values ('70', 'L' || :i,"
+                                         " rpad('MARCA LONGA ' || :i, 40, '.')); i = i + 1; end end"));
+            marcas.execSql();
+        }
+        const struct
+        {
+            const char* marca;
+            const char* codigo;
+        } casos[] = {{"PASSO", "07"}, {"FIRME", "08"}, {"PASSO FIRME", "01"}, {"URBANO", "05"},
+                     {"URBANO ", "01"}, {"urbano", "01"}, {"URB", "01"}, {"", "01"}};
+        for (int i = 0; i < static_cast<int>(std::size(casos)); ++i)
+            sql(QStringLiteral("insert into CODCXUNIT (CODIGO_CX, PROD_CX, PADRON_CX, TAM_CX, MARCA_CX)"
+                               " values (%1, '1001', '001', '39', '%2')")
+                    .arg(base + i)
+                    .arg(QString::fromLatin1(casos[i].marca)));
+        auto j = entrada();
+        for (int i = 0; i < static_cast<int>(std::size(casos)); ++i) {
+            bipar(*j, QString::number(base + i));
+            EXPECT_EQ(j->lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso")) << casos[i].marca;
+            EXPECT_EQ(valor(QStringLiteral("select MARCA_MV from PROD_ESTOQUE_MOV where CODIGO_CXUNIT_MV = %1").arg(base + i))
+                          .asString(),
+                      QString::fromLatin1(casos[i].codigo))
+                << "brand \"" << casos[i].marca << "\"";
+        }
+    }
+}
+
+// The brands are those of the window's opening: one added meanwhile counts from the next.
+TEST_F(PostingWindowTest, ABrandAddedWhileTheWindowIsOpenCountsFromItsNextOpening)
+{
+    for (const char* caixa : {"7200", "7201"})
+        sql(QStringLiteral("insert into CODCXUNIT (CODIGO_CX, PROD_CX, PADRON_CX, TAM_CX, MARCA_CX)"
+                           " values (%1, '1001', '001', '39', 'NOVA')")
+                .arg(QString::fromLatin1(caixa)));
+    auto j = entrada();
+    sql(QStringLiteral("insert into TABELA (NUM_TA, COD_TA, DESC_TA) values ('70', '09', 'NOVA')"));
+    bipar(*j, QStringLiteral("7200"));
+    j.reset();
+    auto k = entrada();
+    bipar(*k, QStringLiteral("7201"));
+    EXPECT_EQ(valor(QStringLiteral("select MARCA_MV from PROD_ESTOQUE_MOV where CODIGO_CXUNIT_MV = 7200")).asString(),
+              QStringLiteral("01"));
+    EXPECT_EQ(valor(QStringLiteral("select MARCA_MV from PROD_ESTOQUE_MOV where CODIGO_CXUNIT_MV = 7201")).asString(),
+              QStringLiteral("09"));
+}
+
 TEST_F(PostingWindowTest, NegativeStockAllowedSkipsTheStockCheck)
 {
     parametro(QStringLiteral("PROD_ESTOQUE"), QStringLiteral("PERMITIR_BAIXAR_EST_NEGATIVO"), QStringLiteral("S"));

@@ -1,6 +1,7 @@
 #include "EstacaoFixture.h"
 
 #include "app/LancamentoCaixaUnitaria.h"
+#include "app/ListaBipagens.h"
 #include "app/TfrmLancEstProdCxUnitEnt.h"
 #include "app/TfrmPrinc.h"
 #include "app/WidgetMessageBoxes.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTimer>
 #include <future>
 #include <thread>
@@ -102,6 +104,32 @@ class ScanSoundnessModeTest : public ScanSoundnessTest, public ::testing::WithPa
 protected:
     void SetUp() override { iniciar(GetParam()); }
 };
+
+// A scan is one statement between its transaction's start and end, whatever it answers:
+// over a server, three round trips.
+TEST_P(ScanSoundnessModeTest, EveryScanIsOneStatementBetweenItsTransactionsStartAndEnd)
+{
+    sql(QStringLiteral("delete from FECHA_MOVIMENTO where FILIAL_FM = 1"));
+    auto conexao = banco->connect();
+    LancamentoCaixaUnitaria l(SentidoLancamento::Saida);
+    l.Filial = 1;
+    l.PermitirNegativo = true;
+    l.Preparar(conexao.get());
+    ASSERT_TRUE(l.LancarBipagem(QStringLiteral("123")).sucesso()); // the first scan prepares its statement
+    using Tipo = ResultadoBipagem::Tipo;
+    const struct
+    {
+        const char* codigo;
+        Tipo tipo;
+    } casos[] = {{"124", Tipo::Lancado}, {"124", Tipo::Recusado}, {"424242", Tipo::NaoLocalizado}};
+    for (const auto& caso : casos) {
+        const quint64 antes = conexao->serverCalls();
+        const ResultadoBipagem r = l.LancarBipagem(QString::fromLatin1(caso.codigo));
+        EXPECT_EQ(r.tipo, caso.tipo) << caso.codigo << ": " << r.mensagem.toStdString();
+        EXPECT_EQ(conexao->serverCalls() - antes, 3u) << caso.codigo;
+    }
+    EXPECT_EQ(lancamentos(QStringLiteral("124"), QStringLiteral("S")), 1);
+}
 
 // Two stations of different branches post the same box: the second waits for the first,
 // then sees its exit and refuses. Over a server they meet on the box row; on a file the
@@ -330,6 +358,12 @@ TEST_F(ScanSoundnessTest, AFailedPostingShowsRedWithTheErrorMelodyAndTheBox)
     EXPECT_EQ(tons.tones(), kMelodiaErro);
     EXPECT_EQ(j->ceTotVol->text(), QStringLiteral("1"));
     EXPECT_EQ(lancamentos(QStringLiteral("125"), QStringLiteral("S")), 0);
+    // The screen and the list of scans show the box that failed, not the one before it.
+    EXPECT_TRUE(j->edPadron->text().startsWith(QStringLiteral("002 - "))) << j->edPadron->text().toStdString();
+    EXPECT_EQ(j->edTam->text(), QStringLiteral("41"));
+    const QAbstractItemModel* lista = j->dbgBipagens->model();
+    EXPECT_EQ(lista->index(0, ListaBipagens::Tamanho).data().toString(), QStringLiteral("41"));
+    EXPECT_EQ(lista->index(0, ListaBipagens::Resposta).data().toString(), caixas.last().text);
 }
 
 // With the real error box up, the scanner's next code and Enter neither close the box nor
