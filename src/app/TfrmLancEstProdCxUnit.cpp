@@ -4,6 +4,7 @@
 #include "GavinetApplication.h"
 #include "ListaBipagens.h"
 #include "RetentorBipagens.h"
+#include "TabelaBipagens.h"
 #include "core/MessageBoxes.h"
 #include "core/TSistema.h"
 #include "db/DatabaseError.h"
@@ -139,7 +140,7 @@ void TfrmLancEstProdCxUnit::montarTela()
     raiz->addWidget(lbMens);
 
     m_bipagens = new ListaBipagens(this);
-    dbgBipagens = new QTableView(this);
+    dbgBipagens = new TabelaBipagens(this);
     dbgBipagens->setObjectName(QStringLiteral("dbgBipagens"));
     dbgBipagens->setModel(m_bipagens);
     dbgBipagens->setItemDelegate(new DelegateBipagens(dbgBipagens));

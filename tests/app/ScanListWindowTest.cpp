@@ -7,6 +7,8 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <functional>
 #include <QKeyEvent>
 #include <QTableView>
@@ -43,6 +45,32 @@ protected:
         j->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(j.get()));
         return j;
+    }
+
+    // The list as it is on screen (the window's backing store) against the list painted
+    // anew: rows moved down by their pixels must look as if each had been painted in place.
+    static void listaNaTelaComoPintadaDeNovo(TfrmLancEstProdCxUnit& j)
+    {
+        QCoreApplication::processEvents();
+        QWidget* v = j.dbgBipagens->viewport();
+        const QPoint p = v->mapTo(v->window(), QPoint(0, 0));
+        ASSERT_TRUE(v->window()->windowHandle());
+        const QImage naTela = v->window()
+                                  ->windowHandle()
+                                  ->screen()
+                                  ->grabWindow(v->window()->winId(), p.x(), p.y(), v->width(), v->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage nova = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(naTela.size(), nova.size());
+        int linhaDiferente = -1;
+        for (int y = 0; y < nova.height() && linhaDiferente < 0; ++y)
+            for (int x = 0; x < nova.width(); ++x)
+                if (naTela.pixel(x, y) != nova.pixel(x, y)) {
+                    linhaDiferente = y;
+                    break;
+                }
+        EXPECT_EQ(linhaDiferente, -1) << "the list on screen differs from a new paint from this pixel row";
     }
 
     static QString celula(const TfrmLancEstProdCxUnit& j, int linha, int coluna)
@@ -145,11 +173,25 @@ TEST_P(ScanListWindowTest, TheTwentyFirstScanDropsTheOldestRow)
     auto j = abrir();
     for (int n = 1; n <= 21; ++n) {
         bipar(*j, QString::number(990000 + n));
+        QCoreApplication::processEvents(); // painted after each scan, as at a station
         ASSERT_TRUE(focoNoCodigo(*j)) << "after scan " << n;
         ASSERT_EQ(j->dbgBipagens->model()->rowCount(), std::min(n, 20));
     }
-    EXPECT_EQ(celula(*j, 0, ListaBipagens::Codigo), QStringLiteral("990021"));
-    EXPECT_EQ(celula(*j, 19, ListaBipagens::Codigo), QStringLiteral("990002"));
+    listaNaTelaComoPintadaDeNovo(*j);
+    // A taller window shows every row with room below, where the oldest row leaves; a
+    // shorter one hides some. The scans after each still look right.
+    int proxima = 990022;
+    for (const int altura : {j->height() + 300, j->height() - 150}) {
+        j->resize(j->width(), altura);
+        QCoreApplication::processEvents();
+        for (int n = 0; n < 3; ++n) {
+            bipar(*j, QString::number(proxima++));
+            QCoreApplication::processEvents();
+        }
+        listaNaTelaComoPintadaDeNovo(*j);
+    }
+    EXPECT_EQ(celula(*j, 0, ListaBipagens::Codigo), QStringLiteral("990027"));
+    EXPECT_EQ(celula(*j, 19, ListaBipagens::Codigo), QStringLiteral("990008"));
 }
 
 TEST_P(ScanListWindowTest, FiftyCodesTypedBackToBackPostFiftyAndListTheLastTwenty)
@@ -186,6 +228,8 @@ TEST_P(ScanListWindowTest, FiftyCodesTypedBackToBackPostFiftyAndListTheLastTwent
         EXPECT_EQ(corDaLinha(*j, l), QColor(0, 128, 0));
     }
     EXPECT_TRUE(focoNoCodigo(*j));
+    // Several scans between two paints: the rows moved together, still painted right.
+    listaNaTelaComoPintadaDeNovo(*j);
 }
 
 TEST_P(ScanListWindowTest, TheListGrowsWithTheWindowBelowAMessageThatStaysPut)
