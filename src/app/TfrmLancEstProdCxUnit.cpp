@@ -1,6 +1,7 @@
 #include "TfrmLancEstProdCxUnit.h"
 
 #include "DelegateBipagens.h"
+#include "EstiloCampoEmCache.h"
 #include "GavinetApplication.h"
 #include "ListaBipagens.h"
 #include "RetentorBipagens.h"
@@ -60,6 +61,11 @@ TfrmLancEstProdCxUnit::TfrmLancEstProdCxUnit(QWidget* owner, const QString& cami
     setObjectName(sentido == SentidoLancamento::Saida ? QStringLiteral("frmLancEstProdCxUnit")
                                                       : QStringLiteral("frmLancEstProdCxUnitEnt"));
     montarTela();
+    // The fields repainted at every scan draw their frames from a cached picture.
+    auto* estilo = new EstiloCampoEmCache;
+    estilo->setParent(this);
+    for (QLineEdit* campo : findChildren<QLineEdit*>())
+        campo->setStyle(estilo);
     criar();
 }
 
