@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 
@@ -41,6 +42,12 @@ QLabel* texto(QWidget* pai, const QString& t, const QFont& f)
 
 void imprimirStatus()
 {
+    // Where the resident size lies, mapping by mapping, for a closer look.
+    if (const QString mapa = qEnvironmentVariable("GAVINET_BENCH_SMAPS_NUA"); !mapa.isEmpty()) {
+        QFile de(QStringLiteral("/proc/self/smaps")), para(mapa);
+        if (de.open(QIODevice::ReadOnly) && para.open(QIODevice::WriteOnly))
+            para.write(de.readAll());
+    }
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return;
@@ -90,7 +97,11 @@ int main(int argc, char** argv)
     }
     w.show();
     QTimer::singleShot(0, &w, [&w] {
+        // Painted for real, into the window's backing store, as a station's window is.
+        while (!w.windowHandle() || !w.windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         w.repaint();
+        QCoreApplication::processEvents();
         std::fputs("mostrada\n", stdout);
         // Its own sizes, read before it ends, for the memory figures.
         imprimirStatus();

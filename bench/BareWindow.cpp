@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     w.resize(830, 487);
     w.show();
     QTimer::singleShot(0, &w, [&w] {
+        // Painted for real, into the window's backing store, as the program's window is.
+        while (!w.windowHandle() || !w.windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         w.repaint();
         std::fputs("mostrada\n", stdout);
         // Its own peak resident size, read before it ends, for the memory figures.

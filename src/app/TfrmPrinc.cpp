@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 
 const QString TfrmPrinc::kCaminhoSaida = QStringLiteral("Lançamento de Saída do Estoque na Pronta Entrega pela Caixa Unitária");
@@ -144,6 +145,8 @@ void TfrmPrinc::showEvent(QShowEvent* event)
     // "mostrada" once the window has been painted, fonts and all.
     if (qEnvironmentVariableIsSet("GAVINET_SAIR_APOS_MOSTRAR")) {
         QTimer::singleShot(0, this, [this] {
+            while (!windowHandle() || !windowHandle()->isExposed())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             repaint();
             std::fputs("mostrada\n", stdout);
             std::fflush(stdout);
