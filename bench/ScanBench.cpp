@@ -473,7 +473,7 @@ int main(int argc, char** argv)
     if (parte("embedded")) {
         BenchDatabase banco(BenchDatabase::Mode::Embedded);
         auto c = conectar(banco);
-        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 2 * vezes + 80, false);
+        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 3 * vezes + 120, false);
         criarCaixas(*c, QStringLiteral("BL"), QStringLiteral("40"), kPrimeiraCaixa + 100000, vezes + 40, true);
         criarCaixas(*c, QStringLiteral("BE"), QStringLiteral("40"), kPrimeiraCaixa + 200000, vezes + 40, false);
         criarCaixas(*c, QStringLiteral("BP"), QStringLiteral("40"), kPrimeiraCaixa + 300000, kCauda + 400, false);
@@ -500,6 +500,10 @@ int main(int argc, char** argv)
             logica.CarregarParametros();
             logica.Preparar();
             report("scan_exit_logic_embedded_us", medianMicros(vezes, [&] {
+                       if (!logica.LancarBipagem(QString::number(cx++)).sucesso())
+                           falhar(QStringLiteral("logic scan failed"));
+                   }));
+            report("scan_logic_vs_floor_embedded", pairedRatio(vezes, std::ref(piso), [&] {
                        if (!logica.LancarBipagem(QString::number(cx++)).sucesso())
                            falhar(QStringLiteral("logic scan failed"));
                    }));
