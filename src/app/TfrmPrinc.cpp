@@ -29,33 +29,36 @@ const QString TfrmPrinc::kTextoAtalhos =
 
 namespace {
 
-// The client area: the company artwork, centred and scaled to fit.
+// The client area: the company artwork, centred and scaled to fit. It is drawn as shapes at
+// each paint: a picture of the artwork would cost the start its allocation and first fill
+// (1.6 MB, most of the main window's construction), and the window all day its memory.
 class AreaComArte : public QMdiArea
 {
 public:
-    explicit AreaComArte(QWidget* parent) : QMdiArea(parent) { m_arte = desenharArte(); }
+    explicit AreaComArte(QWidget* parent) : QMdiArea(parent) { setBackground(kFundo); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QMdiArea::paintEvent(event);
         QPainter p(viewport());
-        const QSize alvo = m_arte.size().scaled(viewport()->size(), Qt::KeepAspectRatio);
-        const QRect r(QPoint((viewport()->width() - alvo.width()) / 2, (viewport()->height() - alvo.height()) / 2), alvo);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(r, m_arte);
+        const QSizeF arte(kLargura, kAltura);
+        const QSizeF alvo = arte.scaled(QSizeF(viewport()->size()), Qt::KeepAspectRatio);
+        p.translate((viewport()->width() - alvo.width()) / 2, (viewport()->height() - alvo.height()) / 2);
+        p.scale(alvo.width() / kLargura, alvo.height() / kAltura);
+        desenharArte(p);
     }
 
 private:
+    static constexpr int kLargura = 830, kAltura = 487;
+    static inline const QColor kFundo{236, 240, 245};
+
     // Shapes only: text would load the font database at start, which costs more than the
     // rest of the window together; the window title names the program.
-    static QPixmap desenharArte()
+    static void desenharArte(QPainter& p)
     {
-        QPixmap pix(830, 487);
-        pix.fill(QColor(236, 240, 245));
-        QPainter p(&pix);
         p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient g(0, 0, 830, 487);
+        QLinearGradient g(0, 0, kLargura, kAltura);
         g.setColorAt(0, QColor(65, 130, 251));
         g.setColorAt(1, QColor(8, 60, 160));
         p.setPen(Qt::NoPen);
@@ -69,10 +72,7 @@ private:
         p.setBrush(QColor(8, 60, 160));
         for (int i = 0; i < 9; ++i)
             p.drawRect(QRect(340 + i * 17, 240, i % 3 == 0 ? 6 : 3, 55)); // a barcode
-        return pix;
     }
-
-    QPixmap m_arte;
 };
 
 } // namespace
