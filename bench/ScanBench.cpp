@@ -20,11 +20,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -161,7 +161,12 @@ private:
 template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QString& esperado)
 {
     janela.edCodBar->setText(QString::number(codigo));
-    QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+    // The scanner's Enter, as the window system delivers it (a test library would add its own
+    // pages to the station's memory figures).
+    QKeyEvent aperta(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(janela.edCodBar, &aperta);
+    QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(janela.edCodBar, &solta);
     if (janela.lbMens->text() != esperado)
         falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
     QCoreApplication::processEvents();
