@@ -1,7 +1,8 @@
 #include "CodigoBarras.h"
 
+#include "BibliotecaZint.h"
+
 #include <memory>
-#include <zint.h>
 
 namespace relatorio {
 
@@ -13,7 +14,13 @@ std::vector<QRectF> CodigoBarras::barras128(const QString& texto, QString* erro)
             *erro = QStringLiteral("código vazio");
         return r;
     }
-    std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> s(ZBarcode_Create(), &ZBarcode_Delete);
+    const BibliotecaZint& zint = BibliotecaZint::instancia();
+    if (!zint.carregada()) {
+        if (erro)
+            *erro = QStringLiteral("a biblioteca de códigos de barras (zint) não pôde ser aberta: ") + zint.erro();
+        return r;
+    }
+    std::unique_ptr<zint_symbol, decltype(zint.destroy)> s(zint.create(), zint.destroy);
     if (!s)
         return r;
     s->symbology = BARCODE_CODE128;
@@ -23,8 +30,8 @@ std::vector<QRectF> CodigoBarras::barras128(const QString& texto, QString* erro)
     // Code 128 carries Latin-1: the library converts our UTF-8 and refuses what Latin-1 lacks.
     s->input_mode = UNICODE_MODE;
     const QByteArray bytes = texto.toUtf8();
-    const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
-    if (rc >= ZINT_ERROR || ZBarcode_Buffer_Vector(s.get(), 0) >= ZINT_ERROR || !s->vector) {
+    const int rc = zint.encode(s.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
+    if (rc >= ZINT_ERROR || zint.bufferVector(s.get(), 0) >= ZINT_ERROR || !s->vector) {
         if (erro)
             *erro = QString::fromLatin1(s->errtxt);
         return r;
