@@ -26,8 +26,7 @@ Param& Params::byName(const QString& name)
 
 Param& Params::add(const QString& name)
 {
-    m_items.append(Param(name));
-    return m_items.last();
+    return m_items.emplaceBack(name);
 }
 
 void Params::rebuild(const QStringList& names)
