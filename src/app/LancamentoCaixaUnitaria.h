@@ -90,13 +90,13 @@ public:
     // The box row as the scan's statement reads it first, with the box lock when the lock
     // is on the row (its one parameter is P_COD).
     static QString SqlCaixa(bool travar);
+private:
     // Longest brand list passed to the scan's statement as one text parameter (the server's
     // limit for a text is 32,765 bytes); a longer one is read by the statement itself.
     static constexpr int kMaxListaMarcas = 32000;
     // The brand list as the scan's statement reads it (see MontarBipagem).
     static QString ListaMarcas(const std::vector<std::vector<db::Value>>& linhas);
 
-private:
     // What the scan's one statement returned: the box, and what the checks need.
     struct Bipagem
     {
