@@ -12,7 +12,9 @@ EstiloCampoEmCache::EstiloCampoEmCache() : QProxyStyle(QStyleFactory::create(QAp
 void EstiloCampoEmCache::drawPrimitive(PrimitiveElement elemento, const QStyleOption* opcao, QPainter* pintor,
                                        const QWidget* widget) const
 {
-    const QRect r = opcao ? opcao->rect : QRect();
+    // A line edit's panel comes with its frame's options; anything else is drawn as it is.
+    const auto* quadro = qstyleoption_cast<const QStyleOptionFrame*>(opcao);
+    const QRect r = quadro ? quadro->rect : QRect();
     if (elemento != PE_PanelLineEdit || r.isEmpty() || !pintor->transform().isIdentity()) {
         QProxyStyle::drawPrimitive(elemento, opcao, pintor, widget);
         return;
@@ -20,14 +22,13 @@ void EstiloCampoEmCache::drawPrimitive(PrimitiveElement elemento, const QStyleOp
     const qreal escala = pintor->device() ? pintor->device()->devicePixelRatioF() : 1.0;
     // Everything the style reads to draw the panel: size, state (focus, enabled, read-only),
     // the frame's width and the palette's colours.
-    const auto* quadro = qstyleoption_cast<const QStyleOptionFrame*>(opcao);
     const QString chave = QStringLiteral("gavinet-campo-%1x%2-%3-%4-%5-%6-%7")
                               .arg(r.width())
                               .arg(r.height())
-                              .arg(static_cast<uint>(opcao->state))
-                              .arg(opcao->palette.cacheKey())
-                              .arg(quadro ? quadro->lineWidth : -1)
-                              .arg(quadro ? static_cast<int>(quadro->features) : -1)
+                              .arg(static_cast<uint>(quadro->state))
+                              .arg(quadro->palette.cacheKey())
+                              .arg(quadro->lineWidth)
+                              .arg(static_cast<int>(quadro->features))
                               .arg(escala);
     QPixmap desenho;
     if (!QPixmapCache::find(chave, &desenho)) {
@@ -35,18 +36,9 @@ void EstiloCampoEmCache::drawPrimitive(PrimitiveElement elemento, const QStyleOp
         desenho.setDevicePixelRatio(escala);
         desenho.fill(Qt::transparent);
         QPainter p(&desenho);
-        QStyleOption* copia = nullptr;
-        QStyleOptionFrame opcaoQuadro;
-        QStyleOption opcaoSimples;
-        if (quadro) {
-            opcaoQuadro = *quadro;
-            copia = &opcaoQuadro;
-        } else {
-            opcaoSimples = *opcao;
-            copia = &opcaoSimples;
-        }
-        copia->rect = QRect(QPoint(0, 0), r.size());
-        QProxyStyle::drawPrimitive(elemento, copia, &p, widget);
+        QStyleOptionFrame naOrigem = *quadro;
+        naOrigem.rect = QRect(QPoint(0, 0), r.size());
+        QProxyStyle::drawPrimitive(elemento, &naOrigem, &p, widget);
         p.end();
         QPixmapCache::insert(chave, desenho);
     }

@@ -115,6 +115,20 @@ private:
     std::optional<qint64> m_caixa;
 };
 
+// The box as the scan's statement and the box lookup both return it.
+CaixaUnitaria lerCaixa(const db::Query& q)
+{
+    const auto texto = [&q](const char* nome) { return q.fieldByName(QString::fromLatin1(nome)).asString(); };
+    CaixaUnitaria caixa;
+    caixa.produto = texto("PROD_CX");
+    caixa.descricaoProduto = texto("DESC_PR");
+    caixa.padronizacao = texto("PADRON_CX");
+    caixa.descricaoPadronizacao = texto("DESC_PP");
+    caixa.tamanho = texto("TAM_CX");
+    caixa.marca = texto("MARCA_CX");
+    return caixa;
+}
+
 db::Query* novaConsulta(QObject* dono, const char* nome, const QStringList& sql)
 {
     auto* q = new db::Query(dono);
@@ -227,9 +241,13 @@ void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao)
     m_listaMarcas = ListaMarcas(linhas);
     cdsMarcas->setData(campos, std::move(linhas));
     cdsMarcas->setIndexFieldNames(QStringLiteral("DESC_TA"));
+    // A list too long for one text parameter is read by the statement itself instead.
+    const bool marcasNoTexto = m_listaMarcas.size() <= kMaxListaMarcas;
+    if (!marcasNoTexto)
+        m_listaMarcas.clear();
     // Known now that the connection is open.
     m_travaCaixaLocal = m_conexao->fileHeldByThisProcess();
-    MontarBipagem(!m_travaCaixaLocal);
+    MontarBipagem(!m_travaCaixaLocal, marcasNoTexto);
 
     const IniFile ini(platform::PlatformInfo::executableDir() + QStringLiteral("/Gavinet.Ini"));
     const int filialIni = ini.readInteger(QStringLiteral("GAVINET"), QStringLiteral("FILIAL_ESTOQUE"), 0);
@@ -295,7 +313,7 @@ QString LancamentoCaixaUnitaria::SqlCaixa(bool travar)
            (travar ? QStringLiteral(" with lock") : QString());
 }
 
-void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa)
+void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto)
 {
     // The whole scan in one statement, one round trip to the server: the box row (locked,
     // and read as the lock leaves it), its product and pattern, its brand code, the stock
@@ -312,8 +330,7 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa)
     // The brand codes are the ones read when the window opened, passed in as one text, so a
     // brand change takes effect at the next opening as before. A brand table too large for
     // one text parameter is read by the block itself instead.
-    const bool marcasNoTexto = m_listaMarcas.size() <= kMaxListaMarcas;
-    const int tamanhoMarcas = marcasNoTexto ? std::max<int>(1, static_cast<int>(m_listaMarcas.size())) : 1;
+    const int tamanhoMarcas = std::max<int>(1, static_cast<int>(m_listaMarcas.size()));
     QStringList bloco{
         QStringLiteral("execute block (P_COD numeric(18,0) = ?, P_ENTSAI char(1) = ?, FILIAL integer = ?, FIL integer = ?,"),
         QStringLiteral("  SETOR varchar(5) = ?, P_MARCAS varchar(%1) = ?, P_SALDO smallint = ?, P_GRAVAR smallint = ?,")
@@ -444,7 +461,7 @@ LancamentoCaixaUnitaria::Bipagem LancamentoCaixaUnitaria::Executar(qint64 codigo
     sqlBipagem->setPositionalValues(
         {db::Value(codigo), db::Value(saida ? QStringLiteral("S") : QStringLiteral("E")), db::Value(Filial),
          db::Value(Filial), db::Value(kSetorEstoque),
-         db::Value(m_listaMarcas.size() <= kMaxListaMarcas ? m_listaMarcas : QString()),
+         db::Value(m_listaMarcas),
          db::Value(conferirSaldo ? 1 : 0), db::Value(gravar ? 1 : 0),
          db::Value(saida ? QStringLiteral("BIPSAIDA") : QStringLiteral("BIPENTRA")), db::Value(TipoMovimento),
          // The column holds ten characters: BIPAGEM_SA / BIPAGEM_EN.
@@ -457,12 +474,7 @@ LancamentoCaixaUnitaria::Bipagem LancamentoCaixaUnitaria::Executar(qint64 codigo
     b.achou = campo("ACHOU").asInteger() == 1;
     if (!b.achou)
         return b;
-    b.caixa.produto = campo("PROD_CX").asString();
-    b.caixa.descricaoProduto = campo("DESC_PR").asString();
-    b.caixa.padronizacao = campo("PADRON_CX").asString();
-    b.caixa.descricaoPadronizacao = campo("DESC_PP").asString();
-    b.caixa.tamanho = campo("TAM_CX").asString();
-    b.caixa.marca = campo("MARCA_CX").asString();
+    b.caixa = lerCaixa(*sqlBipagem);
     b.dataServidor = campo("DATA_SERVIDOR").asDateTime();
     b.jaLancada = campo("REG").asInteger() > 0;
     b.filialValida = campo("TOTAL").asInteger() > 0;
@@ -480,14 +492,7 @@ std::optional<CaixaUnitaria> LancamentoCaixaUnitaria::CaixaAposErro(qint64 codig
         sqlCodBloco->execSql();
         if (sqlCodBloco->fieldByName(QStringLiteral("ACHOU")).asInteger() != 1)
             return std::nullopt;
-        CaixaUnitaria caixa;
-        caixa.produto = sqlCodBloco->fieldByName(QStringLiteral("PROD_CX")).asString();
-        caixa.descricaoProduto = sqlCodBloco->fieldByName(QStringLiteral("DESC_PR")).asString();
-        caixa.padronizacao = sqlCodBloco->fieldByName(QStringLiteral("PADRON_CX")).asString();
-        caixa.descricaoPadronizacao = sqlCodBloco->fieldByName(QStringLiteral("DESC_PP")).asString();
-        caixa.tamanho = sqlCodBloco->fieldByName(QStringLiteral("TAM_CX")).asString();
-        caixa.marca = sqlCodBloco->fieldByName(QStringLiteral("MARCA_CX")).asString();
-        return caixa;
+        return lerCaixa(*sqlCodBloco);
     } catch (const db::DatabaseError&) {
         // The scan's own error is the one worth showing.
         return std::nullopt;

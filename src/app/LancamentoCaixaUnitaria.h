@@ -111,7 +111,7 @@ private:
     };
 
     void MontarConsultaCaixa();
-    void MontarBipagem(bool travarCaixa);
+    void MontarBipagem(bool travarCaixa, bool marcasNoTexto);
     Bipagem Executar(qint64 codigo, bool gravar);
     std::optional<CaixaUnitaria> CaixaAposErro(qint64 codigo);
     std::optional<QString> ValidarLancamento(const Bipagem& v);
