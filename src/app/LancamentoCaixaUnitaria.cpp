@@ -249,7 +249,7 @@ void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao)
     m_travaCaixaLocal = m_conexao->fileHeldByThisProcess();
     MontarBipagem(!m_travaCaixaLocal, marcasNoTexto);
 
-    const IniFile ini(platform::PlatformInfo::executableDir() + QStringLiteral("/Gavinet.Ini"));
+    const IniFile ini(platform::PlatformInfo::settingsDir() + QStringLiteral("/Gavinet.Ini"));
     const int filialIni = ini.readInteger(QStringLiteral("GAVINET"), QStringLiteral("FILIAL_ESTOQUE"), 0);
     if (filialIni > 0)
         Filial = filialIni;

@@ -174,7 +174,7 @@ void TfrmPrinc::mostrarAtalhos()
 
 void TfrmPrinc::JanelaPadrao()
 {
-    const IniFile ini(platform::PlatformInfo::executableDir() + QStringLiteral("/Gavinet.Ini"));
+    const IniFile ini(platform::PlatformInfo::settingsDir() + QStringLiteral("/Gavinet.Ini"));
     m_telaPadrao = ini.readString(QStringLiteral("TELA_MOVTO_PADRAO"), QStringLiteral("TELA_PADRAO"), QStringLiteral("PRINCIPAL"));
     if (m_telaPadrao == QLatin1String("SAIDA"))
         AbrirSaida();

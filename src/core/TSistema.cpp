@@ -121,7 +121,7 @@ void TSistema::DestruirInstancia()
 
 QString TSistema::CaminhoIni()
 {
-    return pastaExecutavel() + QStringLiteral("/Parametros.ini");
+    return platform::PlatformInfo::settingsDir() + QStringLiteral("/Parametros.ini");
 }
 
 QString TSistema::ResolverCaminhoMono(const QString& caminho)

@@ -19,6 +19,11 @@ QString PlatformInfo::executableDir()
     return QCoreApplication::applicationDirPath();
 }
 
+QString PlatformInfo::settingsDir()
+{
+    return executableDir();
+}
+
 void PlatformInfo::setExecutableDirForTests(const QString& dir)
 {
     overrideDir() = dir;

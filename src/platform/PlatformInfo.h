@@ -9,6 +9,9 @@ class PlatformInfo
 {
 public:
     static QString executableDir();
+    // The folder holding the station's own settings files (Parametros.ini, Gavinet.Ini) and what
+    // lives with them.
+    static QString settingsDir();
     static void setExecutableDirForTests(const QString& dir);
 };
 
