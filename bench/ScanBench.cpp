@@ -167,6 +167,9 @@ template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QStri
     QApplication::sendEvent(janela.edCodBar, &aperta);
     QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(janela.edCodBar, &solta);
+    // The posting runs on the window's worker; its answer comes through the loop.
+    while (janela.Aguardando() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (janela.lbMens->text() != esperado)
         falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
     QCoreApplication::processEvents();
@@ -589,6 +592,7 @@ int main(int argc, char** argv)
         pequena.show();
         TfrmLancEstProdCxUnit grande(nullptr, QStringLiteral("bench"));
         grande.lancamento().Preparar(c2.get());
+        grande.UsarBanco(c2->params());
         grande.show();
         qint64 cx1 = kPrimeiraCaixa, cx2 = kPrimeiraCaixa;
         std::vector<double> t1, t2;

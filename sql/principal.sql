@@ -226,8 +226,10 @@ BEGIN
                 :NUMERACAO, :GRADE, :MARCA, :QTDE);
       FEITO = 1;
 
-      WHEN GDSCODE UPDATE_CONFLICT, GDSCODE DEADLOCK, GDSCODE NO_DUP,
-           GDSCODE UNIQUE_KEY_VIOLATION DO
+      /* A row wait that ran out its lock timeout comes as DEADLOCK: it is not retried,
+         since the holder is still there and each try would wait the whole timeout again;
+         the caller tells the operator the row is in use. */
+      WHEN GDSCODE UPDATE_CONFLICT, GDSCODE NO_DUP, GDSCODE UNIQUE_KEY_VIOLATION DO
       BEGIN
         -- a snapshot transaction would only meet the same conflict again
         IF (TENTATIVA >= 5 OR

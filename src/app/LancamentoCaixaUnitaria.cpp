@@ -262,7 +262,8 @@ void LancamentoCaixaUnitaria::MontarConsultaCaixa()
         QStringLiteral("from CODCXUNIT C"), QStringLiteral("inner join PRODUTO P on P.COD_PR = C.PROD_CX"),
         QStringLiteral("inner join PADRONIZ_PRODUTO PP on PP.PROD_PP = C.PROD_CX and PP.PADRONIZ_PP = C.PADRON_CX"),
         QStringLiteral("where CODIGO_CX=:COD")});
-    TSistema::SalvarSQL(*sqlCod);
+    if (SalvarConsultaCaixa)
+        TSistema::SalvarSQL(*sqlCod);
     // The same statement, run inside a block that always answers with one row: the box and
     // whether it was found come back with the call itself, one round trip to the server.
     QStringList bloco{QStringLiteral("execute block (COD numeric(18,0) = ?)"),
@@ -342,7 +343,7 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
         QStringLiteral("  DESC_PP type of column PADRONIZ_PRODUTO.DESC_PP, TAM_CX type of column CODCXUNIT.TAM_CX,"),
         QStringLiteral("  MARCA_CX type of column CODCXUNIT.MARCA_CX, MARCA_MV type of column PROD_ESTOQUE_MOV.MARCA_MV,"),
         QStringLiteral("  DATA_SERVIDOR timestamp, REG integer, TOTAL integer, DT_FECHAMENTO_FM timestamp,"),
-        QStringLiteral("  QTDE_ES integer, RESERVADO integer, INSERIDO smallint)"),
+        QStringLiteral("  QTDE_ES integer, RESERVADO integer, INSERIDO smallint, CODIGO_MV integer)"),
         QStringLiteral("as"),
         QStringLiteral("declare variable CODIGO_ES integer;"),
         QStringLiteral("declare variable FILIAL_FM integer;"),
@@ -418,7 +419,9 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
         QStringLiteral("      PROD_MV, PADRON_MV, NUMERACAO_MV, MARCA_MV, GRADE_MV, QTDE_MV, QTPEND_MV, USUARIO_MV,"),
         QStringLiteral("      MULTIPLICADOR_MV, CODIGO_CXUNIT_MV)"),
         QStringLiteral("    values (0, :FILIAL, :P_DOCTO, :DATA_SERVIDOR, :P_ENTSAI, :P_TIPOMOV, :PROD_CX, :PADRON_CX,"),
-        QStringLiteral("      :TAM_CX, :MARCA_MV, '**', 1, 1, :P_USUARIO, 1, :P_COD);"),
+        // The number the movement got tells, after a lost connection, whether this very row
+        // was committed.
+        QStringLiteral("      :TAM_CX, :MARCA_MV, '**', 1, 1, :P_USUARIO, 1, :P_COD) returning CODIGO_MV into :CODIGO_MV;"),
         QStringLiteral("    INSERIDO = 1;"),
         QStringLiteral("  end"),
         QStringLiteral("  suspend;"),
@@ -428,6 +431,10 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
 
 std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& texto)
 {
+    // More than the field holds is two codes run together or a label that is not a box's:
+    // cutting it would post another box.
+    if (texto.size() > kTamanhoMaximoCodigo)
+        return std::nullopt;
     static const QRegularExpression numero(QStringLiteral("^\\s*([+-]?)(\\d+)(?:[.,](\\d*))?\\s*$"));
     const QRegularExpressionMatch m = numero.match(texto);
     if (!m.hasMatch())
@@ -440,7 +447,7 @@ std::optional<qint64> LancamentoCaixaUnitaria::ConverterCodigo(const QString& te
     while (digitos.size() > 1 && digitos.startsWith(QLatin1Char('0')))
         digitos.remove(0, 1);
     if (digitos.size() > 18)
-        return -1;
+        return std::nullopt;
     const qint64 valor = digitos.toLongLong();
     if (m.captured(1) == QLatin1String("-"))
         return valor == 0 ? 0 : -1;
@@ -482,7 +489,62 @@ LancamentoCaixaUnitaria::Bipagem LancamentoCaixaUnitaria::Executar(qint64 codigo
     // No stock row and a null reservation both read as 0.
     b.saldoDisponivel = campo("QTDE_ES").asInteger() - campo("RESERVADO").asInteger();
     b.inserido = campo("INSERIDO").asInteger() == 1;
+    b.codigoMovimento = campo("CODIGO_MV").asInteger();
     return b;
+}
+
+int LancamentoCaixaUnitaria::NumeroMovimento(qint64 codigo)
+{
+    // The newest movement of this box and direction, as this transaction sees it: the one it
+    // has just written.
+    db::Query q;
+    q.setConnection(m_conexao);
+    q.setSql(QStringLiteral("select max(CODIGO_MV) from PROD_ESTOQUE_MOV where CODIGO_CXUNIT_MV = :COD and ENTSAI_MV = :ES"));
+    q.paramByName(QStringLiteral("COD")).setValue(db::Value(codigo));
+    q.paramByName(QStringLiteral("ES")).setAsString(m_sentido == SentidoLancamento::Saida ? QStringLiteral("S")
+                                                                                          : QStringLiteral("E"));
+    q.open();
+    return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+std::optional<bool> LancamentoCaixaUnitaria::ConfirmarLancamento(qint64 codigo, int codigoMovimento)
+{
+    if (!m_conexao)
+        throw db::DatabaseError(QStringLiteral("A janela de lançamento não foi preparada"));
+    TransacaoLancamento transacao(m_conexao,
+                                  {TSistema::IdTransacao(), db::IsolationLevel::ReadCommitted, EsperaBloqueio});
+    try {
+        // The posting held the box row's lock until its transaction ended, committed or
+        // not: once this station holds it, what the server has is final.
+        if (!m_travaCaixaLocal) {
+            db::Query trava;
+            trava.setConnection(m_conexao);
+            trava.setSql(SqlCaixa(true));
+            trava.paramByName(QStringLiteral("P_COD")).setValue(db::Value(codigo));
+            trava.open();
+            trava.close();
+        }
+    } catch (const db::DatabaseError& e) {
+        if (e.isLockTimeout() || e.isLockConflict())
+            return std::nullopt;
+        throw;
+    }
+    db::Query q;
+    q.setConnection(m_conexao);
+    if (codigoMovimento > 0) {
+        q.setSql(QStringLiteral("select count(*) from PROD_ESTOQUE_MOV where CODIGO_MV = :ID"));
+        q.paramByName(QStringLiteral("ID")).setAsInteger(codigoMovimento);
+    } else {
+        q.setSql(QStringLiteral("select count(*) from PROD_ESTOQUE_MOV where CODIGO_CXUNIT_MV = :COD and ENTSAI_MV = :ES"));
+        q.paramByName(QStringLiteral("COD")).setValue(db::Value(codigo));
+        q.paramByName(QStringLiteral("ES")).setAsString(m_sentido == SentidoLancamento::Saida ? QStringLiteral("S")
+                                                                                              : QStringLiteral("E"));
+    }
+    q.open();
+    const bool lancada = !q.eof() && q.field(0).asInteger() > 0;
+    q.close();
+    transacao.commit();
+    return lancada;
 }
 
 std::optional<CaixaUnitaria> LancamentoCaixaUnitaria::CaixaAposErro(qint64 codigo)
@@ -659,13 +721,33 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
     }
 
     bool feito = true;
-    if (vinculado)
-        feito = GravarMovimentoDocumento(*codigo, caixa, data);
-    else if (!bipagem.inserido)
-        GravarMovimento(*codigo, caixa, data);
+    int codigoMovimento = bipagem.codigoMovimento;
+    try {
+        if (vinculado)
+            feito = GravarMovimentoDocumento(*codigo, caixa, data);
+        else if (!bipagem.inserido)
+            GravarMovimento(*codigo, caixa, data);
+        if (feito && (vinculado || !bipagem.inserido))
+            codigoMovimento = NumeroMovimento(*codigo);
+    } catch (const db::DatabaseError& e) {
+        // The entry row of the linked posting, or the balance row, held past the wait.
+        if (!e.isLockTimeout() && !e.isLockConflict())
+            throw;
+        r.tipo = ResultadoBipagem::Tipo::Bloqueado;
+        r.mensagem = kMensagemBloqueio;
+        return r;
+    }
     if (antesDeConfirmar)
         antesDeConfirmar();
-    transacao.commit();
+    try {
+        transacao.commit();
+    } catch (const db::DatabaseError& e) {
+        // The commit may have reached the server before the connection went: only the
+        // server can tell now whether the movement is there.
+        if (e.isConnectionLost())
+            throw DesfechoIncerto(e.message(), *codigo, codigoMovimento, caixa);
+        throw;
+    }
 
     if (!feito) {
         r.tipo = ResultadoBipagem::Tipo::NaoLancado;

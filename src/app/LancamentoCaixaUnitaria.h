@@ -29,6 +29,19 @@ struct ResultadoBipagem
     bool sucesso() const { return tipo == Tipo::Lancado; }
 };
 
+// The connection went while the commit was on its way: the movement may or may not be on
+// the server. Carries what is needed to ask the server later.
+struct DesfechoIncerto : db::DatabaseError
+{
+    DesfechoIncerto(const QString& erro, qint64 codigo, int codigoMovimento, const CaixaUnitaria& caixa)
+        : db::DatabaseError(erro), codigo(codigo), codigoMovimento(codigoMovimento), caixa(caixa)
+    {
+    }
+    qint64 codigo;
+    int codigoMovimento; // the number the movement got; 0 when not known
+    CaixaUnitaria caixa;
+};
+
 // Everything a scanning station does for one scan, without the screen: the box lookup,
 // the checks in their order, and the movement written in one transaction: one statement
 // and the commit, so a scan over a server costs three round trips. Postings of
@@ -59,6 +72,9 @@ public:
     static constexpr int kEsperaBloqueioSegundos = 30;
     int EsperaBloqueio = kEsperaBloqueioSegundos;
     static const QString kMensagemBloqueio;
+    // The box lookup is written to the SQL folder when the statements are built; a second
+    // preparation of the same window (its posting worker's) leaves the file to the first.
+    bool SalvarConsultaCaixa = true;
 
     // Reads the window's parameters; a database error passes on.
     void CarregarParametros();
@@ -67,7 +83,12 @@ public:
     // test may give each simulated station a connection of its own.
     void Preparar(db::Connection* conexao = nullptr);
 
+    // A database error passes on; a lost connection during the commit comes as
+    // DesfechoIncerto.
     ResultadoBipagem LancarBipagem(const QString& texto);
+    // Whether a posting whose commit was cut off is on the server: true or false once the
+    // transaction that wrote it has surely ended, none while its box is still held.
+    std::optional<bool> ConfirmarLancamento(qint64 codigo, int codigoMovimento);
     // Called as soon as the box is found, before the checks and the posting, so the screen
     // shows it even when the posting then fails.
     std::function<void(const CaixaUnitaria&)> aoLocalizarCaixa;
@@ -75,8 +96,11 @@ public:
     // hold a station here to show what another station does meanwhile.
     std::function<void()> antesDeConfirmar;
 
-    // The barcode as an exact number; none when the text is not a plain decimal number.
-    // A number that no box can carry (a fraction, more than 18 digits) comes back as -1.
+    // The longest text the barcode field takes as one code.
+    static constexpr int kTamanhoMaximoCodigo = 20;
+    // The barcode as an exact number; none when the text is not a plain decimal number, is
+    // longer than the field or has more digits than a box number. A fraction comes back as
+    // -1, which no box carries.
     static std::optional<qint64> ConverterCodigo(const QString& texto);
 
     QString CodigoMarca(const QString& descricao);
@@ -108,12 +132,14 @@ private:
         QDateTime fechamento;
         int saldoDisponivel = 0;
         bool inserido = false; // the statement wrote the movement row
+        int codigoMovimento = 0;
     };
 
     void MontarConsultaCaixa();
     void MontarBipagem(bool travarCaixa, bool marcasNoTexto);
     Bipagem Executar(qint64 codigo, bool gravar);
     std::optional<CaixaUnitaria> CaixaAposErro(qint64 codigo);
+    int NumeroMovimento(qint64 codigo);
     std::optional<QString> ValidarLancamento(const Bipagem& v);
     void preencherMovimento(db::ClientDataSet& cds, qint64 codigo, const CaixaUnitaria& caixa, const QDateTime& data,
                             int qtdePendente);

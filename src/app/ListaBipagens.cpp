@@ -8,6 +8,10 @@ namespace {
 const QColor kVerde(0, 128, 0);
 const QColor kVermelho(Qt::red);
 const QColor kFundoRecusa(255, 228, 228);
+const QColor kCinza(105, 105, 105);
+const QColor kFundoAguardando(236, 236, 236);
+const QColor kAmbar(176, 96, 0);
+const QColor kFundoIncerto(255, 236, 196);
 
 QString codigoEDescricao(const QString& codigo, const QString& descricao)
 {
@@ -18,15 +22,104 @@ QString codigoEDescricao(const QString& codigo, const QString& descricao)
 
 ListaBipagens::ListaBipagens(QObject* parent) : QAbstractTableModel(parent) {}
 
+const QString ListaBipagens::kAguardando = QStringLiteral("Aguardando");
+const QString ListaBipagens::kNaoConfirmado = QStringLiteral("Não confirmado");
+const QString ListaBipagens::kConfirmadoAposReconexao = QStringLiteral("Lançado; confirmado após reconexão");
+const QString ListaBipagens::kNaoLancadoBipeNovamente = QStringLiteral("Não lançado; bipe novamente");
+
 void ListaBipagens::Adicionar(const QString& codigo, const ResultadoBipagem& resultado)
 {
-    adicionar({relogio(), codigo, resultado.caixa, resultado.mensagem, resultado.sucesso()});
+    adicionar({relogio(), codigo, resultado.caixa, resultado.mensagem, resultado.sucesso(),
+               resultado.sucesso() ? Situacao::Lancada : Situacao::Recusada, 0});
 }
 
 void ListaBipagens::AdicionarErro(const QString& codigo, const std::optional<CaixaUnitaria>& caixa,
                                   const QString& erro)
 {
-    adicionar({relogio(), codigo, caixa, erro, false});
+    adicionar({relogio(), codigo, caixa, erro, false, Situacao::Recusada, 0});
+}
+
+void ListaBipagens::AdicionarPendente(quint64 seq, const QString& codigo)
+{
+    adicionar({relogio(), codigo, std::nullopt, kAguardando, false, Situacao::Aguardando, seq});
+}
+
+int ListaBipagens::linhaDe(quint64 seq) const
+{
+    for (size_t i = 0; i < m_linhas.size(); ++i)
+        if (m_linhas[i].seq == seq)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void ListaBipagens::mudar(quint64 seq, const std::function<void(Bipagem&)>& f)
+{
+    const int linha = seq == 0 ? -1 : linhaDe(seq);
+    if (linha < 0)
+        return;
+    f(m_linhas[static_cast<size_t>(linha)]);
+    emit dataChanged(index(linha, 0), index(linha, NumColunas - 1));
+}
+
+void ListaBipagens::MostrarCaixa(quint64 seq, const CaixaUnitaria& caixa)
+{
+    mudar(seq, [&](Bipagem& b) { b.caixa = caixa; });
+}
+
+void ListaBipagens::Responder(quint64 seq, const ResultadoBipagem& resultado)
+{
+    const QDateTime agora = relogio();
+    mudar(seq, [&](Bipagem& b) {
+        b.hora = agora;
+        if (resultado.caixa)
+            b.caixa = resultado.caixa;
+        else if (resultado.tipo == ResultadoBipagem::Tipo::NaoLocalizado ||
+                 resultado.tipo == ResultadoBipagem::Tipo::CodigoInvalido)
+            b.caixa.reset();
+        b.resposta = resultado.mensagem;
+        b.lancada = resultado.sucesso();
+        b.situacao = b.lancada ? Situacao::Lancada : Situacao::Recusada;
+    });
+}
+
+void ListaBipagens::ResponderErro(quint64 seq, const QString& erro)
+{
+    const QDateTime agora = relogio();
+    mudar(seq, [&](Bipagem& b) {
+        b.hora = agora;
+        b.resposta = erro;
+        b.lancada = false;
+        b.situacao = Situacao::Recusada;
+    });
+}
+
+void ListaBipagens::MarcarNaoConfirmada(quint64 seq, const QString& detalhe)
+{
+    mudar(seq, [&](Bipagem& b) {
+        b.resposta = detalhe.isEmpty() ? kNaoConfirmado : kNaoConfirmado + QStringLiteral(": ") + detalhe;
+        b.lancada = false;
+        b.situacao = Situacao::NaoConfirmada;
+    });
+}
+
+void ListaBipagens::Confirmar(quint64 seq, bool lancada)
+{
+    const QDateTime agora = relogio();
+    mudar(seq, [&](Bipagem& b) {
+        b.hora = agora;
+        b.resposta = lancada ? kConfirmadoAposReconexao : kNaoLancadoBipeNovamente;
+        b.lancada = lancada;
+        b.situacao = lancada ? Situacao::Lancada : Situacao::Recusada;
+    });
+}
+
+void ListaBipagens::Descartar(quint64 seq, const QString& motivo)
+{
+    mudar(seq, [&](Bipagem& b) {
+        b.resposta = motivo;
+        b.lancada = false;
+        b.situacao = Situacao::Recusada;
+    });
 }
 
 void ListaBipagens::adicionar(Bipagem b)
@@ -92,9 +185,23 @@ QVariant ListaBipagens::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return index.column() == Resposta ? QVariant(b.resposta) : QVariant();
     case Qt::ForegroundRole:
-        return QBrush(b.lancada ? kVerde : kVermelho);
+        switch (b.situacao) {
+        case Situacao::Aguardando:
+            return QBrush(kCinza);
+        case Situacao::NaoConfirmada:
+            return QBrush(kAmbar);
+        default:
+            return QBrush(b.lancada ? kVerde : kVermelho);
+        }
     case Qt::BackgroundRole:
-        return b.lancada ? QVariant() : QVariant(QBrush(kFundoRecusa));
+        switch (b.situacao) {
+        case Situacao::Aguardando:
+            return QBrush(kFundoAguardando);
+        case Situacao::NaoConfirmada:
+            return QBrush(kFundoIncerto);
+        default:
+            return b.lancada ? QVariant() : QVariant(QBrush(kFundoRecusa));
+        }
     default:
         return {};
     }

@@ -18,6 +18,10 @@ public:
     static constexpr int kMaximo = 20;
     enum Coluna { Hora, Codigo, Produto, Padronizacao, Marca, Tamanho, Resposta, NumColunas };
 
+    // Where a scan stands: queued and not answered yet, posted, refused or failed, or sent
+    // and not answered when the connection went.
+    enum class Situacao { Aguardando, Lancada, Recusada, NaoConfirmada };
+
     struct Bipagem
     {
         QDateTime hora;
@@ -25,7 +29,14 @@ public:
         std::optional<CaixaUnitaria> caixa;
         QString resposta;
         bool lancada = false;
+        Situacao situacao = Situacao::Recusada;
+        quint64 seq = 0; // the number the code was queued with; 0 for rows added answered
     };
+
+    static const QString kAguardando;
+    static const QString kNaoConfirmado;
+    static const QString kConfirmadoAposReconexao;
+    static const QString kNaoLancadoBipeNovamente;
 
     explicit ListaBipagens(QObject* parent = nullptr);
 
@@ -38,6 +49,20 @@ public:
     void Adicionar(const QString& codigo, const ResultadoBipagem& resultado);
     void AdicionarErro(const QString& codigo, const std::optional<CaixaUnitaria>& caixa, const QString& erro);
 
+    // A code queued for posting: a grey row that its answer turns green, red or amber. A row
+    // already gone from the list (twenty newer scans) is left alone.
+    void AdicionarPendente(quint64 seq, const QString& codigo);
+    void MostrarCaixa(quint64 seq, const CaixaUnitaria& caixa);
+    void Responder(quint64 seq, const ResultadoBipagem& resultado);
+    void ResponderErro(quint64 seq, const QString& erro);
+    void MarcarNaoConfirmada(quint64 seq, const QString& detalhe);
+    // The outcome of an unknown posting, read from the server after the reconnection.
+    void Confirmar(quint64 seq, bool lancada);
+    // A queued code the operator chose not to post.
+    void Descartar(quint64 seq, const QString& motivo);
+    // The row of a queued code; -1 when it left the list.
+    int linhaDe(quint64 seq) const;
+
     const Bipagem& bipagem(int linha) const { return m_linhas.at(static_cast<size_t>(linha)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -47,6 +72,7 @@ public:
 
 private:
     void adicionar(Bipagem b);
+    void mudar(quint64 seq, const std::function<void(Bipagem&)>& f);
     QString texto(const Bipagem& b, int coluna) const;
 
     std::deque<Bipagem> m_linhas; // newest first

@@ -8,10 +8,13 @@
 #include "TabelaBipagens.h"
 #include "core/MessageBoxes.h"
 #include "core/TSistema.h"
+#include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "platform/PlatformInfo.h"
 #include "platform/TonePlayer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,8 +24,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -69,7 +74,13 @@ TfrmLancEstProdCxUnit::TfrmLancEstProdCxUnit(QWidget* owner, const QString& cami
     criar();
 }
 
-TfrmLancEstProdCxUnit::~TfrmLancEstProdCxUnit() = default;
+TfrmLancEstProdCxUnit::~TfrmLancEstProdCxUnit()
+{
+    // The worker ends first (after the code under way), while the file of waiting codes is
+    // still here for the answers it sends.
+    delete m_posto;
+    m_posto = nullptr;
+}
 
 void TfrmLancEstProdCxUnit::montarTela()
 {
@@ -86,7 +97,9 @@ void TfrmLancEstProdCxUnit::montarTela()
     auto* lbCodBar = new QLabel(QStringLiteral("Código de Barras"), this);
     edCodBar = new QLineEdit(this);
     edCodBar->setObjectName(QStringLiteral("edCodBar"));
-    edCodBar->setMaxLength(20);
+    // Room for more than a code: a longer label, or two codes run together, must reach the
+    // check whole and be refused, not be cut into another box's number.
+    edCodBar->setMaxLength(200);
     lbCodBar->setBuddy(edCodBar);
     lbTitulo = new QLabel(saida ? QStringLiteral("SAÍDA") : QStringLiteral("ENTRADA"), this);
     lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
@@ -180,6 +193,12 @@ void TfrmLancEstProdCxUnit::montarTela()
         colunas->resizeSection(coluna, largura);
     raiz->addWidget(dbgBipagens, 1);
 
+    lbSaude = new QLabel(this);
+    lbSaude->setObjectName(QStringLiteral("lbSaude"));
+    lbSaude->setFont(fonte(QStringLiteral("MS Sans Serif"), 13, true));
+    lbSaude->setTextFormat(Qt::PlainText);
+    raiz->addWidget(lbSaude);
+
     edCodBar->setFocus();
 }
 
@@ -197,21 +216,140 @@ void TfrmLancEstProdCxUnit::criar()
         return;
     }
     m_lancamento->Preparar();
-    m_lancamento->aoLocalizarCaixa = [this](const CaixaUnitaria& caixa) {
-        m_caixaDaBipagem = caixa;
-        mostrarCaixa(caixa);
-    };
     m_totalPares = 0;
     atualizarTotal();
+    iniciarPosto();
 }
 
-bool TfrmLancEstProdCxUnit::FormKeyPress(QKeyEvent* event)
+void TfrmLancEstProdCxUnit::iniciarPosto()
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        LancarBipagem();
-        return true;
+    const QStringList parametrosConexao = Sistema()->connPrincipal()->params();
+    m_saude.banco = SaudeConexao::descreverBanco(Sistema()->connPrincipal()->param(QStringLiteral("Database")));
+    // What a previous run left waiting is taken over before this run numbers its own codes.
+    m_diario = std::make_unique<DiarioBipagens>(
+        DiarioBipagens::caminhoPara(platform::PlatformInfo::settingsDir(), m_sentido == SentidoLancamento::Saida));
+    m_deixadas = m_diario->retomar();
+    m_proximoSeq = static_cast<quint64>(m_deixadas.size()) + 1;
+
+    criarPosto(parametrosConexao);
+
+    // The line counts the seconds without an answer; it changes only when its text does.
+    m_relogioSaude = new QTimer(this);
+    m_relogioSaude->setInterval(500);
+    connect(m_relogioSaude, &QTimer::timeout, this, &TfrmLancEstProdCxUnit::atualizarSaude);
+    m_relogioSaude->start();
+    atualizarSaude();
+}
+
+void TfrmLancEstProdCxUnit::UsarBanco(const QStringList& parametrosConexao)
+{
+    delete m_posto;
+    m_posto = nullptr;
+    m_pendentes.clear();
+    m_saude = SaudeConexao();
+    db::Connection destino;
+    destino.setParams(parametrosConexao);
+    m_saude.banco = SaudeConexao::descreverBanco(destino.param(QStringLiteral("Database")));
+    criarPosto(parametrosConexao);
+    atualizarSaude();
+}
+
+void TfrmLancEstProdCxUnit::criarPosto(const QStringList& parametrosConexao)
+{
+    m_posto = new PostoLancamento(m_sentido, parametrosConexao, this);
+    connect(m_posto, &PostoLancamento::caixaLocalizada, this, [this](quint64 seq, const CaixaUnitaria& caixa) {
+        aoResponder([this, seq, caixa] {
+            m_bipagens->MostrarCaixa(seq, caixa);
+            m_caixaDaBipagem = caixa;
+            mostrarCaixa(caixa);
+        });
+    });
+    connect(m_posto, &PostoLancamento::respondida, this,
+            [this](quint64 seq, const ResultadoBipagem& r) { aoResponder([this, seq, r] { respondida(seq, r); }); });
+    connect(m_posto, &PostoLancamento::falhou, this,
+            [this](quint64 seq, const QString& erro) { aoResponder([this, seq, erro] { falhou(seq, erro); }); });
+    connect(m_posto, &PostoLancamento::naoConfirmada, this, [this](quint64 seq, const QString& erro) {
+        aoResponder([this, seq, erro] { naoConfirmada(seq, erro); });
+    });
+    connect(m_posto, &PostoLancamento::confirmada, this,
+            [this](quint64 seq, bool lancada) { aoResponder([this, seq, lancada] { confirmada(seq, lancada); }); });
+    connect(m_posto, &PostoLancamento::estadoMudou, this, &TfrmLancEstProdCxUnit::estadoMudou);
+    connect(m_posto, &PostoLancamento::tempoResposta, this, [this](qint64 ms) { m_saude.ultimoTempoMs = ms; });
+}
+
+PostoLancamento::Parametros TfrmLancEstProdCxUnit::parametros() const
+{
+    PostoLancamento::Parametros p;
+    p.filial = m_lancamento->Filial;
+    p.prodEstoqueMov = m_lancamento->ProdEstoqueMov;
+    p.tipoMovimento = m_lancamento->TipoMovimento;
+    p.permitirNegativo = m_lancamento->PermitirNegativo;
+    p.esperaBloqueio = m_lancamento->EsperaBloqueio;
+    return p;
+}
+
+void TfrmLancEstProdCxUnit::showEvent(QShowEvent* event)
+{
+    TfMdiChild::showEvent(event);
+    if (!m_deixadas.isEmpty())
+        QTimer::singleShot(0, this, &TfrmLancEstProdCxUnit::oferecerPendentes);
+}
+
+void TfrmLancEstProdCxUnit::oferecerPendentes()
+{
+    if (m_deixadas.isEmpty() || !m_posto)
+        return;
+    const QList<DiarioBipagens::Pendente> deixadas = m_deixadas;
+    m_deixadas.clear();
+    QStringList codigos;
+    for (const DiarioBipagens::Pendente& p : deixadas)
+        codigos << p.codigo;
+    const QString texto =
+        QStringLiteral("O programa foi encerrado com %1 código(s) bipado(s) aguardando lançamento:\n\n%2\n\n"
+                       "Lançar agora, na ordem em que foram bipados? (Não: descartar)")
+            .arg(deixadas.size())
+            .arg(codigos.join(QLatin1Char('\n')));
+    if (MessageBoxes::current().question(QStringLiteral("Confirmação"), texto)) {
+        for (const DiarioBipagens::Pendente& p : deixadas) {
+            m_bipagens->AdicionarPendente(p.seq, p.codigo);
+            m_pendentes.push_back(p);
+            m_posto->enfileirar(p.seq, p.codigo, parametros());
+        }
+    } else {
+        for (const DiarioBipagens::Pendente& p : deixadas)
+            m_diario->concluir(p.seq);
     }
-    return false;
+    atualizarSaude();
+}
+
+void TfrmLancEstProdCxUnit::reject()
+{
+    const int n = Aguardando();
+    if (n > 0 && m_posto) {
+        const QString texto =
+            QStringLiteral("%1 código(s) ainda aguardam lançamento. Se a janela for fechada, os que não começaram "
+                           "ficam guardados e são oferecidos na próxima abertura desta janela.\n\nFechar a janela?")
+                .arg(n);
+        if (!MessageBoxes::current().question(QStringLiteral("Confirmação"), texto, MessageBoxes::DefaultNo))
+            return;
+        // The one under way goes on; the rest stay in the file, offered at the next opening.
+        for (quint64 seq : m_posto->descartarPendentes()) {
+            for (const DiarioBipagens::Pendente& p : m_pendentes)
+                if (p.seq == seq)
+                    m_deixadas.append(p);
+            m_bipagens->Descartar(seq, QStringLiteral("Não lançado; guardado para a próxima abertura"));
+            tirarDaFila(seq);
+        }
+        atualizarSaude();
+    }
+    TfMdiChild::reject();
+}
+
+void TfrmLancEstProdCxUnit::tirarDaFila(quint64 seq)
+{
+    m_pendentes.erase(std::remove_if(m_pendentes.begin(), m_pendentes.end(),
+                                     [seq](const DiarioBipagens::Pendente& p) { return p.seq == seq; }),
+                      m_pendentes.end());
 }
 
 void TfrmLancEstProdCxUnit::LancarBipagem()
@@ -220,40 +358,73 @@ void TfrmLancEstProdCxUnit::LancarBipagem()
     // Cleared at once: the scanner's next code goes into an empty field.
     edCodBar->clear();
     edCodBar->setFocus();
-    ResultadoBipagem r;
-    m_caixaDaBipagem.reset();
-    try {
-        r = m_lancamento->LancarBipagem(texto);
-    } catch (...) {
-        // A failed posting must not look like the previous scan's result: the label turns
-        // red with the error and the error melody plays, then the error box says it again.
-        const QString erro = GavinetApplication::TextoExcecao();
-        m_bipagens->AdicionarErro(texto, m_caixaDaBipagem, erro);
-        MostrarErro(erro);
-        QStringList retidas;
-        QString restante;
-        {
-            RetentorBipagens retentor;
-            MessageBoxes::current().error(QStringLiteral("Erro"), erro);
-            retidas = retentor.codigos();
-            restante = retentor.restante();
-        }
-        // What the scanner typed meanwhile is posted now, in order; a code still being typed
-        // goes on in the field.
-        if (!retidas.isEmpty() || !restante.isEmpty())
-            QMetaObject::invokeMethod(
-                this, [this, retidas, restante] { LancarRetidas(retidas, restante); }, Qt::QueuedConnection);
+    if (!m_posto)
+        return;
+    if (Aguardando() >= kLimiteFila) {
+        const QString msg = QStringLiteral("Fila cheia: %1 códigos aguardam o servidor. Este código não foi aceito; "
+                                           "bipe novamente quando a fila andar.")
+                                .arg(Aguardando());
+        m_bipagens->AdicionarErro(texto, std::nullopt, msg);
+        MostrarErro(msg);
         return;
     }
-    m_bipagens->Adicionar(texto, r);
+    enfileirar(m_proximoSeq++, texto);
+}
+
+void TfrmLancEstProdCxUnit::enfileirar(quint64 seq, const QString& texto)
+{
+    try {
+        m_diario->registrar(seq, texto);
+    } catch (const std::exception& e) {
+        // The code is still posted; only its safety copy is missing, and the line says why.
+        m_saude.erro = QString::fromUtf8(e.what());
+    }
+    m_bipagens->AdicionarPendente(seq, texto);
+    m_pendentes.push_back({seq, texto});
+    m_posto->enfileirar(seq, texto, parametros());
+    atualizarSaude();
+}
+
+bool TfrmLancEstProdCxUnit::AguardarFila(int limiteMs)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while ((!m_pendentes.empty() || !m_respostasRetidas.empty()) && relogio.elapsed() < limiteMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+    return m_pendentes.empty() && m_respostasRetidas.empty();
+}
+
+void TfrmLancEstProdCxUnit::aoResponder(std::function<void()> f)
+{
+    if (m_caixaErroAberta) {
+        m_respostasRetidas.push_back(std::move(f));
+        return;
+    }
+    f();
+}
+
+void TfrmLancEstProdCxUnit::concluir(quint64 seq)
+{
+    tirarDaFila(seq);
+    if (m_diario)
+        m_diario->concluir(seq);
+    if (m_marcadaSemResposta == seq)
+        m_marcadaSemResposta = 0;
+    atualizarSaude();
+}
+
+void TfrmLancEstProdCxUnit::respondida(quint64 seq, const ResultadoBipagem& r)
+{
+    tirarDaFila(seq);
+    m_bipagens->Responder(seq, r);
+    concluir(seq);
     switch (r.tipo) {
-    case ResultadoBipagem::Tipo::CodigoInvalido:
-        MostrarErro(r.mensagem);
-        break;
     case ResultadoBipagem::Tipo::NaoLocalizado:
         limparCaixa();
         MostrarErro(r.mensagem);
         break;
+    case ResultadoBipagem::Tipo::CodigoInvalido:
     case ResultadoBipagem::Tipo::Recusado:
     case ResultadoBipagem::Tipo::Bloqueado:
     case ResultadoBipagem::Tipo::NaoLancado:
@@ -264,6 +435,106 @@ void TfrmLancEstProdCxUnit::LancarBipagem()
         ++m_totalPares;
         atualizarTotal();
         break;
+    }
+}
+
+void TfrmLancEstProdCxUnit::falhou(quint64 seq, const QString& erro)
+{
+    // A failed posting must not look like the previous scan's result: the label turns red
+    // with the error and the error melody plays, then the error box says it again.
+    m_bipagens->ResponderErro(seq, erro);
+    concluir(seq);
+    MostrarErro(erro);
+    QStringList retidas;
+    QString restante;
+    m_caixaErroAberta = true;
+    {
+        RetentorBipagens retentor;
+        MessageBoxes::current().error(QStringLiteral("Erro"), erro);
+        retidas = retentor.codigos();
+        restante = retentor.restante();
+    }
+    m_caixaErroAberta = false;
+    // Answers that came while the box was up, in their order.
+    while (!m_respostasRetidas.empty() && !m_caixaErroAberta) {
+        std::function<void()> f = std::move(m_respostasRetidas.front());
+        m_respostasRetidas.pop_front();
+        f();
+    }
+    // What the scanner typed meanwhile is queued now, in order; a code still being typed
+    // goes on in the field.
+    if (!retidas.isEmpty() || !restante.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, retidas, restante] { LancarRetidas(retidas, restante); }, Qt::QueuedConnection);
+}
+
+void TfrmLancEstProdCxUnit::naoConfirmada(quint64 seq, const QString& erro)
+{
+    // Kept in the file until the server says what became of it.
+    tirarDaFila(seq);
+    m_bipagens->MarcarNaoConfirmada(seq, QString());
+    m_marcadaSemResposta = 0;
+    mostrarMensagem(QStringLiteral("Não confirmado: a conexão caiu durante a gravação. Verificando..."),
+                    SaudeConexao::cor(SaudeConexao::Nivel::Ambar));
+    m_saude.erro = erro;
+    atualizarSaude();
+}
+
+void TfrmLancEstProdCxUnit::confirmada(quint64 seq, bool lancada)
+{
+    m_bipagens->Confirmar(seq, lancada);
+    if (m_diario)
+        m_diario->concluir(seq);
+    if (lancada) {
+        MostrarSucesso(ListaBipagens::kConfirmadoAposReconexao);
+        ++m_totalPares;
+        atualizarTotal();
+    } else {
+        MostrarErro(ListaBipagens::kNaoLancadoBipeNovamente);
+    }
+    atualizarSaude();
+}
+
+void TfrmLancEstProdCxUnit::estadoMudou(PostoLancamento::Estado estado, int tentativa, const QString& erro)
+{
+    const bool estavaConectado = m_saude.conectado;
+    m_saude.conectado = estado == PostoLancamento::Estado::Conectado;
+    m_saude.tentativa = tentativa;
+    if (!erro.isEmpty())
+        m_saude.erro = erro;
+    if (m_saude.conectado) {
+        m_avisouQueda = false;
+        m_saude.erro.clear();
+    } else if (!m_avisouQueda && (estavaConectado || tentativa == 1)) {
+        // Said once, however many codes wait: they go in order when the server answers.
+        m_avisouQueda = true;
+        MostrarErro(QStringLiteral("Sem conexão com o servidor. Os códigos bipados aguardam e serão lançados quando "
+                                   "ele voltar."));
+    }
+    atualizarSaude();
+}
+
+void TfrmLancEstProdCxUnit::atualizarSaude()
+{
+    if (!m_posto || !lbSaude)
+        return;
+    m_saude.aguardando = Aguardando();
+    m_saude.esperaAtualMs = m_pendentes.empty() ? -1 : m_posto->esperaAtualMs();
+    // No answer for a long time: the code under way is shown as not confirmed until it comes.
+    if (m_saude.esperaAtualMs >= kSemRespostaLinhaMs && !m_pendentes.empty() &&
+        m_marcadaSemResposta != m_pendentes.front().seq) {
+        m_marcadaSemResposta = m_pendentes.front().seq;
+        m_bipagens->MarcarNaoConfirmada(m_marcadaSemResposta, QStringLiteral("sem resposta do servidor"));
+    }
+    const QString texto = m_saude.texto();
+    if (lbSaude->text() != texto) {
+        lbSaude->setText(texto);
+        const QColor cor = SaudeConexao::cor(m_saude.nivel());
+        if (lbSaude->palette().color(QPalette::WindowText) != cor) {
+            QPalette p = lbSaude->palette();
+            p.setColor(QPalette::WindowText, cor);
+            lbSaude->setPalette(p);
+        }
     }
 }
 

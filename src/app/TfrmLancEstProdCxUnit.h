@@ -1,14 +1,21 @@
 #pragma once
 
+#include "DiarioBipagens.h"
 #include "LancamentoCaixaUnitaria.h"
+#include "PostoLancamento.h"
+#include "SaudeConexao.h"
 #include "framework/TfMdiChild.h"
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class ListaBipagens;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QTimer;
 
 // The exit scanning window: the operator scans a unit box and its exit is posted.
 class TfrmLancEstProdCxUnit : public TfMdiChild
@@ -27,7 +34,22 @@ public:
     // The last scans since the window was created, newest first.
     ListaBipagens& bipagens() { return *m_bipagens; }
 
+    // Queues the code in the barcode field for posting; the answer comes back later, in order.
     void LancarBipagem();
+    // Codes queued and not answered yet.
+    int Aguardando() const { return static_cast<int>(m_pendentes.size()); }
+    // Runs the event loop until every queued code is answered (or settled as unknown) or the
+    // time is up; true when nothing waits. For tests and the benchmarks.
+    bool AguardarFila(int limiteMs = 60000);
+    // At most this many codes wait at once; past it a scan is refused.
+    static constexpr int kLimiteFila = 500;
+    // A code under way this long without an answer shows as not confirmed until it comes.
+    static constexpr int kSemRespostaLinhaMs = 10000;
+    PostoLancamento* posto() const { return m_posto; }
+    // Posts to another database from now on (a benchmark's second window); nothing may wait.
+    void UsarBanco(const QStringList& parametrosConexao);
+    const SaudeConexao& saude() const { return m_saude; }
+    QString caminhoDiario() const { return m_diario ? m_diario->caminho() : QString(); }
     void MostrarErro(const QString& texto);
     void MostrarSucesso(const QString& texto);
 
@@ -40,15 +62,33 @@ public:
     QLabel* lbMens = nullptr;
     QLabel* lbTitulo = nullptr;
     QTableView* dbgBipagens = nullptr;
+    QLabel* lbSaude = nullptr;
 
 protected:
     TfrmLancEstProdCxUnit(QWidget* owner, const QString& caminhoTela, SentidoLancamento sentido);
     bool FormKeyPress(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
 
 private:
     void montarTela();
     void criar();
     void LancarRetidas(const QStringList& codigos, const QString& restante);
+    void enfileirar(quint64 seq, const QString& texto);
+    PostoLancamento::Parametros parametros() const;
+    void iniciarPosto();
+    void criarPosto(const QStringList& parametrosConexao);
+    void oferecerPendentes();
+    // Answers are shown one after the other; those that come while an error box is up wait.
+    void aoResponder(std::function<void()> f);
+    void respondida(quint64 seq, const ResultadoBipagem& r);
+    void falhou(quint64 seq, const QString& erro);
+    void naoConfirmada(quint64 seq, const QString& erro);
+    void confirmada(quint64 seq, bool lancada);
+    void estadoMudou(PostoLancamento::Estado estado, int tentativa, const QString& erro);
+    void concluir(quint64 seq);
+    void tirarDaFila(quint64 seq);
+    void atualizarSaude();
     void mostrarCaixa(const CaixaUnitaria& caixa);
     void limparCaixa();
     void mostrarMensagem(const QString& texto, const QColor& cor);
@@ -60,4 +100,16 @@ private:
     std::optional<CaixaUnitaria> m_caixaDaBipagem; // the box found by the scan under way
     int m_totalPares = 0;
     bool m_criacaoFalhou = false;
+
+    PostoLancamento* m_posto = nullptr;
+    std::unique_ptr<DiarioBipagens> m_diario;
+    QList<DiarioBipagens::Pendente> m_deixadas; // left by a previous run, offered at the opening
+    quint64 m_proximoSeq = 1;
+    std::deque<DiarioBipagens::Pendente> m_pendentes; // queued and not answered, in order
+    std::deque<std::function<void()>> m_respostasRetidas;
+    bool m_caixaErroAberta = false;
+    bool m_avisouQueda = false;
+    SaudeConexao m_saude;
+    QTimer* m_relogioSaude = nullptr;
+    quint64 m_marcadaSemResposta = 0;           // the code under way already shown as not confirmed
 };

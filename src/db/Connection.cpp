@@ -99,6 +99,8 @@ void Connection::open()
     }
 
     const bool remote = isRemoteLocation(database);
+    const int timeoutParam = param(QStringLiteral("ConnectTimeout")).toInt(&ok);
+    const int connectTimeout = ok && timeoutParam > 0 ? timeoutParam : kTempoConexaoSegundos;
     const QByteArray path = Win1252::encode(database);
     const QByteArray user = param(QStringLiteral("User_Name")).toUtf8();
     const QByteArray password = param(QStringLiteral("Password")).toUtf8();
@@ -123,6 +125,10 @@ void Connection::open()
             dpb->insertString(st, isc_dpb_sql_role_name, role.toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, charset.constData());
         dpb->insertInt(st, isc_dpb_sql_dialect, static_cast<int>(m_dialect));
+        // A server that does not answer fails the attachment after this many seconds instead
+        // of holding its caller for as long as the system's own connect lasts.
+        if (remote)
+            dpb->insertInt(st, isc_dpb_connect_timeout, connectTimeout);
         // Without this a plain path would silently go through a running server. The
         // embedded engine's page cache lives in this program: its default (2,048 pages,
         // 16 MB at our page size) would make a station grow all day as the cache fills,

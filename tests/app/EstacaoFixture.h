@@ -94,6 +94,8 @@ protected:
     {
         QTest::keyClicks(janela.edCodBar, codigo);
         QTest::keyClick(janela.edCodBar, Qt::Key_Return);
+        // The posting runs on the window's worker: its answer comes through the event loop.
+        EXPECT_TRUE(janela.AguardarFila()) << "no answer for " << codigo.toStdString();
     }
 
     QTemporaryDir m_dir;

@@ -4,7 +4,7 @@
 
 namespace {
 
-// What a scanned text reads as: no number (nullopt), a number no box carries (-1), or the
+// What a scanned text reads as: not a code (nullopt), a number no box carries (-1), or the
 // box number.
 TEST(LancamentoCaixaUnitaria, ConverterCodigoReadsOnlyPlainDecimalNumbers)
 {
@@ -26,8 +26,12 @@ TEST(LancamentoCaixaUnitaria, ConverterCodigoReadsOnlyPlainDecimalNumbers)
         {u"123.5", -1},
         {u"123,05", -1},
         {u"123456789012345678", 123456789012345678},
-        {u"0000123456789012345678", 123456789012345678},
-        {u"1234567890123456789", -1},
+        {u"00123456789012345678", 123456789012345678}, // the field's 20 characters
+        // Longer than the field or than a box number: two codes run together, never a box.
+        {u"0012345678901234567890", std::nullopt},
+        {u"0000123456789012345678", std::nullopt},
+        {u"1234567890123456789", std::nullopt},
+        {u"123456789012345678123456789012345678", std::nullopt},
         {u"", std::nullopt},
         {u"   ", std::nullopt},
         {u"+", std::nullopt},

@@ -123,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoSaida{"0x7B", "Código inválido.", false}, CasoSaida{"1e3", "Código inválido.", false},
                       CasoSaida{"999", "Código não localizado", false},
                       CasoSaida{"123.5", "Código não localizado", false},
-                      CasoSaida{"1234567890123456789012", "Código não localizado", false}, // the field keeps 20 digits
+                      // Longer than the field, or more digits than a box number: refused whole,
+                      // never cut into another box's number (the first 20 characters of the
+                      // first one are box 123456789012345678).
+                      CasoSaida{"0012345678901234567890", "Código inválido.", false},
+                      CasoSaida{"1234567890123456789012", "Código inválido.", false},
+                      CasoSaida{"1234567890123456789", "Código inválido.", false},
+                      CasoSaida{"123456789012345678123456789012345678", "Código inválido.", false},
                       CasoSaida{"123456789012345677", "Código não localizado", false},
                       CasoSaida{"123456789012345678", "Saída estoque realizada com sucesso", true},
                       CasoSaida{"000123", "Saída estoque realizada com sucesso", true},

@@ -382,9 +382,14 @@ TEST_F(ScanSoundnessTest, AScanTypedWhileTheErrorBoxIsUpIsPostedAfterItCloses)
 
     bool caixaFicou = false;
     QString textoCaixa;
-    QTimer::singleShot(50, [&] {
+    // The answer comes from the window's worker: act once the box is up.
+    QTimer espera;
+    espera.setInterval(20);
+    QObject::connect(&espera, &QTimer::timeout, [&] {
         QWidget* caixa = QApplication::activeModalWidget();
-        ASSERT_NE(caixa, nullptr);
+        if (!caixa)
+            return;
+        espera.stop();
         textoCaixa = qobject_cast<QMessageBox*>(caixa) ? qobject_cast<QMessageBox*>(caixa)->text() : QString();
         // The scanner types the next box, Enter included, into whatever has the focus.
         QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : caixa;
@@ -396,6 +401,7 @@ TEST_F(ScanSoundnessTest, AScanTypedWhileTheErrorBoxIsUpIsPostedAfterItCloses)
         ASSERT_NE(botao, nullptr);
         QTest::mouseClick(botao, Qt::LeftButton);
     });
+    espera.start();
     bipar(*j, QStringLiteral("125"));
     MessageBoxes::setCurrent(&caixas);
     EXPECT_TRUE(textoCaixa.contains(QStringLiteral("gravação recusada pelo servidor")));

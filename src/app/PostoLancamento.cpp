@@ -1,0 +1,315 @@
+#include "PostoLancamento.h"
+
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// How long a settlement waits for the box row: the posting that held it may still be alive
+// on the server, and the queue is not held up for it.
+constexpr int kEsperaConfirmacaoSegundos = 2;
+// How often a posting still unknown is asked about again while nothing else is queued.
+constexpr int kIntervaloConfirmacaoMs = 3000;
+
+} // namespace
+
+struct PostoLancamento::Compartilhado
+{
+    struct Pedido
+    {
+        quint64 seq;
+        QString texto;
+        Parametros parametros;
+    };
+    struct Incerto
+    {
+        quint64 seq;
+        qint64 codigo;
+        int codigoMovimento;
+    };
+
+    SentidoLancamento sentido;
+    QStringList parametrosConexao;
+
+    mutable std::mutex mutex;
+    std::condition_variable mudou;
+    std::deque<Pedido> fila;
+    std::deque<Incerto> incertos;
+    bool parar = false;
+    bool terminou = false;
+    bool emAndamento = false;
+    QElapsedTimer inicio;
+    PostoLancamento* dono = nullptr; // cleared when the window's side is gone
+    std::function<void()> antesDeConfirmar;
+    std::thread trabalhador;
+
+    // Runs f(dono) on the window's thread, unless the window's side is gone by then.
+    template <typename F> void avisar(F f)
+    {
+        std::lock_guard<std::mutex> trava(mutex);
+        if (!dono) return;
+        PostoLancamento* d = dono;
+        QMetaObject::invokeMethod(
+            d, [d, f] { f(d); }, Qt::QueuedConnection);
+    }
+
+    // False when asked to stop during the pause.
+    bool pausar(int ms)
+    {
+        std::unique_lock<std::mutex> trava(mutex);
+        return !mudou.wait_for(trava, std::chrono::milliseconds(ms), [this] { return parar; });
+    }
+
+    void executar();
+};
+
+void PostoLancamento::Compartilhado::executar()
+{
+    db::Connection conexao;
+    conexao.setParams(parametrosConexao);
+    LancamentoCaixaUnitaria lancamento(sentido);
+    lancamento.SalvarConsultaCaixa = false;
+    quint64 seqAtual = 0;
+    lancamento.aoLocalizarCaixa = [this, &seqAtual](const CaixaUnitaria& caixa) {
+        const quint64 seq = seqAtual;
+        avisar([seq, caixa](PostoLancamento* p) { emit p->caixaLocalizada(seq, caixa); });
+    };
+
+    bool preparado = false;
+    int tentativa = 0;
+    const auto conexaoCaiu = [&](const QString& erro) {
+        preparado = false;
+        ++tentativa;
+        avisar([tentativa, erro](PostoLancamento* p) {
+            emit p->estadoMudou(Estado::Reconectando, tentativa, erro);
+        });
+    };
+
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> trava(mutex);
+            // The attachment is made at once, so the first code does not wait for it and the
+            // health line tells from the start whether the server answers.
+            mudou.wait(trava, [this, &preparado] {
+                return parar || !preparado || !fila.empty() || !incertos.empty();
+            });
+            if (parar) break;
+        }
+        if (!preparado) {
+            try {
+                conexao.open();
+                lancamento.Preparar(&conexao);
+                preparado = true;
+                tentativa = 0;
+                avisar([](PostoLancamento* p) { emit p->estadoMudou(Estado::Conectado, 0, QString()); });
+            } catch (const db::DatabaseError& e) {
+                conexao.close();
+                conexaoCaiu(e.message());
+                if (!pausar(pausaReconexaoMs(tentativa))) break;
+                continue;
+            }
+        }
+
+        // Postings whose outcome is unknown are settled before the next code, when the server
+        // can already tell.
+        bool aindaIncerto = false;
+        for (;;) {
+            Incerto incerto{};
+            {
+                std::lock_guard<std::mutex> trava(mutex);
+                if (incertos.empty()) break;
+                incerto = incertos.front();
+            }
+            try {
+                lancamento.EsperaBloqueio = kEsperaConfirmacaoSegundos;
+                const std::optional<bool> lancada =
+                    lancamento.ConfirmarLancamento(incerto.codigo, incerto.codigoMovimento);
+                if (!lancada) {
+                    aindaIncerto = true;
+                    break;
+                }
+                {
+                    std::lock_guard<std::mutex> trava(mutex);
+                    incertos.pop_front();
+                }
+                const quint64 seq = incerto.seq;
+                const bool l = *lancada;
+                avisar([seq, l](PostoLancamento* p) { emit p->confirmada(seq, l); });
+            } catch (const db::DatabaseError& e) {
+                if (e.isConnectionLost())
+                    conexaoCaiu(e.message());
+                else
+                    aindaIncerto = true;
+                break;
+            }
+        }
+        if (!preparado) continue;
+
+        Pedido pedido;
+        {
+            std::unique_lock<std::mutex> trava(mutex);
+            if (fila.empty()) {
+                // Only unknown outcomes left: ask again in a while.
+                if (aindaIncerto)
+                    mudou.wait_for(trava, std::chrono::milliseconds(kIntervaloConfirmacaoMs),
+                                   [this] { return parar || !fila.empty(); });
+                continue;
+            }
+            pedido = fila.front();
+            lancamento.antesDeConfirmar = antesDeConfirmar;
+            emAndamento = true;
+            inicio.start();
+        }
+        seqAtual = pedido.seq;
+        lancamento.Filial = pedido.parametros.filial;
+        lancamento.ProdEstoqueMov = pedido.parametros.prodEstoqueMov;
+        lancamento.TipoMovimento = pedido.parametros.tipoMovimento;
+        lancamento.PermitirNegativo = pedido.parametros.permitirNegativo;
+        lancamento.EsperaBloqueio = pedido.parametros.esperaBloqueio;
+
+        const auto terminar = [this] {
+            std::lock_guard<std::mutex> trava(mutex);
+            fila.pop_front();
+            emAndamento = false;
+        };
+        const quint64 seq = pedido.seq;
+        QElapsedTimer relogio;
+        relogio.start();
+        try {
+            const ResultadoBipagem r = lancamento.LancarBipagem(pedido.texto);
+            const qint64 ms = relogio.elapsed();
+            terminar();
+            avisar([seq, r, ms](PostoLancamento* p) {
+                emit p->tempoResposta(ms);
+                emit p->respondida(seq, r);
+            });
+        } catch (const DesfechoIncerto& d) {
+            {
+                std::lock_guard<std::mutex> trava(mutex);
+                fila.pop_front();
+                emAndamento = false;
+                incertos.push_back({seq, d.codigo, d.codigoMovimento});
+            }
+            const QString erro = d.message();
+            avisar([seq, erro](PostoLancamento* p) { emit p->naoConfirmada(seq, erro); });
+            conexaoCaiu(erro);
+        } catch (const db::DatabaseError& e) {
+            if (e.isConnectionLost()) {
+                // Nothing was committed: the same code goes again once the server answers.
+                {
+                    std::lock_guard<std::mutex> trava(mutex);
+                    emAndamento = false;
+                }
+                conexaoCaiu(e.message());
+                continue;
+            }
+            terminar();
+            const QString erro = e.message();
+            avisar([seq, erro](PostoLancamento* p) { emit p->falhou(seq, erro); });
+        } catch (const std::exception& e) {
+            terminar();
+            const QString erro = QString::fromLocal8Bit(e.what());
+            avisar([seq, erro](PostoLancamento* p) { emit p->falhou(seq, erro); });
+        }
+    }
+    try {
+        conexao.close();
+    } catch (const db::DatabaseError&) {
+        // Ending anyway; the server lets the attachment go.
+    }
+    std::lock_guard<std::mutex> trava(mutex);
+    terminou = true;
+    mudou.notify_all();
+}
+
+PostoLancamento::PostoLancamento(SentidoLancamento sentido, const QStringList& connectionParams,
+                                 QObject* parent)
+    : QObject(parent), m_comum(std::make_shared<Compartilhado>())
+{
+    qRegisterMetaType<CaixaUnitaria>();
+    qRegisterMetaType<ResultadoBipagem>();
+    qRegisterMetaType<PostoLancamento::Estado>();
+    m_comum->sentido = sentido;
+    m_comum->parametrosConexao = connectionParams;
+    m_comum->dono = this;
+    std::shared_ptr<Compartilhado> comum = m_comum;
+    m_comum->trabalhador = std::thread([comum] { comum->executar(); });
+}
+
+PostoLancamento::~PostoLancamento()
+{
+    parar(5000);
+}
+
+bool PostoLancamento::parar(int esperaMs)
+{
+    std::unique_lock<std::mutex> trava(m_comum->mutex);
+    m_comum->parar = true;
+    m_comum->mudou.notify_all();
+    const bool terminou = m_comum->mudou.wait_for(trava, std::chrono::milliseconds(esperaMs),
+                                                  [this] { return m_comum->terminou; });
+    m_comum->dono = nullptr;
+    trava.unlock();
+    if (m_comum->trabalhador.joinable()) {
+        if (terminou)
+            m_comum->trabalhador.join();
+        else
+            m_comum->trabalhador.detach(); // it holds its own share of the state
+    }
+    return terminou;
+}
+
+void PostoLancamento::enfileirar(quint64 seq, const QString& texto, const Parametros& parametros)
+{
+    std::lock_guard<std::mutex> trava(m_comum->mutex);
+    m_comum->fila.push_back({seq, texto, parametros});
+    m_comum->mudou.notify_all();
+}
+
+int PostoLancamento::aguardando() const
+{
+    std::lock_guard<std::mutex> trava(m_comum->mutex);
+    return static_cast<int>(m_comum->fila.size());
+}
+
+qint64 PostoLancamento::esperaAtualMs() const
+{
+    std::lock_guard<std::mutex> trava(m_comum->mutex);
+    return m_comum->emAndamento ? m_comum->inicio.elapsed() : -1;
+}
+
+QList<quint64> PostoLancamento::descartarPendentes()
+{
+    std::lock_guard<std::mutex> trava(m_comum->mutex);
+    QList<quint64> descartados;
+    auto& fila = m_comum->fila;
+    const size_t manter = m_comum->emAndamento && !fila.empty() ? 1 : 0;
+    while (fila.size() > manter) {
+        descartados.append(fila.back().seq);
+        fila.pop_back();
+    }
+    std::reverse(descartados.begin(), descartados.end());
+    return descartados;
+}
+
+void PostoLancamento::setAntesDeConfirmar(std::function<void()> f)
+{
+    std::lock_guard<std::mutex> trava(m_comum->mutex);
+    m_comum->antesDeConfirmar = std::move(f);
+}
+
+int PostoLancamento::pausaReconexaoMs(int tentativa)
+{
+    int ms = 1000;
+    for (int i = 1; i < tentativa && ms < 30000; ++i)
+        ms *= 2;
+    return std::min(ms, 30000);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "LancamentoCaixaUnitaria.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// A scanning window's postings, off the window's thread: codes are queued in scan order and
+// posted one at a time by a worker thread with a database attachment of its own, so the
+// window keeps taking codes and painting however long the server takes to answer. Answers
+// come back as signals on the window's thread, each with the sequence number its code was
+// queued with, in the order the codes were queued.
+//
+// A lost connection stops the queue: the worker reconnects with a growing pause and goes on
+// with the same code once the server answers. A code whose commit was cut off is answered as
+// unknown (naoConfirmada) and settled after the reconnection by asking the server
+// (confirmada), before any later code is posted.
+class PostoLancamento : public QObject
+{
+    Q_OBJECT
+public:
+    // The window's settings each code is posted with, taken when it is queued.
+    struct Parametros
+    {
+        int filial = 0;
+        bool prodEstoqueMov = false;
+        QString tipoMovimento;
+        bool permitirNegativo = false;
+        int esperaBloqueio = LancamentoCaixaUnitaria::kEsperaBloqueioSegundos;
+    };
+    enum class Estado
+    {
+        Conectando,
+        Conectado,
+        Reconectando
+    };
+
+    // connectionParams: the attachment's Name=Value list (the main connection's).
+    PostoLancamento(SentidoLancamento sentido, const QStringList& connectionParams,
+                    QObject* parent = nullptr);
+    // Posts what is under way, stops, and waits for the worker a bounded time; a worker stuck
+    // on a silent link is left to end on its own, with nothing of this object in it.
+    ~PostoLancamento() override;
+
+    void enfileirar(quint64 seq, const QString& texto, const Parametros& parametros);
+    // Codes queued and not answered, the one under way included.
+    int aguardando() const;
+    // How long the code under way has waited for its answer; -1 when none is under way.
+    qint64 esperaAtualMs() const;
+    // Drops the codes not yet begun (the one under way goes on); returns their numbers.
+    QList<quint64> descartarPendentes();
+    // Stops after the code under way, waiting for it at most the given time; true when the
+    // worker ended.
+    bool parar(int esperaMs);
+
+    // Called on the worker with the movement written and the locks held, just before the
+    // commit; tests hold a posting there or cut its link.
+    void setAntesDeConfirmar(std::function<void()> f);
+
+    // The pause before reconnection attempt n (1, 2, 4 ... up to 30 s).
+    static int pausaReconexaoMs(int tentativa);
+
+signals:
+    void caixaLocalizada(quint64 seq, const CaixaUnitaria& caixa);
+    void respondida(quint64 seq, const ResultadoBipagem& resultado);
+    // A database error that is the code's answer (a trigger's exception, a refusal).
+    void falhou(quint64 seq, const QString& erro);
+    void naoConfirmada(quint64 seq, const QString& erro);
+    void confirmada(quint64 seq, bool lancada);
+    // erro: why the connection is down (empty when it is up); tentativa: reconnection count.
+    void estadoMudou(PostoLancamento::Estado estado, int tentativa, const QString& erro);
+    // Round trip of the last answered posting.
+    void tempoResposta(qint64 ms);
+
+private:
+    struct Compartilhado;
+    std::shared_ptr<Compartilhado> m_comum;
+};
+
+Q_DECLARE_METATYPE(CaixaUnitaria)
+Q_DECLARE_METATYPE(ResultadoBipagem)
+Q_DECLARE_METATYPE(PostoLancamento::Estado)

@@ -1,0 +1,402 @@
+#include "EstacaoFixture.h"
+
+#include "app/ListaBipagens.h"
+#include "app/PostoLancamento.h"
+#include "app/TfrmLancEstProdCxUnitEnt.h"
+#include "app/TfrmPrinc.h"
+#include "support/EncaminhadorTcp.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+using testing_support::EncaminhadorTcp;
+
+namespace {
+
+// A scanning station over the test server with the suite's own forwarder in the link, so the
+// link can hang, be cut or answer late while codes are scanned. Every test ends by comparing
+// what the window's list says with what the database holds.
+class StationLinkTest : public EstacaoFixture
+{
+protected:
+    void SetUp() override
+    {
+        iniciar(Mode::Server);
+        if (IsSkipped()) return;
+        const QString loc = banco->location(); // host/port:path
+        const quint16 porta = loc.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 1, 1).toUShort();
+        caminho = loc.mid(loc.indexOf(QLatin1Char(':')) + 1);
+        link = std::make_unique<EncaminhadorTcp>(porta);
+        // The station reaches the database through the forwarder only.
+        TSistema::DestruirInstancia();
+        escreverIni(
+            QStringLiteral("Parametros.ini"),
+            QStringLiteral(
+                "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[Paths]\nDB=127.0.0.1/%1:%2\n")
+                .arg(link->porta())
+                .arg(caminho));
+        TSistema* s = Sistema();
+        s->CriarConexoes();
+        s->ConfigurarConexoes();
+        // Boxes of a stock key that has no balance row yet, for entries.
+        sql(QStringLiteral("insert into PRODUTO (COD_PR, DESC_PR) values ('L1', 'Link')"));
+        sql(QStringLiteral(
+            "insert into PADRONIZ_PRODUTO (PROD_PP, PADRONIZ_PP, DESC_PP) values ('L1', '01', 'Preto')"));
+        for (int i = 1; i <= 12; ++i)
+            sql(QStringLiteral("insert into CODCXUNIT (CODIGO_CX, PROD_CX, PADRON_CX, TAM_CX, MARCA_CX) "
+                               "values (%1, 'L1',"
+                               " '01', '40', 'PASSO FIRME')")
+                    .arg(8100000 + i));
+    }
+
+    void TearDown() override
+    {
+        janela.reset();
+        if (link) link->retomar();
+        link.reset();
+        EstacaoFixture::TearDown();
+    }
+
+    TfrmLancEstProdCxUnit& abrirEntrada()
+    {
+        janela = std::make_unique<TfrmLancEstProdCxUnitEnt>(nullptr, TfrmPrinc::kCaminhoEntrada);
+        janela->show();
+        esperar([this] { return janela->saude().conectado; }, 20000);
+        return *janela;
+    }
+
+    static QString caixa(int i) { return QString::number(8100000 + i); }
+
+    // Types a code and Enter, as the scanner does, without waiting for the answer.
+    void digitar(const QString& codigo)
+    {
+        QTest::keyClicks(janela->edCodBar, codigo);
+        QTest::keyClick(janela->edCodBar, Qt::Key_Return);
+    }
+
+    static bool esperar(const std::function<bool()>& pronto, int limiteMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!pronto() && t.elapsed() < limiteMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return pronto();
+    }
+
+    // Runs the event loop for the given time and returns the longest gap between two turns
+    // of a 10 ms timer: how long the window could not have answered the operator.
+    static qint64 maiorPausa(int duracaoMs)
+    {
+        QElapsedTimer total, ultimo;
+        qint64 maior = 0;
+        QTimer relogio;
+        relogio.setInterval(10);
+        QObject::connect(&relogio, &QTimer::timeout, [&] { maior = std::max(maior, ultimo.restart()); });
+        total.start();
+        ultimo.start();
+        relogio.start();
+        while (total.elapsed() < duracaoMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return std::max(maior, ultimo.elapsed());
+    }
+
+    int lancamentos(const QString& codigo)
+    {
+        return valor(QStringLiteral("select count(*) from PROD_ESTOQUE_MOV where CODIGO_CXUNIT_MV = %1 and "
+                                    "ENTSAI_MV = 'E'")
+                         .arg(codigo))
+            .asInteger();
+    }
+
+    // Every answered row of the list against the database: green only for a box that has its
+    // movement, red only for one that has not, and no box posted twice.
+    void conferirListaComBanco()
+    {
+        const ListaBipagens& lista = janela->bipagens();
+        for (int i = 0; i < lista.rowCount(); ++i) {
+            const ListaBipagens::Bipagem& b = lista.bipagem(i);
+            if (b.situacao == ListaBipagens::Situacao::Aguardando ||
+                b.situacao == ListaBipagens::Situacao::NaoConfirmada)
+                continue;
+            const int n = lancamentos(b.codigo);
+            EXPECT_LE(n, 1) << b.codigo.toStdString() << " posted twice";
+            if (b.lancada) {
+                EXPECT_EQ(n, 1) << b.codigo.toStdString() << " shown green, not in the table";
+            } else if (b.resposta == ListaBipagens::kNaoLancadoBipeNovamente) {
+                EXPECT_EQ(n, 0) << b.codigo.toStdString() << " shown not posted, in the table";
+            }
+        }
+        // The counter counts what the table holds for this window's boxes.
+        EXPECT_EQ(janela->TotalPares(),
+                  valor(QStringLiteral(
+                            "select count(*) from PROD_ESTOQUE_MOV where PROD_MV = 'L1' and ENTSAI_MV = 'E'"))
+                      .asInteger());
+    }
+
+    QString caminho;
+    std::unique_ptr<EncaminhadorTcp> link;
+    std::unique_ptr<TfrmLancEstProdCxUnit> janela;
+};
+
+TEST_F(StationLinkTest, APartitionDuringPostingsLeavesTheWindowLiveAndTheCodesGoInOrderWhenItEnds)
+{
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    bipar(j, caixa(1));
+    ASSERT_EQ(j.lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso"));
+
+    link->pausar();
+    for (int i = 2; i <= 4; ++i)
+        digitar(caixa(i));
+    // The field took every code at once, and each waits in grey.
+    EXPECT_TRUE(j.edCodBar->text().isEmpty());
+    EXPECT_EQ(j.Aguardando(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(j.bipagens().bipagem(r).situacao, ListaBipagens::Situacao::Aguardando);
+        EXPECT_EQ(j.bipagens().bipagem(r).resposta, QStringLiteral("Aguardando"));
+    }
+    const qint64 pausa = maiorPausa(4500);
+    EXPECT_LT(pausa, 2000) << "the window stopped answering during the partition";
+    EXPECT_TRUE(j.lbSaude->text().contains(QStringLiteral("sem resposta há")))
+        << j.lbSaude->text().toStdString();
+    EXPECT_TRUE(j.lbSaude->text().contains(QStringLiteral("aguardando: 3")))
+        << j.lbSaude->text().toStdString();
+    EXPECT_EQ(j.saude().nivel(), SaudeConexao::Nivel::Ambar);
+    // A code scanned during the partition is kept in the file beside the settings.
+    QFile diario(j.caminhoDiario());
+    ASSERT_TRUE(diario.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(diario.readAll().contains(caixa(4).toLatin1()));
+    diario.close();
+
+    link->retomar();
+    ASSERT_TRUE(j.AguardarFila(60000));
+    for (int r = 0; r < 4; ++r)
+        EXPECT_TRUE(j.bipagens().bipagem(r).lancada) << r;
+    // The answers came in scan order: the newest row is the last code.
+    EXPECT_EQ(j.bipagens().bipagem(0).codigo, caixa(4));
+    EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("4"));
+    EXPECT_TRUE(j.lbSaude->text().contains(QStringLiteral("conectado"))) << j.lbSaude->text().toStdString();
+    EXPECT_EQ(DiarioBipagens(j.caminhoDiario()).pendentes(), QStringList());
+    conferirListaComBanco();
+    EXPECT_EQ(caixas.count(), 0);
+}
+
+// The commit reached the server, its answer did not: the row turns amber, and green once the
+// station has read the movement back after reconnecting; the counter counts it, a rescan
+// does not post it again.
+TEST_F(StationLinkTest, ACommitWhoseAnswerIsLostIsConfirmedAfterReconnecting)
+{
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    std::atomic<bool> uma{true};
+    j.posto()->setAntesDeConfirmar([this, &uma] {
+        if (uma.exchange(false)) {
+            link->cortarAposProximoEnvio();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    digitar(caixa(5));
+    ASSERT_TRUE(esperar(
+        [&] { return j.bipagens().bipagem(0).situacao == ListaBipagens::Situacao::NaoConfirmada; }, 30000));
+    EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("0"));
+    ASSERT_TRUE(esperar(
+        [&] { return j.bipagens().bipagem(0).situacao != ListaBipagens::Situacao::NaoConfirmada; }, 60000));
+    EXPECT_EQ(j.bipagens().bipagem(0).resposta, QStringLiteral("Lançado; confirmado após reconexão"));
+    EXPECT_TRUE(j.bipagens().bipagem(0).lancada);
+    EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("1"));
+    EXPECT_EQ(lancamentos(caixa(5)), 1);
+
+    bipar(j, caixa(5));
+    EXPECT_EQ(j.lbMens->text(), QStringLiteral("Código já inserido no estoque"));
+    EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("1"));
+    conferirListaComBanco();
+}
+
+// The link is cut before the commit got through: the server rolls the posting back, and the
+// row says it was not posted once the station could ask.
+TEST_F(StationLinkTest, ACommitCutBeforeItArrivesIsToldAsNotPosted)
+{
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    std::atomic<bool> uma{true};
+    std::thread corte;
+    j.posto()->setAntesDeConfirmar([this, &uma, &corte] {
+        if (uma.exchange(false)) {
+            link->pausar();
+            corte = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                link->reiniciar();
+                link->retomar();
+            });
+        }
+    });
+    digitar(caixa(6));
+    ASSERT_TRUE(esperar(
+        [&] {
+            const auto s = j.bipagens().bipagem(0).situacao;
+            return s != ListaBipagens::Situacao::Aguardando && s != ListaBipagens::Situacao::NaoConfirmada;
+        },
+        60000));
+    corte.join();
+    EXPECT_EQ(j.bipagens().bipagem(0).resposta, QStringLiteral("Não lançado; bipe novamente"));
+    EXPECT_FALSE(j.bipagens().bipagem(0).lancada);
+    EXPECT_EQ(lancamentos(caixa(6)), 0);
+    EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("0"));
+
+    // Scanned again, it posts.
+    bipar(j, caixa(6));
+    EXPECT_EQ(j.lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso"));
+    conferirListaComBanco();
+}
+
+// A reset between postings: the lost connection is told once, the codes wait, and they go in
+// order once the station has reconnected.
+TEST_F(StationLinkTest, AResetBetweenPostingsIsToldOnceAndTheQueueResumes)
+{
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    bipar(j, caixa(7));
+    link->pausar();
+    digitar(caixa(8));
+    digitar(caixa(9));
+    maiorPausa(300);
+    link->reiniciar();
+    link->retomar();
+    ASSERT_TRUE(j.AguardarFila(60000));
+    EXPECT_EQ(caixas.count(), 0) << "a lost connection is not one error box per code";
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(j.bipagens().bipagem(r).lancada)
+            << r << ": " << j.bipagens().bipagem(r).resposta.toStdString();
+    EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("3"));
+    conferirListaComBanco();
+}
+
+// Two stations on one box while the first one's link hangs with its posting not committed:
+// the other is refused with the busy message, and the first posts once the link is back.
+TEST_F(StationLinkTest, TwoStationsOnOneBoxWhileOneIsPartitionedAreBothToldTruly)
+{
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    std::atomic<bool> uma{true};
+    j.posto()->setAntesDeConfirmar([this, &uma] {
+        if (uma.exchange(false)) link->pausar();
+    });
+    digitar(caixa(10));
+    ASSERT_TRUE(esperar([&] { return j.posto()->esperaAtualMs() > 500; }, 20000));
+
+    auto conexaoB = banco->connect();
+    LancamentoCaixaUnitaria b(SentidoLancamento::Entrada);
+    b.Filial = 1;
+    b.Preparar(conexaoB.get());
+    b.EsperaBloqueio = 2;
+    const ResultadoBipagem rb = b.LancarBipagem(caixa(10));
+    EXPECT_EQ(rb.tipo, ResultadoBipagem::Tipo::Bloqueado);
+    EXPECT_EQ(rb.mensagem, LancamentoCaixaUnitaria::kMensagemBloqueio);
+
+    link->retomar();
+    ASSERT_TRUE(j.AguardarFila(60000));
+    EXPECT_EQ(j.bipagens().bipagem(0).resposta, QStringLiteral("Entrada estoque realizada com sucesso"));
+    EXPECT_EQ(lancamentos(caixa(10)), 1);
+    conferirListaComBanco();
+}
+
+// Station A holds the stock key that has no balance row yet; B's entry of another box of the
+// key waits once for the lock time-out and is refused, not retried while A still holds it.
+TEST_F(StationLinkTest, ALockWaitOnTheBalanceRowIsRefusedNotRetried)
+{
+    auto conexaoA = banco->connect();
+    auto conexaoB = banco->connect();
+    LancamentoCaixaUnitaria a(SentidoLancamento::Entrada), b(SentidoLancamento::Entrada);
+    for (LancamentoCaixaUnitaria* l : {&a, &b}) {
+        l->Filial = 1;
+        l->EsperaBloqueio = 1;
+    }
+    a.Preparar(conexaoA.get());
+    b.Preparar(conexaoB.get());
+    std::atomic<bool> segurando{false};
+    // A commits after three seconds: a retried wait would then find the row free and post.
+    a.antesDeConfirmar = [&segurando] {
+        segurando = true;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    };
+    ResultadoBipagem ra;
+    std::thread ta([&] { ra = a.LancarBipagem(caixa(11)); });
+    while (!segurando)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::optional<CaixaUnitaria> mostrada;
+    b.aoLocalizarCaixa = [&mostrada](const CaixaUnitaria& c) { mostrada = c; };
+    const ResultadoBipagem rb = b.LancarBipagem(caixa(12));
+    ta.join();
+    EXPECT_TRUE(ra.sucesso());
+    EXPECT_EQ(rb.tipo, ResultadoBipagem::Tipo::Bloqueado) << rb.mensagem.toStdString();
+    ASSERT_TRUE(mostrada.has_value()) << "the refused box is not shown";
+    EXPECT_EQ(mostrada->produto, QStringLiteral("L1"));
+    EXPECT_EQ(lancamentos(caixa(11)), 1);
+    EXPECT_EQ(lancamentos(caixa(12)), 0);
+}
+
+// Linked exits: an entry row held by another program past the wait is the busy refusal, not
+// a raw database error.
+TEST_F(StationLinkTest, ALinkedExitWhoseEntryRowIsHeldIsRefusedAsBusy)
+{
+    sql(QStringLiteral(
+        "insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV,"
+        " MARCA_MV, FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV) values (0, 'BIPENTRA',"
+        " current_timestamp, 'E', 'L1', '01', '01', 1, '40', '**', 2, 2)"));
+    auto outro = banco->connect();
+    outro->startTransaction({1, db::IsolationLevel::ReadCommitted, 0});
+    db::Query segura;
+    segura.setConnection(outro.get());
+    segura.setSql(QStringLiteral(
+        "update PROD_ESTOQUE_MOV set OBS_MV = 'em uso' where PROD_MV = 'L1' and ENTSAI_MV = 'E'"));
+    segura.execSql();
+
+    auto conexao = banco->connect();
+    LancamentoCaixaUnitaria s(SentidoLancamento::Saida);
+    s.Filial = 1;
+    s.ProdEstoqueMov = true;
+    s.PermitirNegativo = true;
+    s.EsperaBloqueio = 1;
+    s.Preparar(conexao.get());
+    const ResultadoBipagem r = s.LancarBipagem(caixa(1));
+    outro->rollback({1, db::IsolationLevel::ReadCommitted, 0});
+    EXPECT_EQ(r.tipo, ResultadoBipagem::Tipo::Bloqueado) << r.mensagem.toStdString();
+    EXPECT_EQ(valor(QStringLiteral(
+                        "select count(*) from PROD_ESTOQUE_MOV where PROD_MV = 'L1' and ENTSAI_MV = 'S'"))
+                  .asInteger(),
+              0);
+}
+
+// The test server's process is killed and started again between scans: the codes scanned
+// meanwhile wait, the health line counts the attempts, and they post once it is back.
+class ServerFaultStationTest : public StationLinkTest
+{
+};
+
+TEST_F(ServerFaultStationTest, CodesScannedWhileTheServerIsDownPostWhenItReturns)
+{
+    const QString controle = qEnvironmentVariable("GAVINET_TEST_SERVER_CTL");
+    if (controle.isEmpty())
+        GTEST_SKIP()
+            << "the test server was not started by scripts/test-server.sh (GAVINET_TEST_SERVER_CTL not set)";
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    bipar(j, caixa(1));
+    consulta.reset();
+    ASSERT_EQ(QProcess::execute(controle, {QStringLiteral("kill")}), 0);
+    digitar(caixa(2));
+    digitar(caixa(3));
+    EXPECT_TRUE(
+        esperar([&] { return j.lbSaude->text().contains(QStringLiteral("reconectando, tentativa")); }, 30000))
+        << j.lbSaude->text().toStdString();
+    EXPECT_EQ(j.saude().nivel(), SaudeConexao::Nivel::Vermelho);
+    EXPECT_TRUE(j.lbMens->text().startsWith(QStringLiteral("Sem conexão com o servidor")))
+        << j.lbMens->text().toStdString();
+    ASSERT_EQ(QProcess::execute(controle, {QStringLiteral("start")}), 0);
+    ASSERT_TRUE(j.AguardarFila(90000));
+    EXPECT_EQ(caixas.count(), 0);
+    consulta = banco->connect();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(j.bipagens().bipagem(r).lancada)
+            << r << ": " << j.bipagens().bipagem(r).resposta.toStdString();
+    conferirListaComBanco();
+}
+
+} // namespace
