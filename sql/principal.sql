@@ -190,7 +190,7 @@ SET TERM ^ ;
    In a read committed transaction the one that waited gets an update conflict
    (or a duplicate key for a row both tried to create) once the other commits.
    A fresh statement then sees the committed row, so the change is retried a
-   few times instead of failing the scan. */
+   few times instead of failing the scan; a wait that timed out is not retried. */
 CREATE PROCEDURE PROD_ESTOQUE_SOMA (
     PROD        VARCHAR(8),
     PADRON      VARCHAR(5),
@@ -202,13 +202,18 @@ CREATE PROCEDURE PROD_ESTOQUE_SOMA (
 AS
   DECLARE VARIABLE TENTATIVA INTEGER = 0;
   DECLARE VARIABLE FEITO SMALLINT = 0;
+  DECLARE VARIABLE ESPERA INTEGER;
+  DECLARE VARIABLE INICIO TIMESTAMP;
 BEGIN
   IF (QTDE IS NULL OR QTDE = 0) THEN
     EXIT;
 
+  /* the transaction's lock timeout in seconds (-1: waits as long as it takes) */
+  ESPERA = CAST(COALESCE(RDB$GET_CONTEXT('SYSTEM', 'LOCK_TIMEOUT'), '-1') AS INTEGER);
   WHILE (FEITO = 0) DO
   BEGIN
     TENTATIVA = TENTATIVA + 1;
+    INICIO = CAST('NOW' AS TIMESTAMP);
     BEGIN
       UPDATE PROD_ESTOQUE E
          SET E.QTDE_ES = COALESCE(E.QTDE_ES, 0) + :QTDE
@@ -226,14 +231,17 @@ BEGIN
                 :NUMERACAO, :GRADE, :MARCA, :QTDE);
       FEITO = 1;
 
-      /* A row wait that ran out its lock timeout comes as DEADLOCK: it is not retried,
-         since the holder is still there and each try would wait the whole timeout again;
-         the caller tells the operator the row is in use. */
-      WHEN GDSCODE UPDATE_CONFLICT, GDSCODE NO_DUP, GDSCODE UNIQUE_KEY_VIOLATION DO
+      WHEN GDSCODE UPDATE_CONFLICT, GDSCODE DEADLOCK, GDSCODE NO_DUP,
+           GDSCODE UNIQUE_KEY_VIOLATION DO
       BEGIN
-        -- a snapshot transaction would only meet the same conflict again
+        /* a snapshot transaction would only meet the same conflict again; a wait
+           that ran out the lock timeout means the other transaction still holds
+           the row, and each new try would wait the whole timeout again: the error
+           goes to the caller, which tells the operator the row is in use */
         IF (TENTATIVA >= 5 OR
-            RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') <> 'READ COMMITTED') THEN
+            RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') <> 'READ COMMITTED' OR
+            (ESPERA > 0 AND
+             DATEDIFF(MILLISECOND FROM INICIO TO CAST('NOW' AS TIMESTAMP)) >= ESPERA * 1000 - 100)) THEN
           EXCEPTION;
       END
     END

@@ -95,7 +95,8 @@ void DiarioBipagens::concluir(quint64 seq)
     if (m_abertos.erase(seq) == 0) return;
     if (m_abertos.empty()) {
         // Nothing waits: the file starts again empty, so it never grows past one run of codes.
-        if (m_arquivo.isOpen()) m_arquivo.resize(0);
+        if (m_arquivo.isOpen() || m_arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+            m_arquivo.resize(0);
         return;
     }
     escrever("-" + QByteArray::number(seq) + '\n');

@@ -115,6 +115,14 @@ private:
     std::optional<qint64> m_caixa;
 };
 
+// Another station holds the box, its stock row or its entry row past the wait: the scan is
+// refused as busy. The server reports a row wait that timed out as an update conflict or a
+// deadlock; a balance row another transaction is still creating, as a duplicate of its key.
+bool linhaOcupada(const db::DatabaseError& e)
+{
+    return e.isLockTimeout() || e.isLockConflict() || e.message().contains(QLatin1String("IDX_PROD_ESTOQUE_CHAVE"));
+}
+
 // The box as the scan's statement and the box lookup both return it.
 CaixaUnitaria lerCaixa(const db::Query& q)
 {
@@ -693,9 +701,8 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
             if (const std::optional<CaixaUnitaria> caixa = CaixaAposErro(*codigo); caixa && aoLocalizarCaixa)
                 aoLocalizarCaixa(*caixa);
         // Another station holds the box or its stock row past the wait (its connection may
-        // have died mid-posting): say so and write nothing; the next scan tries again. The
-        // server reports a row wait that timed out as an update conflict.
-        if (!e.isLockTimeout() && !e.isLockConflict())
+        // have died mid-posting): say so and write nothing; the next scan tries again.
+        if (!linhaOcupada(e))
             throw;
         r.tipo = ResultadoBipagem::Tipo::Bloqueado;
         r.mensagem = kMensagemBloqueio;
@@ -731,7 +738,7 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
             codigoMovimento = NumeroMovimento(*codigo);
     } catch (const db::DatabaseError& e) {
         // The entry row of the linked posting, or the balance row, held past the wait.
-        if (!e.isLockTimeout() && !e.isLockConflict())
+        if (!linhaOcupada(e))
             throw;
         r.tipo = ResultadoBipagem::Tipo::Bloqueado;
         r.mensagem = kMensagemBloqueio;

@@ -352,6 +352,15 @@ void TfrmLancEstProdCxUnit::tirarDaFila(quint64 seq)
                       m_pendentes.end());
 }
 
+bool TfrmLancEstProdCxUnit::FormKeyPress(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        LancarBipagem();
+        return true;
+    }
+    return false;
+}
+
 void TfrmLancEstProdCxUnit::LancarBipagem()
 {
     const QString texto = edCodBar->text();
@@ -389,10 +398,15 @@ bool TfrmLancEstProdCxUnit::AguardarFila(int limiteMs)
 {
     QElapsedTimer relogio;
     relogio.start();
-    while ((!m_pendentes.empty() || !m_respostasRetidas.empty()) && relogio.elapsed() < limiteMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents();
-    return m_pendentes.empty() && m_respostasRetidas.empty();
+    const auto ocupada = [this] { return !m_pendentes.empty() || !m_respostasRetidas.empty(); };
+    do {
+        while (ocupada() && relogio.elapsed() < limiteMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        // What an answer queued for later (codes kept while an error box was up) joins the
+        // queue here.
+        QCoreApplication::processEvents();
+    } while (ocupada() && relogio.elapsed() < limiteMs);
+    return !ocupada();
 }
 
 void TfrmLancEstProdCxUnit::aoResponder(std::function<void()> f)

@@ -76,6 +76,11 @@ bool Connection::fileLockedExclusively(const QString& path)
     return exclusivo;
 }
 
+namespace {
+// Seconds an attachment to a server may take (ConnectTimeout= in the parameters).
+constexpr int kTempoConexaoSegundos = 10;
+} // namespace
+
 void Connection::open()
 {
     if (m_attachment)

@@ -97,8 +97,6 @@ public:
     static bool isRemoteLocation(const QString& database);
     // Pages of cache the embedded engine keeps for a database it opens.
     static constexpr int kPaginasCacheEmbutido = 256;
-    // Seconds an attachment to a server may take (ConnectTimeout= in the parameters).
-    static constexpr int kTempoConexaoSegundos = 10;
 
 signals:
     // Emitted first thing in the destructor, so statements can let go while it still works.

@@ -365,27 +365,29 @@ TEST_F(PostingWindowTest, AParameterTableThatCannotBeReadDiscardsTheWindow)
     EXPECT_EQ(caixas.last().text, QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
 }
 
-TEST_F(PostingWindowTest, ALostConnectionFailsOneScanAndTheNextOneReconnects)
+// The station's attachment is thrown out, as a server restart would: the scan is not lost
+// and raises no error box; the station says once that the connection went, attaches again and
+// posts it.
+TEST_F(PostingWindowTest, ALostConnectionIsToldOnceAndTheScanPostsAfterReconnecting)
 {
     auto j = entrada();
     bipar(*j, QStringLiteral("123"));
     ASSERT_EQ(j->lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso"));
-    // Another session throws the station's attachment out, as a server restart would.
+    // Another session throws the station's attachments out.
     sql(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection"
                        " and MON$SYSTEM_FLAG = 0"));
     caixas.clear();
+    j->lancamento().AlertaSonoro = true;
+    tons.clear();
     bipar(*j, QStringLiteral("124"));
-    EXPECT_EQ(caixas.count(), 1) << "the failed scan shows the error";
-    // The failure does not look like the previous scan's success.
-    EXPECT_EQ(j->lbMens->text(), caixas.last().text);
-    EXPECT_EQ(corDe(j->lbMens), QColor(Qt::red));
-    // The list of scans keeps it in red with the error's text.
+    EXPECT_EQ(caixas.count(), 0) << "a lost connection is not an error box";
+    EXPECT_EQ(j->lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso"));
+    // Told once (the error melody), then the posting's own answer.
+    EXPECT_EQ(tons.tones(), kMelodiaErro + kMelodiaSucesso);
     const QAbstractItemModel* lista = j->dbgBipagens->model();
     EXPECT_EQ(lista->index(0, ListaBipagens::Codigo).data().toString(), QStringLiteral("124"));
-    EXPECT_EQ(lista->index(0, ListaBipagens::Resposta).data().toString(), caixas.last().text);
-    EXPECT_EQ(lista->index(0, ListaBipagens::Resposta).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
-    bipar(*j, QStringLiteral("124"));
-    EXPECT_EQ(j->lbMens->text(), QStringLiteral("Entrada estoque realizada com sucesso"));
+    EXPECT_EQ(lista->index(0, ListaBipagens::Resposta).data(Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(0, 128, 0));
     EXPECT_EQ(j->ceTotVol->text(), QStringLiteral("2"));
     EXPECT_EQ(valor(QStringLiteral("select count(*) from PROD_ESTOQUE_MOV where CODIGO_CXUNIT_MV = 124")).asInteger(), 1);
 }

@@ -111,24 +111,21 @@ protected:
             .asInteger();
     }
 
-    // Every answered row of the list against the database: green only for a box that has its
-    // movement, red only for one that has not, and no box posted twice.
+    // Every answered row of the list against the database: each box has exactly as many
+    // movements as green rows (nothing green that is not in the table, nothing red that is,
+    // nothing posted twice), and nothing is left unsettled.
     void conferirListaComBanco()
     {
         const ListaBipagens& lista = janela->bipagens();
+        QMap<QString, int> verdes;
         for (int i = 0; i < lista.rowCount(); ++i) {
             const ListaBipagens::Bipagem& b = lista.bipagem(i);
-            if (b.situacao == ListaBipagens::Situacao::Aguardando ||
-                b.situacao == ListaBipagens::Situacao::NaoConfirmada)
-                continue;
-            const int n = lancamentos(b.codigo);
-            EXPECT_LE(n, 1) << b.codigo.toStdString() << " posted twice";
-            if (b.lancada) {
-                EXPECT_EQ(n, 1) << b.codigo.toStdString() << " shown green, not in the table";
-            } else if (b.resposta == ListaBipagens::kNaoLancadoBipeNovamente) {
-                EXPECT_EQ(n, 0) << b.codigo.toStdString() << " shown not posted, in the table";
-            }
+            EXPECT_NE(b.situacao, ListaBipagens::Situacao::Aguardando) << b.codigo.toStdString();
+            EXPECT_NE(b.situacao, ListaBipagens::Situacao::NaoConfirmada) << b.codigo.toStdString();
+            verdes[b.codigo] += b.lancada ? 1 : 0;
         }
+        for (auto it = verdes.cbegin(); it != verdes.cend(); ++it)
+            EXPECT_EQ(lancamentos(it.key()), it.value()) << it.key().toStdString();
         // The counter counts what the table holds for this window's boxes.
         EXPECT_EQ(janela->TotalPares(),
                   valor(QStringLiteral(

@@ -107,7 +107,7 @@ protected:
 // opening of that window, listed; posted, they go in scan order and the file is emptied.
 TEST_F(StationQueueTest, CodesLeftByAnEndedProgramArePostedInOrderWhenTheOperatorSaysSo)
 {
-    escrever(arquivoEntrada(), "+7\t1003\n+8\t125\n-7\n+9\t1002\n");
+    escrever(arquivoEntrada(), "+7\t124\n+8\t125\n-7\n+9\t1002\n");
     caixas.enqueueAnswer(true);
     auto j = entrada();
     ASSERT_TRUE(QTest::qWaitFor([&] { return j->Aguardando() == 0 && caixas.count() == 1; }, 30000));
@@ -115,9 +115,9 @@ TEST_F(StationQueueTest, CodesLeftByAnEndedProgramArePostedInOrderWhenTheOperato
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().title, QStringLiteral("Confirmação"));
     EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("125\n1002"))) << caixas.last().text.toStdString();
-    EXPECT_FALSE(caixas.last().text.contains(QStringLiteral("1003")));
+    EXPECT_FALSE(caixas.last().text.contains(QStringLiteral("124")));
     EXPECT_EQ(entradas(QStringLiteral("125")), 1);
-    EXPECT_EQ(entradas(QStringLiteral("1003")), 0);
+    EXPECT_EQ(entradas(QStringLiteral("124")), 0);
     // 1002 already has its entry in the demo: posting it again is refused by its own check.
     EXPECT_EQ(j->bipagens().bipagem(0).codigo, QStringLiteral("1002"));
     EXPECT_EQ(j->bipagens().bipagem(0).resposta, QStringLiteral("Código já inserido no estoque"));
@@ -156,7 +156,7 @@ TEST_F(StationQueueTest, ClosingWithCodesWaitingAsksAndKeepsTheRestForTheNextOpe
         while (!soltar)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    for (const char* c : {"125", "1003", "128"}) {
+    for (const char* c : {"125", "124", "128"}) {
         QTest::keyClicks(j->edCodBar, QString::fromLatin1(c));
         QTest::keyClick(j->edCodBar, Qt::Key_Return);
     }
@@ -174,17 +174,17 @@ TEST_F(StationQueueTest, ClosingWithCodesWaitingAsksAndKeepsTheRestForTheNextOpe
     soltar = true;
     ASSERT_TRUE(j->AguardarFila());
     EXPECT_EQ(entradas(QStringLiteral("125")), 1);
-    EXPECT_EQ(entradas(QStringLiteral("1003")), 0);
+    EXPECT_EQ(entradas(QStringLiteral("124")), 0);
     EXPECT_EQ(DiarioBipagens(arquivoEntrada()).pendentes(),
-              (QStringList{QStringLiteral("1003"), QStringLiteral("128")}));
+              (QStringList{QStringLiteral("124"), QStringLiteral("128")}));
 
     // The next opening offers them.
     caixas.enqueueAnswer(true);
     j->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return caixas.count() == 3; }, 10000));
-    EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("1003\n128"))) << caixas.last().text.toStdString();
+    EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("124\n128"))) << caixas.last().text.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return j->Aguardando() == 0; }, 30000));
-    EXPECT_EQ(entradas(QStringLiteral("1003")), 1);
+    EXPECT_EQ(entradas(QStringLiteral("124")), 1);
     EXPECT_EQ(entradas(QStringLiteral("128")), 1);
     EXPECT_TRUE(DiarioBipagens(arquivoEntrada()).pendentes().isEmpty());
 }

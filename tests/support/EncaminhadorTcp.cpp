@@ -126,7 +126,11 @@ struct EncaminhadorTcp::Estado
                     }
                 }
             }
-            if (pausado_) continue;
+            {
+                // A pause asked while the poll waited holds back what has arrived since.
+                std::lock_guard<std::mutex> t(mutex);
+                if (pausado || reiniciar) continue;
+            }
             std::vector<int> fechar;
             for (size_t i = 2; i < fds.size(); ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
