@@ -197,6 +197,10 @@ void TfrmLancEstProdCxUnit::montarTela()
     lbSaude->setObjectName(QStringLiteral("lbSaude"));
     lbSaude->setFont(fonte(QStringLiteral("MS Sans Serif"), 13, true));
     lbSaude->setTextFormat(Qt::PlainText);
+    // However long the server's error, the line never widens the window: it is cut to the
+    // window's width, and its tooltip holds the whole text.
+    lbSaude->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbSaude->setMinimumWidth(1);
     raiz->addWidget(lbSaude);
 
     edCodBar->setFocus();
@@ -522,8 +526,7 @@ void TfrmLancEstProdCxUnit::estadoMudou(PostoLancamento::Estado estado, int tent
     } else if (!m_avisouQueda && (estavaConectado || tentativa == 1)) {
         // Said once, however many codes wait: they go in order when the server answers.
         m_avisouQueda = true;
-        MostrarErro(QStringLiteral("Sem conexão com o servidor. Os códigos bipados aguardam e serão lançados quando "
-                                   "ele voltar."));
+        MostrarErro(QStringLiteral("Sem conexão com o servidor. Os códigos aguardam."));
     }
     atualizarSaude();
 }
@@ -541,8 +544,10 @@ void TfrmLancEstProdCxUnit::atualizarSaude()
         m_bipagens->MarcarNaoConfirmada(m_marcadaSemResposta, QStringLiteral("sem resposta do servidor"));
     }
     const QString texto = m_saude.texto();
-    if (lbSaude->text() != texto) {
-        lbSaude->setText(texto);
+    const QString cortado = lbSaude->fontMetrics().elidedText(texto, Qt::ElideRight, std::max(lbSaude->width(), 200));
+    if (lbSaude->text() != cortado) {
+        lbSaude->setToolTip(texto);
+        lbSaude->setText(cortado);
         const QColor cor = SaudeConexao::cor(m_saude.nivel());
         if (lbSaude->palette().color(QPalette::WindowText) != cor) {
             QPalette p = lbSaude->palette();

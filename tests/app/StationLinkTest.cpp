@@ -156,10 +156,10 @@ TEST_F(StationLinkTest, APartitionDuringPostingsLeavesTheWindowLiveAndTheCodesGo
     }
     const qint64 pausa = maiorPausa(4500);
     EXPECT_LT(pausa, 2000) << "the window stopped answering during the partition";
-    EXPECT_TRUE(j.lbSaude->text().contains(QStringLiteral("sem resposta há")))
-        << j.lbSaude->text().toStdString();
-    EXPECT_TRUE(j.lbSaude->text().contains(QStringLiteral("aguardando: 3")))
-        << j.lbSaude->text().toStdString();
+    EXPECT_TRUE(j.lbSaude->toolTip().contains(QStringLiteral("sem resposta há")))
+        << j.lbSaude->toolTip().toStdString();
+    EXPECT_TRUE(j.lbSaude->toolTip().contains(QStringLiteral("aguardando: 3")))
+        << j.lbSaude->toolTip().toStdString();
     EXPECT_EQ(j.saude().nivel(), SaudeConexao::Nivel::Ambar);
     // A code scanned during the partition is kept in the file beside the settings.
     QFile diario(j.caminhoDiario());
@@ -174,7 +174,7 @@ TEST_F(StationLinkTest, APartitionDuringPostingsLeavesTheWindowLiveAndTheCodesGo
     // The answers came in scan order: the newest row is the last code.
     EXPECT_EQ(j.bipagens().bipagem(0).codigo, caixa(4));
     EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("4"));
-    EXPECT_TRUE(j.lbSaude->text().contains(QStringLiteral("conectado"))) << j.lbSaude->text().toStdString();
+    EXPECT_TRUE(j.lbSaude->toolTip().contains(QStringLiteral("conectado"))) << j.lbSaude->toolTip().toStdString();
     EXPECT_EQ(DiarioBipagens(j.caminhoDiario()).pendentes(), QStringList());
     conferirListaComBanco();
     EXPECT_EQ(caixas.count(), 0);
@@ -381,8 +381,8 @@ TEST_F(ServerFaultStationTest, CodesScannedWhileTheServerIsDownPostWhenItReturns
     digitar(caixa(2));
     digitar(caixa(3));
     EXPECT_TRUE(
-        esperar([&] { return j.lbSaude->text().contains(QStringLiteral("reconectando, tentativa")); }, 30000))
-        << j.lbSaude->text().toStdString();
+        esperar([&] { return j.lbSaude->toolTip().contains(QStringLiteral("reconectando, tentativa")); }, 30000))
+        << j.lbSaude->toolTip().toStdString();
     EXPECT_EQ(j.saude().nivel(), SaudeConexao::Nivel::Vermelho);
     EXPECT_TRUE(j.lbMens->text().startsWith(QStringLiteral("Sem conexão com o servidor")))
         << j.lbMens->text().toStdString();

@@ -76,8 +76,8 @@ TEST(SaudeConexao, SaysWhereItPostsAndWhatTheLinkDoesWithoutThePassword)
     s.conectado = false;
     s.tentativa = 3;
     s.erro = QStringLiteral("Unable to complete network request");
-    EXPECT_TRUE(
-        s.texto().contains(QStringLiteral("reconectando, tentativa 3 (Unable to complete network request)")));
+    EXPECT_TRUE(s.texto().contains(QStringLiteral("reconectando, tentativa 3 |")));
+    EXPECT_TRUE(s.texto().endsWith(QStringLiteral("aguardando: 2 | Unable to complete network request")));
     EXPECT_EQ(s.nivel(), SaudeConexao::Nivel::Vermelho);
     EXPECT_EQ(PostoLancamento::pausaReconexaoMs(1), 1000);
     EXPECT_EQ(PostoLancamento::pausaReconexaoMs(3), 4000);
