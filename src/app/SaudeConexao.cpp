@@ -39,9 +39,9 @@ QString SaudeConexao::texto() const
     else
         estado = QStringLiteral("conectado");
     QString t = QStringLiteral("Banco: %1 | %2").arg(banco, estado);
+    t += QStringLiteral(" | aguardando: %1").arg(aguardando);
     t += QStringLiteral(" | último lançamento: %1")
              .arg(ultimoTempoMs < 0 ? QStringLiteral("-") : QStringLiteral("%1 ms").arg(ultimoTempoMs));
-    t += QStringLiteral(" | aguardando: %1").arg(aguardando);
     // The server's own words last: a narrow window cuts them first.
     if (!conectado && !erro.isEmpty())
         t += QStringLiteral(" | %1").arg(erro.simplified());

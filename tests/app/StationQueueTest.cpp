@@ -68,7 +68,7 @@ TEST(SaudeConexao, SaysWhereItPostsAndWhatTheLinkDoesWithoutThePassword)
     s.ultimoTempoMs = 12;
     s.aguardando = 2;
     EXPECT_EQ(s.texto(),
-              QStringLiteral("Banco: srv:/db.fdb | conectado | último lançamento: 12 ms | aguardando: 2"));
+              QStringLiteral("Banco: srv:/db.fdb | conectado | aguardando: 2 | último lançamento: 12 ms"));
     EXPECT_EQ(s.nivel(), SaudeConexao::Nivel::Verde);
     s.esperaAtualMs = 7400;
     EXPECT_TRUE(s.texto().contains(QStringLiteral("sem resposta há 7 s")));
@@ -77,7 +77,7 @@ TEST(SaudeConexao, SaysWhereItPostsAndWhatTheLinkDoesWithoutThePassword)
     s.tentativa = 3;
     s.erro = QStringLiteral("Unable to complete network request");
     EXPECT_TRUE(s.texto().contains(QStringLiteral("reconectando, tentativa 3 |")));
-    EXPECT_TRUE(s.texto().endsWith(QStringLiteral("aguardando: 2 | Unable to complete network request")));
+    EXPECT_TRUE(s.texto().endsWith(QStringLiteral("último lançamento: 12 ms | Unable to complete network request")));
     EXPECT_EQ(s.nivel(), SaudeConexao::Nivel::Vermelho);
     EXPECT_EQ(PostoLancamento::pausaReconexaoMs(1), 1000);
     EXPECT_EQ(PostoLancamento::pausaReconexaoMs(3), 4000);
