@@ -153,6 +153,9 @@ void ClientDataSet::open()
             f.displayLabel = before.displayLabel;
             f.displayWidth = before.displayWidth;
             f.visible = before.visible;
+            f.inKey = before.inKey;
+            f.inWhere = before.inWhere;
+            f.inUpdate = before.inUpdate;
         }
     }
     fieldsFetched(fields);
@@ -209,11 +212,24 @@ void ClientDataSet::close()
 void ClientDataSet::refresh()
 {
     requireActive();
+    // A pending edit or insert is posted, as navigation posts it, never dropped with the
+    // old rows; once posted it waits in the log, which must be applied first.
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
     if (changeCount() > 0)
         throw DatabaseError(QStringLiteral("%1: aplique as alterações antes de atualizar os dados").arg(objectName()));
     const int position = recNo();
+    const std::shared_ptr<Store> before = m_store;
     m_state = State::Inactive;
-    open();
+    try {
+        open();
+    } catch (...) {
+        // Rows never fetched: the dataset stays as it was. Otherwise open() has closed it
+        // and said so.
+        if (m_store == before)
+            m_state = State::Browse;
+        throw;
+    }
     setRecNo(position);
 }
 
@@ -357,7 +373,14 @@ void ClientDataSet::setFieldValue(int field, const Value& v)
     if (m_state != State::Edit && m_state != State::Insert)
         throw DatabaseError(
             QStringLiteral("%1: o conjunto de dados não está em modo de edição ou inserção").arg(objectName()));
-    m_buffer.at(static_cast<size_t>(field)) = coerce(m_store->fields[field], v);
+    Value converted;
+    try {
+        converted = coerce(m_store->fields[field], v);
+    } catch (const DatabaseError& e) {
+        // Which field refused it is what the user needs to know.
+        throw DatabaseError(QStringLiteral("Valor inválido para o campo %1: %2").arg(m_store->fields[field].label(), e.message()));
+    }
+    m_buffer.at(static_cast<size_t>(field)) = std::move(converted);
     if (static_cast<size_t>(field) < m_touched.size())
         m_touched[static_cast<size_t>(field)] = true;
 }
@@ -543,6 +566,9 @@ void ClientDataSet::deleteRecord()
     if (m_view.rows.empty())
         throw DatabaseError(QStringLiteral("%1: não há registro para excluir").arg(objectName()));
     postOtherUsers();
+    // The nested rows go with the row: what is being typed into them is dropped first,
+    // while the rows it points at still exist, instead of being posted under a deleted row.
+    cancelNestedEdits();
     m_editRecord = nullptr;
     setState(State::Browse);
     const int position = m_cursor;
@@ -628,6 +654,14 @@ QList<ClientDataSet*> ClientDataSet::nestedDataSets() const
     return out;
 }
 
+void ClientDataSet::cancelNestedEdits()
+{
+    for (auto& [field, child] : m_nested) {
+        child->cancelNestedEdits();
+        child->cancel();
+    }
+}
+
 void ClientDataSet::syncNested()
 {
     for (auto& [field, child] : m_nested) {
@@ -651,13 +685,14 @@ void ClientDataSet::syncNested()
         // The nested rows of the row being left keep what was typed into them.
         if (child->m_state != State::Browse && child->m_state != State::Inactive)
             child->post();
-        child->beginReset();
+        ResetScope reset(child);
         child->attachStore(store);
         child->m_state = State::Browse;
         child->m_buffer.clear();
+        child->m_view.rows.clear(); // rows of another store, never to be read again
+        child->m_cursor = -1;
         child->setIndexFieldNames(child->indexFieldNames(), child->descIndexFields());
         child->setCursor(0);
-        child->endReset();
     }
 }
 
@@ -679,14 +714,27 @@ void ClientDataSet::cloneCursor(ClientDataSet& source, bool keepSettings)
     } else {
         m_view.filtered = false;
     }
+    // The rows shown so far belong to the store left behind.
+    m_view.rows.clear();
+    m_cursor = -1;
     if (m_state != State::Inactive) {
-        if (m_view.filtered)
-            m_view.filter.bind(m_store->fields);
-        setIndexFieldNames(indexFieldNames(), descIndexFields());
+        try {
+            if (m_view.filtered)
+                m_view.filter.bind(m_store->fields);
+            setIndexFieldNames(indexFieldNames(), descIndexFields());
+        } catch (...) {
+            // An index or filter these rows cannot take goes; the rows are shown as they are.
+            m_view.indexNames.clear();
+            m_view.indexFields.clear();
+            m_view.indexDesc.clear();
+            m_view.filtered = false;
+            rebuildView(nullptr);
+            setCursor(0);
+            endReset();
+            emit stateChanged();
+            throw;
+        }
         setCursor(0);
-    } else {
-        m_view.rows.clear();
-        m_cursor = -1;
     }
     endReset();
     emit stateChanged();

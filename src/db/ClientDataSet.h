@@ -194,8 +194,19 @@ private:
     void detachStore();
     void storeChanged();
     void syncNested();
+    void cancelNestedEdits();
     void beginReset();
     void endReset();
+    // A reset told whole even when an error ends it early: views and the signals of the
+    // dataset keep working.
+    struct ResetScope
+    {
+        explicit ResetScope(ClientDataSet* ds) : dataSet(ds) { dataSet->beginReset(); }
+        ~ResetScope() { dataSet->endReset(); }
+        ResetScope(const ResetScope&) = delete;
+        ResetScope& operator=(const ResetScope&) = delete;
+        ClientDataSet* dataSet;
+    };
     void notifyCurrent();
     void setState(State s);
 

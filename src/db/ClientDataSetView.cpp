@@ -110,7 +110,7 @@ void ClientDataSet::rebuildView(const Record* keep)
     }
     if (position < 0)
         position = std::min(std::max(m_cursor, 0), std::max(0, static_cast<int>(next.size()) - 1));
-    beginReset();
+    ResetScope reset(this);
     m_view.rows = std::move(next);
     if (m_view.rows.empty()) {
         m_cursor = -1;
@@ -121,7 +121,6 @@ void ClientDataSet::rebuildView(const Record* keep)
         m_eof = false;
     }
     syncNested();
-    endReset();
 }
 
 void ClientDataSet::insertIntoView(Record* rec, const Record* before)
@@ -359,10 +358,9 @@ void ClientDataSet::followMaster()
     // What was typed into the detail stays, posted under the master row it belonged to.
     if (m_state != State::Browse)
         post();
-    beginReset();
+    ResetScope reset(this);
     rebuildView(nullptr);
     setCursor(0);
-    endReset();
 }
 
 } // namespace db

@@ -16,6 +16,26 @@ bool isNumeric(FieldType t)
     return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Decimal;
 }
 
+// A number typed the way the user's locale writes it ("1.250,50" in pt_BR), else the way
+// the C locale does ("12.50"); taken exactly, without passing through a double. Text that
+// neither reads is refused, never stripped of a point it was not meant to lose.
+bool parseTypedDecimal(const QString& s, Decimal& d)
+{
+    const QLocale locale;
+    bool ok = false;
+    locale.toDouble(s, &ok);
+    if (ok) {
+        QString t = s;
+        t.remove(locale.groupSeparator());
+        t.replace(locale.decimalPoint(), QStringLiteral("."));
+        if (locale.negativeSign() != QStringLiteral("-"))
+            t.replace(locale.negativeSign(), QStringLiteral("-"));
+        return Decimal::parse(t, d);
+    }
+    QLocale::c().toDouble(s, &ok);
+    return ok && !s.contains(QLatin1Char(',')) && Decimal::parse(s, d);
+}
+
 // What an editor hands back, as a value of the field's type; throws when it cannot be one.
 Value fromVariant(const FieldDef& def, const QVariant& v)
 {
@@ -58,10 +78,7 @@ Value fromVariant(const FieldDef& def, const QVariant& v)
     }
     case FieldType::Decimal: {
         Decimal d;
-        QString t = text ? s : QString::number(v.toDouble(), 'f', def.scale);
-        if (text)
-            t.remove(QLocale().groupSeparator());
-        if (!Decimal::parse(t, d))
+        if (!(text ? parseTypedDecimal(s, d) : Decimal::parse(QString::number(v.toDouble(), 'f', def.scale), d)))
             throw invalid();
         return Value(d);
     }
@@ -355,20 +372,37 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (f < 0)
         return false;
     ClientDataSet& ds = *m_dataSet;
+    const auto fail = [&](const std::exception& e) {
+        const auto* dbe = dynamic_cast<const DatabaseError*>(&e);
+        m_lastError = dbe ? dbe->message() : QString::fromLocal8Bit(e.what());
+        emit editFailed(m_lastError);
+        return false;
+    };
+    // The row clicked, by identity: posting the form's pending edit may move rows.
+    const void* clicked = ds.rowId(index.row());
+    Value v;
     try {
-        const Value v = fromVariant(ds.fieldDefs()[f], value);
-        ds.setRecNo(index.row() + 1);
+        v = fromVariant(ds.fieldDefs()[f], value);
+        // A pending edit of the form's that cannot be posted stays pending, as typed.
+        if (ds.state() != ClientDataSet::State::Browse)
+            ds.post();
+    } catch (const std::exception& e) {
+        return fail(e);
+    }
+    try {
+        const int row = ds.rowOf(clicked);
+        if (row < 0)
+            throw DatabaseError(QStringLiteral("O registro editado na grade não está mais visível"));
+        ds.setRecNo(row + 1);
         ds.edit();
         ds.field(f).setValue(v);
         ds.post();
         m_lastError.clear();
         return true;
     } catch (const std::exception& e) {
+        // Only this cell's own edit is undone.
         ds.cancel();
-        const auto* dbe = dynamic_cast<const DatabaseError*>(&e);
-        m_lastError = dbe ? dbe->message() : QString::fromLocal8Bit(e.what());
-        emit editFailed(m_lastError);
-        return false;
+        return fail(e);
     }
 }
 

@@ -2,47 +2,14 @@
 
 #include "Connection.h"
 #include "Query.h"
+#include "Savepoint.h"
 #include "Statement.h"
+#include "UpdateTarget.h"
+
+#include <optional>
 
 
 namespace db {
-
-namespace {
-
-const QString kSavepoint = QStringLiteral("GAVINET_APPLY");
-
-// The table the statement's columns really come from, as the server describes each column:
-// that of the key fields when there are any, else the one most columns are read from (a
-// subquery's column names its own table, an expression none), the first one on a tie.
-QString sourceTable(const QList<FieldDef>& fields)
-{
-    QStringList tables;
-    QList<int> votes;
-    QString keyTable;
-    for (const FieldDef& f : fields) {
-        const QString table = f.table.trimmed();
-        if (f.origin.isEmpty() || table.isEmpty())
-            continue;
-        if (f.inKey && keyTable.isEmpty())
-            keyTable = table;
-        const qsizetype i = tables.indexOf(table);
-        if (i < 0) {
-            tables.append(table);
-            votes.append(1);
-        } else {
-            ++votes[i];
-        }
-    }
-    if (!keyTable.isEmpty())
-        return keyTable;
-    qsizetype best = -1;
-    for (qsizetype i = 0; i < tables.size(); ++i)
-        if (best < 0 || votes[i] > votes[best])
-            best = i;
-    return best < 0 ? QString() : tables[best];
-}
-
-} // namespace
 
 DataSetProvider::DataSetProvider(QObject* parent) : QObject(parent) {}
 
@@ -52,6 +19,7 @@ void DataSetProvider::setDataSet(Query* query)
 {
     m_query = query;
     m_statements.clear();
+    m_primaryKeys.clear();
 }
 
 Connection* DataSetProvider::connection() const
@@ -63,9 +31,54 @@ Connection* DataSetProvider::connection() const
 
 QString DataSetProvider::tableName() const
 {
-    if (!m_tableName.isEmpty() || !m_query)
+    if (!m_query || m_query->fieldDefs().isEmpty())
         return m_tableName;
-    return sourceTable(m_query->fieldDefs());
+    return const_cast<DataSetProvider*>(this)->target(m_query->fieldDefs(), nullptr).table();
+}
+
+QStringList DataSetProvider::primaryKey(const QString& table, Firebird::ITransaction* tra)
+{
+    const auto known = m_primaryKeys.find(table);
+    if (known != m_primaryKeys.end())
+        return known->second;
+    Connection* conn = connection();
+    Statement& st = cached(QStringLiteral(
+        "select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c"
+        " join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME"
+        " where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
+    Firebird::ITransaction* own = nullptr;
+    QStringList key;
+    try {
+        if (!tra)
+            tra = conn->explicitTransaction();
+        if (!tra)
+            tra = own = conn->startAutoTransaction(true);
+        st.openCursor(tra, {Value(table)});
+        std::vector<Value> row;
+        while (st.fetch(tra, row))
+            key.append(row[0].asString());
+        st.closeCursor();
+        conn->commitAuto(own);
+    } catch (...) {
+        st.closeCursor();
+        conn->rollbackAuto(own);
+        throw;
+    }
+    m_primaryKeys[table] = key;
+    return key;
+}
+
+UpdateTarget DataSetProvider::target(const QList<FieldDef>& fields, Firebird::ITransaction* tra)
+{
+    try {
+        return UpdateTarget::decide(
+            fields, m_tableName, [&](const QString& table) { return primaryKey(table, tra); },
+            m_query && m_query->connection() ? m_query->connection()->dialect() : 3);
+    } catch (const DatabaseError& e) {
+        if (objectName().isEmpty())
+            throw;
+        throw DatabaseError(QStringLiteral("%1: %2").arg(objectName(), e.message()), e.errorCode(), e.sqlCode());
+    }
 }
 
 void DataSetProvider::fetch(const Params& params, QList<FieldDef>& fields, std::vector<std::vector<Value>>& rows)
@@ -89,6 +102,7 @@ void DataSetProvider::fetch(const Params& params, QList<FieldDef>& fields, std::
 void DataSetProvider::forgetStatements()
 {
     m_statements.clear();
+    m_primaryKeys.clear();
 }
 
 Statement& DataSetProvider::cached(const QString& sql)
@@ -108,31 +122,22 @@ Statement& DataSetProvider::cached(const QString& sql)
     return *it->second;
 }
 
-void DataSetProvider::run(const QString& sql, Firebird::ITransaction* tra)
-{
-    cached(sql).execute(tra, {});
-}
-
-void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord& change, const QString& table,
+void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord& change, const UpdateTarget& target,
                                Firebird::ITransaction* tra)
 {
-    // Only real columns of the table being written take part: the server names the table
-    // of each one; derived columns and those of joined tables have another or none.
-    const auto writable = [&](const FieldDef& f) {
-        return !f.origin.isEmpty() && f.table.trimmed().compare(table, Qt::CaseInsensitive) == 0;
-    };
     QString sql;
     std::vector<Value> values;
+    const QString table = target.quotedTable();
     const auto where = [&](bool onlyChanged) {
         QStringList terms;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const FieldDef& f = fields[i];
-            if (!writable(f) || f.isBlob())
+            if (!target.writes(i) || f.isBlob())
                 continue;
             bool use = false;
             switch (m_updateMode) {
             case UpdateMode::WhereAll:
-                use = f.inWhere;
+                use = f.inWhere || f.inKey;
                 break;
             case UpdateMode::WhereKeyOnly:
                 use = f.inKey;
@@ -145,14 +150,14 @@ void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord
                 continue;
             const Value& old = change.oldValues[static_cast<size_t>(i)];
             if (old.isNull()) {
-                terms.append(f.origin + QStringLiteral(" is null"));
+                terms.append(target.column(f) + QStringLiteral(" is null"));
             } else {
-                terms.append(f.origin + QStringLiteral(" = ?"));
+                terms.append(target.column(f) + QStringLiteral(" = ?"));
                 values.push_back(old);
             }
         }
         if (terms.isEmpty())
-            throw DatabaseError(QStringLiteral("Não há campos para localizar o registro na tabela %1").arg(table));
+            throw DatabaseError(QStringLiteral("Não há campos para localizar o registro na tabela %1").arg(target.table()));
         return terms.join(QStringLiteral(" and "));
     };
 
@@ -162,12 +167,16 @@ void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const Value& v = change.newValues[static_cast<size_t>(i)];
             // Unset columns are left out so the table's defaults apply.
-            if (!writable(fields[i]) || !fields[i].inUpdate || v.isNull())
+            if (!target.writes(i) || !fields[i].inUpdate || v.isNull())
                 continue;
-            cols.append(fields[i].origin);
+            cols.append(target.column(fields[i]));
             marks.append(QStringLiteral("?"));
             values.push_back(v);
         }
+        // A row with nothing set is a mistake, not a row of defaults.
+        if (cols.isEmpty())
+            throw DatabaseError(
+                QStringLiteral("O registro incluído na tabela %1 não tem nenhum campo preenchido").arg(target.table()));
         sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(QStringLiteral(", ")),
                                                                    marks.join(QStringLiteral(", ")));
         break;
@@ -178,9 +187,9 @@ void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord
             if (fields[i].type == FieldType::DataSet || !change.fieldChanged(static_cast<size_t>(i)))
                 continue;
             changed.append(fields[i].name);
-            if (!writable(fields[i]) || !fields[i].inUpdate)
+            if (!target.writes(i) || !fields[i].inUpdate)
                 continue;
-            sets.append(fields[i].origin + QStringLiteral(" = ?"));
+            sets.append(target.column(fields[i]) + QStringLiteral(" = ?"));
             values.push_back(change.newValues[static_cast<size_t>(i)]);
         }
         // A row edited back to what it was has nothing to write; an edit of columns that
@@ -189,7 +198,7 @@ void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord
             return;
         if (sets.isEmpty())
             throw DatabaseError(QStringLiteral("Os campos alterados (%1) não podem ser gravados na tabela %2")
-                                    .arg(changed.join(QStringLiteral(", ")), table));
+                                    .arg(changed.join(QStringLiteral(", ")), target.table()));
         sql = QStringLiteral("update %1 set %2 where ").arg(table, sets.join(QStringLiteral(", "))) + where(true);
         break;
     }
@@ -200,9 +209,17 @@ void DataSetProvider::applyOne(const QList<FieldDef>& fields, const ChangeRecord
 
     Statement& st = cached(sql);
     st.execute(tra, values);
-    if (change.kind != ChangeKind::Inserted && st.affectedRows() != 1)
+    if (change.kind == ChangeKind::Inserted)
+        return;
+    const qint64 rows = st.affectedRows();
+    if (rows == 0)
         throw DatabaseError(
-            QStringLiteral("Registro não localizado ou alterado por outro usuário (tabela %1)").arg(table));
+            QStringLiteral("Registro não localizado ou alterado por outro usuário (tabela %1)").arg(target.table()));
+    if (rows > 1)
+        throw DatabaseError(QStringLiteral("A alteração atingiria %1 registros da tabela %2 em vez de um; nada dela "
+                                           "foi gravado")
+                                .arg(rows)
+                                .arg(target.table()));
 }
 
 int DataSetProvider::applyUpdates(const QList<FieldDef>& fields, const std::vector<ChangeRecord>& changes,
@@ -212,26 +229,35 @@ int DataSetProvider::applyUpdates(const QList<FieldDef>& fields, const std::vect
     if (changes.empty())
         return 0;
     Connection* conn = connection();
-    const QString table = m_tableName.isEmpty() ? sourceTable(fields) : m_tableName;
-    if (table.isEmpty())
-        throw DatabaseError(QStringLiteral("%1: não foi possível determinar a tabela de atualização").arg(objectName()));
-
     Firebird::ITransaction* tra = conn->explicitTransaction();
     Firebird::ITransaction* own = nullptr;
-    // Inside the caller's transaction a savepoint makes a batch all or nothing; a single
-    // statement is atomic by itself, so it needs none.
-    const bool savepoint = tra && changes.size() > 1;
     try {
         if (!tra)
             tra = own = conn->startAutoTransaction(false);
-        if (savepoint)
-            run(QStringLiteral("savepoint ") + kSavepoint, tra);
+        const UpdateTarget table = target(fields, tra);
+        // Inside the caller's transaction a savepoint of our own makes the batch all or
+        // nothing (a lone insert is atomic by itself and needs none). A row that may fail
+        // while the rest is kept gets one of its own, so that an update found to reach
+        // several rows is undone alone.
+        std::optional<Savepoint> batch;
+        if (!own && !(changes.size() == 1 && changes.front().kind == ChangeKind::Inserted))
+            batch.emplace(*conn, tra);
+        std::optional<Savepoint> row;
         QStringList messages;
         for (size_t i = 0; i < changes.size(); ++i) {
+            const bool guarded = maxErrors != 0 && changes[i].kind != ChangeKind::Inserted;
             try {
+                if (guarded) {
+                    if (row)
+                        row->mark();
+                    else
+                        row.emplace(*conn, tra);
+                }
                 applyOne(fields, changes[i], table, tra);
                 applied[i] = true;
             } catch (const DatabaseError& e) {
+                if (guarded && row)
+                    row->rollback();
                 messages.append(e.message());
                 if (errors)
                     errors->append(e.message());
@@ -243,20 +269,19 @@ int DataSetProvider::applyUpdates(const QList<FieldDef>& fields, const std::vect
                 }
             }
         }
+        if (row)
+            row->release();
+        if (batch)
+            batch->release();
         const int errorCount = static_cast<int>(messages.size());
         conn->commitAuto(own);
         return errorCount;
     } catch (...) {
+        // The savepoints have undone the batch by now (their destructors); our own
+        // transaction goes as a whole.
         applied.assign(changes.size(), false);
-        if (own) {
+        if (own)
             conn->rollbackAuto(own);
-        } else if (savepoint && conn->explicitTransaction() == tra) {
-            try {
-                run(QStringLiteral("rollback to savepoint ") + kSavepoint, tra);
-            } catch (const DatabaseError&) {
-                // The caller rolls the whole transaction back anyway.
-            }
-        }
         throw;
     }
 }

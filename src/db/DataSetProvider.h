@@ -5,6 +5,7 @@
 #include "Param.h"
 #include "Connection.h"
 #include "Query.h"
+#include "UpdateTarget.h"
 
 #include <QList>
 #include <QObject>
@@ -36,9 +37,10 @@ public:
     void setDataSet(Query* query);
     UpdateMode updateMode() const { return m_updateMode; }
     void setUpdateMode(UpdateMode mode) { m_updateMode = mode; }
-    // The table written to; by default the one the statement's columns come from, as the
-    // server describes them (known once the query is prepared): the key fields' table, else
-    // the one most columns are read from.
+    // The table written to; by default decided from what the server says of each column
+    // (known once the query is prepared): the key fields' table and alias, else the only
+    // table read, else the one whose whole primary key the statement reads (UpdateTarget).
+    // An undecidable statement is an error naming its fields.
     QString tableName() const;
     void setTableName(const QString& name) { m_tableName = name; }
 
@@ -46,6 +48,8 @@ public:
     void fetch(const Params& params, QList<FieldDef>& fields, std::vector<std::vector<Value>>& rows);
 
     // Writes the changes in one go, inside the connection's transaction when one is active.
+    // A change is stored only when it reaches exactly one row (an update or deletion whose
+    // where clause matches several is undone and fails).
     // With maxErrors 0 the first failing row aborts all of them and its error is thrown; with
     // a negative maxErrors every row is tried. applied[i] tells which changes were stored;
     // errors gets the message of every failed row, also when the batch is stopped.
@@ -57,15 +61,17 @@ private slots:
 
 private:
     Statement& cached(const QString& sql);
-    void applyOne(const QList<FieldDef>& fields, const ChangeRecord& change, const QString& table,
+    UpdateTarget target(const QList<FieldDef>& fields, Firebird::ITransaction* tra);
+    QStringList primaryKey(const QString& table, Firebird::ITransaction* tra);
+    void applyOne(const QList<FieldDef>& fields, const ChangeRecord& change, const UpdateTarget& target,
                   Firebird::ITransaction* tra);
-    void run(const QString& sql, Firebird::ITransaction* tra);
     Connection* connection() const;
 
     QPointer<Query> m_query;
     QString m_tableName;
     UpdateMode m_updateMode = UpdateMode::WhereAll;
     std::map<QString, std::unique_ptr<Statement>> m_statements;
+    std::map<QString, QStringList> m_primaryKeys;
     QPointer<Connection> m_statementsConnection;
 };
 

@@ -1,5 +1,7 @@
 #include "Decimal.h"
 
+#include "DatabaseError.h"
+
 #include <cmath>
 
 namespace db {
@@ -78,7 +80,10 @@ Decimal Decimal::rescaled(int newScale) const
 {
     Decimal r{units, newScale};
     if (newScale > scale) {
-        r.units = units * pow10(newScale - scale);
+        if (newScale - scale > 18 || __builtin_mul_overflow(units, pow10(newScale - scale), &r.units))
+            throw DatabaseError(QStringLiteral("O valor %1 está fora da faixa de um número com %2 casas decimais")
+                                    .arg(toString())
+                                    .arg(newScale));
     } else if (newScale < scale) {
         const qint64 p = pow10(scale - newScale);
         qint64 q = units / p;
@@ -94,7 +99,13 @@ Decimal Decimal::rescaled(int newScale) const
 
 Decimal Decimal::fromDouble(double value, int scale)
 {
-    return Decimal{static_cast<qint64>(std::llround(value * static_cast<double>(pow10(scale)))), scale};
+    // 2^63 is the first double past the 64-bit range; converting it or beyond is undefined.
+    const double scaled = value * static_cast<double>(pow10(scale));
+    if (!std::isfinite(scaled) || scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0)
+        throw DatabaseError(QStringLiteral("O valor %1 está fora da faixa de um número com %2 casas decimais")
+                                .arg(QString::number(value, 'g', 17))
+                                .arg(scale));
+    return Decimal{static_cast<qint64>(std::llround(scaled)), scale};
 }
 
 int Decimal::compare(const Decimal& other) const

@@ -15,7 +15,8 @@ struct Decimal
     QString toString() const; // "-12.50": always `scale` digits after the point
     // Parses "12", "-0,5", "12.345" exactly; false when the text is not a plain decimal.
     static bool parse(const QString& text, Decimal& out);
-    // The same value expressed with another scale (rounded half away from zero when shortened).
+    // The same value expressed with another scale (rounded half away from zero when
+    // shortened). A value that does not fit 64 bits at that scale is an error, never wrapped.
     Decimal rescaled(int newScale) const;
     static Decimal fromDouble(double value, int scale);
 

@@ -19,6 +19,7 @@ struct FieldDef
     bool required = false;
     QString origin;    // table column behind it, when the server knows one
     QString table;
+    QString tableAlias; // the alias of that table in the statement (its name when it has none)
 
     // How a provider uses the field when it writes changes back.
     bool inUpdate = true;

@@ -4,6 +4,9 @@
 #include "DataSetProvider.h"
 #include "DatabaseError.h"
 #include "Query.h"
+#include "Savepoint.h"
+
+#include <optional>
 
 #include <algorithm>
 
@@ -27,6 +30,8 @@ RowStore::Row* RowStore::add(std::vector<Value> values, std::vector<std::shared_
     row->values = std::move(values);
     row->status = logChanges ? Status::Inserted : Status::Unchanged;
     row->sequence = ++sequence;
+    if (logChanges)
+        row->steps.push_back({row->sequence, row->values});
     row->nested = std::move(nested);
     Row* raw = row.get();
     const auto at = before ? std::find_if(records.begin(), records.end(), [before](const auto& r) { return r.get() == before; })
@@ -40,9 +45,25 @@ void RowStore::modify(Row& row, std::vector<Value> values)
     if (row.status == Status::Unchanged && logChanges) {
         row.original = row.values;
         row.status = Status::Modified;
-        row.sequence = ++sequence;
+    }
+    if (row.status != Status::Unchanged) {
+        if (logChanges && (row.steps.empty() || row.steps.back().sequence != sequence))
+            row.steps.push_back({++sequence, values});
+        else if (!row.steps.empty())
+            row.steps.back().values = values;
+        if (!row.steps.empty())
+            row.sequence = row.steps.back().sequence;
     }
     row.values = std::move(values);
+}
+
+void RowStore::logRemoval(std::unique_ptr<Row> row)
+{
+    if (!logChanges || row->status == Status::Inserted)
+        return;
+    // Its edits are applied first, in their place; then the row as they left it goes.
+    row->sequence = ++sequence;
+    deleted.push_back(std::move(row));
 }
 
 void RowStore::remove(Row* row)
@@ -56,13 +77,7 @@ void RowStore::remove(Row* row)
             for (auto& grand : child->nested)
                 if (grand)
                     grand->records.clear();
-            if (logChanges && child->status != Status::Inserted) {
-                if (child->status == Status::Modified)
-                    child->values = child->original;
-                child->original = child->values;
-                child->sequence = ++s->sequence;
-                s->deleted.push_back(std::move(child));
-            }
+            s->logRemoval(std::move(child));
         }
     }
     const auto it = std::find_if(records.begin(), records.end(), [row](const auto& r) { return r.get() == row; });
@@ -70,14 +85,7 @@ void RowStore::remove(Row* row)
         return;
     std::unique_ptr<Row> owned = std::move(*it);
     records.erase(it);
-    if (logChanges && owned->status != Status::Inserted) {
-        // What gets deleted on the server is the row as it was read.
-        if (owned->status == Status::Modified)
-            owned->values = owned->original;
-        owned->original = owned->values;
-        owned->sequence = ++sequence;
-        deleted.push_back(std::move(owned));
-    }
+    logRemoval(std::move(owned));
 }
 
 bool RowStore::contains(const Row* row) const
@@ -179,6 +187,7 @@ void RowStore::merge()
     for (auto& r : records) {
         r->status = Status::Unchanged;
         r->original.clear();
+        r->steps.clear();
         for (auto& s : r->nested)
             if (s)
                 s->merge();
@@ -197,25 +206,56 @@ void RowStore::cancelAll()
             r->values = r->original;
         r->status = Status::Unchanged;
         r->original.clear();
+        r->steps.clear();
         for (auto& s : r->nested)
             if (s)
                 s->cancelAll();
     }
 }
 
+void RowStore::appendSteps(const Row& row, std::vector<ChangeRecord>& out)
+{
+    const std::vector<Value>* before = &row.original;
+    for (size_t k = 0; k < row.steps.size(); ++k) {
+        const Step& step = row.steps[k];
+        if (k == 0 && row.status == Status::Inserted)
+            out.push_back({ChangeKind::Inserted, {}, step.values, step.sequence});
+        else
+            out.push_back({ChangeKind::Modified, *before, step.values, step.sequence});
+        before = &step.values;
+    }
+}
+
 std::vector<ChangeRecord> RowStore::changes() const
 {
     std::vector<ChangeRecord> out;
-    for (const auto& r : records) {
-        if (r->status == Status::Inserted)
-            out.push_back({ChangeKind::Inserted, {}, r->values, r->sequence});
-        else if (r->status == Status::Modified)
-            out.push_back({ChangeKind::Modified, r->original, r->values, r->sequence});
+    for (const auto& r : records)
+        if (r->status != Status::Unchanged)
+            appendSteps(*r, out);
+    for (const auto& r : deleted) {
+        appendSteps(*r, out);
+        out.push_back({ChangeKind::Deleted, r->values, {}, r->sequence});
     }
-    for (const auto& r : deleted)
-        out.push_back({ChangeKind::Deleted, r->original, {}, r->sequence});
     std::sort(out.begin(), out.end(), [](const ChangeRecord& a, const ChangeRecord& b) { return a.sequence < b.sequence; });
     return out;
+}
+
+void RowStore::settleStep(Row& row, quint64 seq)
+{
+    const auto it = std::find_if(row.steps.begin(), row.steps.end(), [seq](const Step& s) { return s.sequence == seq; });
+    if (it == row.steps.end())
+        return;
+    // What the server now holds is what the next step's where clause looks for.
+    if (it == row.steps.begin()) {
+        row.original = it->values;
+        if (row.status == Status::Inserted)
+            row.status = Status::Modified;
+    }
+    row.steps.erase(it);
+    if (row.steps.empty() && row.status != Status::Unchanged) {
+        row.status = Status::Unchanged;
+        row.original.clear();
+    }
 }
 
 void RowStore::settle(const std::vector<ChangeRecord>& log, const std::vector<bool>& applied)
@@ -226,13 +266,11 @@ void RowStore::settle(const std::vector<ChangeRecord>& log, const std::vector<bo
         const quint64 seq = log[i].sequence;
         if (log[i].kind == ChangeKind::Deleted) {
             std::erase_if(deleted, [seq](const auto& r) { return r->sequence == seq; });
-        } else {
-            for (auto& r : records)
-                if (r->status != Status::Unchanged && r->sequence == seq) {
-                    r->status = Status::Unchanged;
-                    r->original.clear();
-                }
+            continue;
         }
+        for (const auto* list : {&records, &deleted})
+            for (const auto& r : *list)
+                settleStep(*r, seq);
     }
 }
 
@@ -282,42 +320,41 @@ int RowStore::apply(DataSetProvider& provider, const NestedProviders& nestedProv
                     QStringList* errors, const QString& owner)
 {
     // Rows and their nested rows are stored together or not at all: without a transaction
-    // of the caller's, one of our own holds every provider's statements.
+    // of the caller's, one of our own holds every provider's statements; inside the
+    // caller's, a savepoint of ours does.
     Connection* conn = provider.dataSet() ? provider.dataSet()->connection() : nullptr;
-    const bool ownTransaction = nestedChangeCount() > 0 && conn && !conn->inTransaction();
+    const bool nested = nestedChangeCount() > 0 && conn;
+    const bool ownTransaction = nested && !conn->inTransaction();
     QStringList messages;
     std::vector<Settlement> done;
     int count = 0;
     if (ownTransaction)
         conn->startTransaction();
     try {
+        std::optional<Savepoint> savepoint;
+        if (nested && !ownTransaction)
+            savepoint.emplace(*conn, conn->explicitTransaction());
         count += applyNested(nestedProviders, maxErrors, true, messages, done, owner);
         Settlement own{this, changes(), {}};
-        try {
-            count += provider.applyUpdates(fields, own.log, maxErrors, own.applied, &messages);
-        } catch (...) {
-            done.push_back(std::move(own));
-            throw;
-        }
+        count += provider.applyUpdates(fields, own.log, maxErrors, own.applied, &messages);
         done.push_back(std::move(own));
         count += applyNested(nestedProviders, maxErrors, false, messages, done, owner);
+        if (savepoint)
+            savepoint->release();
         if (ownTransaction)
             conn->commit();
     } catch (...) {
         if (errors)
             *errors = messages;
+        // Nothing of it was stored (the savepoint went back, or our transaction goes now):
+        // the whole log stays.
         if (ownTransaction) {
-            // Nothing of it was stored: the whole log stays.
             try {
                 if (conn->inTransaction())
                     conn->rollback();
             } catch (const DatabaseError&) {
                 // The apply's own error is the one to report; the server drops the rest.
             }
-        } else {
-            // In the caller's transaction what was stored stays stored.
-            for (const Settlement& st : done)
-                st.store->settle(st.log, st.applied);
         }
         throw;
     }

@@ -23,12 +23,22 @@ class RowStore
 public:
     enum class Status { Unchanged, Inserted, Modified };
 
+    // One post of a row into the log: its values after it, and where it stands among the
+    // store's changes. Posts with nothing logged between them are one step.
+    struct Step
+    {
+        quint64 sequence = 0;
+        std::vector<Value> values;
+    };
+
     struct Row
     {
         std::vector<Value> values;
-        std::vector<Value> original; // as read, while modified
+        std::vector<Value> original; // as the server holds it, while modified
         Status status = Status::Unchanged;
-        quint64 sequence = 0;        // the order of the changes
+        quint64 sequence = 0;        // the row's last logged change (its deletion, once deleted)
+        // Logged posts in the user's order: for an inserted row the first is the insertion.
+        std::vector<Step> steps;
         std::vector<std::shared_ptr<RowStore>> nested; // by field position, for nested dataset fields
     };
 
@@ -47,7 +57,8 @@ public:
     void load(std::vector<std::vector<Value>> rows);
     // Stores a new row before `before` (at the end when null or gone); logged when logging.
     Row* add(std::vector<Value> values, std::vector<std::shared_ptr<RowStore>> nested, const Row* before);
-    // The row's new values; the values as read are kept for the log.
+    // The row's new values; the values as read are kept for the log, and each post since is
+    // a step of its own, so that the log is applied in the order the user made the changes.
     void modify(Row& row, std::vector<Value> values);
     // Takes the row out, its nested rows first (each a deletion of its own, so that applying
     // removes them before the row they belong to).
@@ -82,6 +93,10 @@ private:
                     std::vector<Settlement>& done, const QString& owner);
     // Takes the applied changes out of the log; failed ones stay.
     void settle(const std::vector<ChangeRecord>& log, const std::vector<bool>& applied);
+    void settleStep(Row& row, quint64 sequence);
+    // A row taken out: logged as a deletion unless it was never stored.
+    void logRemoval(std::unique_ptr<Row> row);
+    static void appendSteps(const Row& row, std::vector<ChangeRecord>& out);
 };
 
 } // namespace db

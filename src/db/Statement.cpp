@@ -14,6 +14,25 @@ namespace {
 
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetWin1252 = 53;
+constexpr unsigned kCharsetUnicodeFss = 3;
+constexpr unsigned kCharsetUtf8 = 4;
+
+// Text as the server sends it in the character set it names: UTF-8 on a connection that
+// asked for it, Windows-1252 (the suite's databases) otherwise.
+bool isUtf8(unsigned charSet)
+{
+    return charSet == kCharsetUtf8 || charSet == kCharsetUnicodeFss;
+}
+
+QString decodeText(const char* data, qsizetype len, unsigned charSet)
+{
+    return isUtf8(charSet) ? QString::fromUtf8(data, len) : Win1252::decode(data, len);
+}
+
+QByteArray encodeText(const QString& text, unsigned charSet)
+{
+    return isUtf8(charSet) ? text.toUtf8() : Win1252::encode(text);
+}
 constexpr qint64 kDateOffset = 2400001; // Julian day of 1858-11-17, day 0 of the server's dates
 
 ISC_DATE encodeDate(const QDate& d)
@@ -36,9 +55,11 @@ QTime decodeTime(ISC_TIME t)
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / 10));
 }
 
-FieldType fieldTypeOf(unsigned type, int subType, int scale)
+} // namespace
+
+FieldType Statement::fieldType(unsigned type, int subType, int scale, const QString& column)
 {
-    switch (type) {
+    switch (type & ~1u) {
     case SQL_TEXT:
     case SQL_VARYING:
         return FieldType::String;
@@ -61,10 +82,43 @@ FieldType fieldTypeOf(unsigned type, int subType, int scale)
         return subType == 1 ? FieldType::Memo : FieldType::Blob;
     case SQL_BOOLEAN:
         return FieldType::Boolean;
-    default:
+    case SQL_NULL: // a bare NULL: nothing to read
         return FieldType::Unknown;
+    default:
+        break;
     }
+    // Types of newer servers this layer does not convert: refused by name, never read as
+    // empty values. The codes are the client library's.
+    QString name;
+    switch (type & ~1u) {
+    case 32748:
+    case 32754:
+        name = QStringLiteral("TIMESTAMP WITH TIME ZONE");
+        break;
+    case 32750:
+    case 32756:
+        name = QStringLiteral("TIME WITH TIME ZONE");
+        break;
+    case 32752:
+        name = QStringLiteral("INT128");
+        break;
+    case 32760:
+    case 32762:
+        name = QStringLiteral("DECFLOAT");
+        break;
+    case SQL_ARRAY:
+        name = QStringLiteral("ARRAY");
+        break;
+    default:
+        name = QStringLiteral("de código %1").arg(type & ~1u);
+        break;
+    }
+    throw DatabaseError(
+        QStringLiteral("O campo %1 é do tipo %2, que este programa não lê; converta-o na consulta (cast)")
+            .arg(column, name));
 }
+
+namespace {
 
 template <typename T> void put(std::vector<unsigned char>& buf, unsigned offset, T value)
 {
@@ -134,7 +188,12 @@ void Statement::prepare(ITransaction* tra)
         m_out = m_statement->getOutputMetadata(st);
         m_inCount = m_serverIn->getCount(st);
     });
-    describe();
+    try {
+        describe();
+    } catch (...) {
+        release();
+        throw;
+    }
 }
 
 void Statement::describe()
@@ -151,16 +210,78 @@ void Statement::describe()
             f.table = QString::fromUtf8(m_out->getRelation(st, i));
             const unsigned type = m_out->getType(st, i);
             const int scale = m_out->getScale(st, i);
-            f.type = fieldTypeOf(type, m_out->getSubType(st, i), scale);
+            f.type = fieldType(type, m_out->getSubType(st, i), scale, f.name);
             f.scale = scale < 0 ? -scale : 0;
-            if (f.type == FieldType::String)
-                f.size = static_cast<int>(m_out->getLength(st, i)); // one byte per character in Windows-1252
+            if (f.type == FieldType::String) {
+                // Bytes: one per character in Windows-1252, up to four (three) in UTF-8.
+                const unsigned charSet = m_out->getCharSet(st, i);
+                const unsigned perChar = charSet == kCharsetUtf8 ? 4 : charSet == kCharsetUnicodeFss ? 3 : 1;
+                f.size = static_cast<int>(m_out->getLength(st, i) / perChar);
+            }
             f.required = !m_out->isNullable(st, i);
             f.inWhere = !f.isBlob();
             m_columns.append(f);
         }
         m_outBuffer.assign(m_out->getMessageLength(st), 0);
     });
+    const std::vector<QString> aliases = relationAliases();
+    for (qsizetype i = 0; i < m_columns.size() && static_cast<size_t>(i) < aliases.size(); ++i)
+        m_columns[i].tableAlias = aliases[static_cast<size_t>(i)];
+}
+
+std::vector<QString> Statement::relationAliases()
+{
+    // The message metadata names each column's table but not the alias it has in the
+    // statement, which is what tells the two sides of a self-join apart; the statement's
+    // description has it.
+    const auto count = static_cast<size_t>(m_columns.size());
+    std::vector<QString> aliases(count);
+    if (count == 0)
+        return aliases;
+    const unsigned char items[] = {isc_info_sql_select, isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
+                                   isc_info_sql_relation_alias, isc_info_sql_describe_end};
+    const auto word = [](const unsigned char* p, int n) {
+        qint64 v = 0;
+        for (int k = n - 1; k >= 0; --k)
+            v = (v << 8) | p[k];
+        return v;
+    };
+    std::vector<unsigned char> buf(8192 + 300 * count);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_connection.request([&](ThrowStatusWrapper* st) {
+            m_statement->getInfo(st, sizeof items, items, static_cast<unsigned>(buf.size()), buf.data());
+        });
+        bool truncated = false;
+        size_t seq = 0;
+        for (size_t p = 0; p < buf.size();) {
+            const unsigned char item = buf[p++];
+            if (item == isc_info_end)
+                break;
+            if (item == isc_info_truncated) {
+                truncated = true;
+                break;
+            }
+            if (item == isc_info_sql_select || item == isc_info_sql_describe_end)
+                continue;
+            if (p + 2 > buf.size())
+                break;
+            const auto len = static_cast<size_t>(word(&buf[p], 2));
+            p += 2;
+            if (p + len > buf.size())
+                break;
+            if (item == isc_info_sql_sqlda_seq || item == isc_info_sql_describe_vars) {
+                if (item == isc_info_sql_sqlda_seq)
+                    seq = static_cast<size_t>(word(&buf[p], static_cast<int>(len)));
+            } else if (item == isc_info_sql_relation_alias && seq >= 1 && seq <= count) {
+                aliases[seq - 1] = QString::fromUtf8(reinterpret_cast<const char*>(&buf[p]), static_cast<qsizetype>(len));
+            }
+            p += len;
+        }
+        if (!truncated)
+            break;
+        buf.resize(buf.size() * 4);
+    }
+    return aliases;
 }
 
 IMessageMetadata* Statement::inputMetadata(const std::vector<Value>& inputs)
@@ -285,7 +406,9 @@ void Statement::encodeInputs(ITransaction* tra, const std::vector<Value>& inputs
                 break;
             }
             case SQL_BLOB: {
-                const QByteArray bytes = v.holds<QByteArray>() ? v.get<QByteArray>() : Win1252::encode(v.asString());
+                // A text blob is written in the character set the server expects of this
+                // connection; it converts it to the column's.
+                const QByteArray bytes = v.holds<QByteArray>() ? v.get<QByteArray>() : encodeText(v.asString(), t.charSet);
                 ISC_QUAD id{};
                 IBlob* blob = attachment()->createBlob(st, tra, &id, 0, nullptr);
                 for (qsizetype pos = 0; pos < bytes.size(); pos += 32768) {
@@ -316,7 +439,8 @@ void Statement::decodeRow(ITransaction* tra, std::vector<Value>& row)
             const unsigned off = m_out->getOffset(st, i);
             const unsigned type = m_out->getType(st, i);
             const int scale = m_out->getScale(st, i);
-            const bool octets = m_out->getCharSet(st, i) == kCharsetOctets;
+            const unsigned charSet = m_out->getCharSet(st, i);
+            const bool octets = charSet == kCharsetOctets;
             const auto* data = reinterpret_cast<const char*>(m_outBuffer.data() + off);
             switch (type) {
             case SQL_TEXT: {
@@ -326,12 +450,12 @@ void Statement::decodeRow(ITransaction* tra, std::vector<Value>& row)
                     while (len > 0 && data[len - 1] == ' ')
                         --len;
                 }
-                row[i] = octets ? Value(QByteArray(data, len)) : Value(Win1252::decode(data, len));
+                row[i] = octets ? Value(QByteArray(data, len)) : Value(decodeText(data, len, charSet));
                 break;
             }
             case SQL_VARYING: {
                 const auto len = take<unsigned short>(m_outBuffer, off);
-                row[i] = octets ? Value(QByteArray(data + 2, len)) : Value(Win1252::decode(data + 2, len));
+                row[i] = octets ? Value(QByteArray(data + 2, len)) : Value(decodeText(data + 2, len, charSet));
                 break;
             }
             case SQL_SHORT:
@@ -378,10 +502,12 @@ void Statement::decodeRow(ITransaction* tra, std::vector<Value>& row)
                 }
                 blob->close(st);
                 const bool text = m_out->getSubType(st, i) == 1 && !octets;
-                row[i] = text ? Value(Win1252::decode(bytes)) : Value(bytes);
+                row[i] = text ? Value(decodeText(bytes.constData(), bytes.size(), charSet)) : Value(bytes);
                 break;
             }
             default:
+                if ((type & ~1u) != SQL_NULL)
+                    fieldType(type, 0, scale, m_columns[static_cast<int>(i)].name); // throws, naming the type
                 row[i] = Value();
             }
         }

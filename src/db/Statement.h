@@ -25,6 +25,10 @@ public:
     void prepare(Firebird::ITransaction* tra);
     bool isPrepared() const;
 
+    // The field type of a server type code; a code this layer cannot read is an error
+    // naming the column and the type.
+    static FieldType fieldType(unsigned sqlType, int subType, int scale, const QString& column);
+
     bool isSelect() const { return m_type == kStmtSelect || m_type == kStmtSelectForUpdate; }
     const QList<FieldDef>& columns() const { return m_columns; }
     unsigned inputCount() const { return m_inCount; }
@@ -42,6 +46,7 @@ public:
 private:
     void release() noexcept;
     void describe();
+    std::vector<QString> relationAliases();
     Firebird::IMessageMetadata* inputMetadata(const std::vector<Value>& inputs);
     void encodeInputs(Firebird::ITransaction* tra, const std::vector<Value>& inputs);
     void decodeRow(Firebird::ITransaction* tra, std::vector<Value>& row);

@@ -62,11 +62,11 @@ void TWQClientDataSet::aplicarKeyFields(QList<FieldDef>& fields) const
         bool chave = false;
         for (const QString& k : m_keyFields)
             chave = chave || k.trimmed().compare(f.name, Qt::CaseInsensitive) == 0;
-        // Keys find the row; they still go into inserts (the new row needs them) and into
-        // updates only when changed. The other fields never narrow the search.
+        // A key field only finds the row (in the key, never written: the table's trigger or
+        // generator gives it); every other field is only written, never searched by.
         f.inKey = chave;
         f.inWhere = chave;
-        f.inUpdate = true;
+        f.inUpdate = !chave;
     }
 }
 

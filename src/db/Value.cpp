@@ -82,7 +82,13 @@ qint64 Value::asLargeInt() const
                           [](std::monostate) -> qint64 { return 0; },
                           [](bool b) -> qint64 { return b ? 1 : 0; },
                           [](qint64 i) { return i; },
-                          [](double d) -> qint64 { return static_cast<qint64>(std::trunc(d)); },
+                          // Rounded to the nearest whole number, as the suite's integer
+                          // fields take a float; one outside 64 bits is an error.
+                          [](double d) -> qint64 {
+                              if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+                                  conversionError(QString::number(d, 'g', 17), "inteiro");
+                              return static_cast<qint64>(std::llround(d));
+                          },
                           [](const Decimal& d) { return d.rescaled(0).units; },
                           [](const QString& s) -> qint64 {
                               bool ok = false;

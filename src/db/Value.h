@@ -38,6 +38,8 @@ public:
     template <typename T> const T& get() const { return std::get<T>(m_data); }
 
     QString asString() const;
+    // A float is rounded to the nearest whole number (halves away from zero); one outside
+    // the range is an error, as is a number past 32 bits read as an integer.
     int asInteger() const;
     qint64 asLargeInt() const;
     double asFloat() const;
