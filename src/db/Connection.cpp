@@ -123,6 +123,9 @@ void Connection::open()
             dpb->insertString(st, isc_dpb_sql_role_name, role.toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, charset.constData());
         dpb->insertInt(st, isc_dpb_sql_dialect, static_cast<int>(m_dialect));
+        // Seconds to wait for a server that does not answer; the client's own default is minutes.
+        if (const int espera = param(QStringLiteral("ConnectTimeout")).toInt(); espera > 0)
+            dpb->insertInt(st, isc_dpb_connect_timeout, espera);
         // Without this a plain path would silently go through a running server. The
         // embedded engine's page cache lives in this program: its default (2,048 pages,
         // 16 MB at our page size) would make a station grow all day as the cache fills,
