@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those missing.
-#   scripts/deps.sh [--server] [--bench] [--test] [--redmine]
+#   scripts/deps.sh [--server] [--bench] [--test] [--redmine] [--package]
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config g++ qt6-base-dev firebird-dev libfbclient2
@@ -13,6 +13,8 @@ for arg in "$@"; do
     --bench) packages+=(libbenchmark-dev) ;;
     # The stop-by-signal test drives the real program on a virtual X display.
     --test) packages+=(xvfb xdotool) ;;
+    # The Debian package's build, its check and the installed program's screenshot (scripts/pacote.sh).
+    --package) packages+=(dpkg-dev lintian imagemagick) ;;
     # The ticket tests' tracker (scripts/test-redmine.sh).
     --redmine) packages+=(redmine redmine-sqlite ruby-webrick curl) ;;
   esac

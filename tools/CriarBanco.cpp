@@ -2,13 +2,15 @@
 //
 //   gavinet-criar-banco [--user U] [--password P] [--sql-dir DIR] principal|principal-vazio|acesso DATABASE
 //
-// DATABASE is a file path (embedded engine) or host:path (server).
+// DATABASE is a file path (embedded engine) or host:path (server). Without --sql-dir the
+// scripts come from share/gavinet/sql beside an installed program, else from the sources.
 
 #include "db/DatabaseCreator.h"
 #include "db/DatabaseError.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -18,7 +20,10 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     QString user = QStringLiteral("SYSDBA");
     QString password = qEnvironmentVariable("ISC_PASSWORD");
-    QString sqlDir = QStringLiteral(GAVINET_SQL_DIR);
+    // Installed, the scripts lie in the package's data folder; in the build tree, in the sources.
+    QString sqlDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/gavinet/sql"));
+    if (!QFileInfo::exists(sqlDir + QStringLiteral("/principal.sql")))
+        sqlDir = QStringLiteral(GAVINET_SQL_DIR);
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--user") && i + 1 < args.size())

@@ -1,6 +1,9 @@
 #include "GavinetApplication.h"
 #include "GerenciadorRelatorios.h"
+#include "OpcoesPrograma.h"
+#include "PreparacaoEstacao.h"
 #include "TfrmPrinc.h"
+#include "VerificacaoEstacao.h"
 #include "WidgetMessageBoxes.h"
 #include "business/TfrmCadTabelaTIPI.h"
 #include "core/MessageBoxes.h"
@@ -10,6 +13,7 @@
 #include "framework/TfrmParametrosFormulario.h"
 #include "mail/TfrmEnviarEmailPadrao.h"
 #include "platform/DesktopMailClient.h"
+#include "platform/PlatformInfo.h"
 #include "reports/JanelasRelatorio.h"
 #include "reports/TdmFastReport.h"
 #include "tickets/TfrmCadRedmine.h"
@@ -20,11 +24,57 @@
 
 #include <QLocale>
 #include <QTextDocumentFragment>
+#include <cstdio>
+
+namespace {
+
+void escrever(FILE* saida, const QString& texto)
+{
+    std::fputs(texto.toLocal8Bit().constData(), saida);
+    std::fflush(saida);
+}
+
+// The check runs without a window or a display: support staff run it in a terminal.
+int verificar(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        const VerificacaoEstacao::Resultado r = VerificacaoEstacao::Verificar();
+        escrever(stdout, r.linhas.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return r.codigo;
+    } catch (...) {
+        escrever(stdout, QStringLiteral("A verificação parou: %1\nResultado: a estação NÃO pode lançar.\n")
+                             .arg(GavinetApplication::TextoExcecao()));
+        return 1;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // Before anything starts a thread: every thread inherits the blocked signals.
     platform::SinaisEncerramento::BloquearAntesDeTudo();
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    const OpcoesPrograma opcoes = OpcoesPrograma::Ler(argumentos);
+    if (!opcoes.erro.isEmpty()) {
+        escrever(stderr, opcoes.erro + QLatin1Char('\n') + OpcoesPrograma::Uso());
+        return 2;
+    }
+    if (opcoes.ajuda) {
+        escrever(stdout, OpcoesPrograma::Uso());
+        return 0;
+    }
+    if (opcoes.versao) {
+        escrever(stdout, QStringLiteral("Gavinet %1\n").arg(OpcoesPrograma::Versao()));
+        return 0;
+    }
+    platform::PlatformInfo::setSettingsDir(opcoes.pastaConfig);
+    if (opcoes.verificar)
+        return verificar(argc, argv);
+
     GavinetApplication app(argc, argv);
     // A logout, a shutdown or a kill ends the program as closing it does: the event loops
     // end once the scan under way is done, and the attachments close on the way out.
@@ -65,6 +115,11 @@ int main(int argc, char** argv)
     TfrmPesqRedmine::Registrar();
     TfrmRedmineInterno::Registrar();
     TfrmCadTabelaTIPI::Registrar();
+
+    // An installed program's first start on a station: its settings and demo databases.
+    const PreparacaoEstacao::Resultado preparacao = PreparacaoEstacao::Preparar();
+    if (!preparacao.erro.isEmpty())
+        MessageBoxes::current().error(QStringLiteral("Erro"), preparacao.erro);
 
     // The global data module comes first: its creation reads Parametros.ini. A failure is
     // shown and start-up goes on, as every later use fails with the same message.

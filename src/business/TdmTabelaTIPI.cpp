@@ -207,7 +207,7 @@ db::Connection* TdmTabelaTIPI::conexao()
 
 QString TdmTabelaTIPI::PastaTabela()
 {
-    return QDir(platform::PlatformInfo::executableDir()).filePath(QStringLiteral("tabela_tipi")) + QLatin1Char('/');
+    return QDir(platform::PlatformInfo::dataDir()).filePath(QStringLiteral("tabela_tipi")) + QLatin1Char('/');
 }
 
 void TdmTabelaTIPI::AbrirSecoes()

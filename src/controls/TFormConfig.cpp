@@ -1,5 +1,6 @@
 #include "TFormConfig.h"
 
+#include "PosicaoJanela.h"
 #include "core/TSistema.h"
 
 #include <QApplication>
@@ -75,6 +76,10 @@ void TFormConfig::Posicionar(QWidget* janela, QWidget* owner) const
     default:
         break;
     }
-    if (area.isValid())
-        janela->move(area.center() - QPoint(janela->width() / 2, janela->height() / 2));
+    if (area.isValid()) {
+        QScreen* tela = QGuiApplication::screenAt(area.center());
+        if (!tela)
+            tela = QApplication::primaryScreen();
+        janela->move(PosicaoJanela::Centrada(janela->size(), area, tela ? tela->availableGeometry() : QRect()));
+    }
 }

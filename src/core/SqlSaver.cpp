@@ -114,7 +114,7 @@ bool usadoForaDaClausula(const QString& texto, const QString& alias, qsizetype i
 
 QString SqlSaver::pastaSql()
 {
-    return platform::PlatformInfo::executableDir() + QStringLiteral("/SQL");
+    return platform::PlatformInfo::dataDir() + QStringLiteral("/SQL");
 }
 
 void SqlSaver::GravarSQL(db::Query& query, const QString& nome)

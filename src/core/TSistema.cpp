@@ -31,9 +31,25 @@ std::unique_ptr<TSistema>& instancia()
     return sistema;
 }
 
-QString pastaExecutavel()
+QString pastaDados()
 {
-    return platform::PlatformInfo::executableDir();
+    return platform::PlatformInfo::dataDir();
+}
+
+// Banco/Usuario: the stations' own user on a shared server, with its password in Banco/Senha
+// (else the one CHAVE chooses); without it the suite's SYSDBA. Read when the connections are
+// configured.
+struct UsuarioEstacao
+{
+    QString nome;
+    QString senha;
+};
+
+UsuarioEstacao usuarioEstacao()
+{
+    const IniFile ini(TSistema::CaminhoIni());
+    return {ini.readString(QStringLiteral("Banco"), QStringLiteral("Usuario"), QString()).trimmed(),
+            ini.readString(QStringLiteral("Banco"), QStringLiteral("Senha"), QString())};
 }
 
 // The parameter list of both older driver modes, in the order the suite always wrote it.
@@ -109,7 +125,7 @@ TSistema* TSistema::Instancia()
     if (!sistema) {
         const IniFile ini(CaminhoIni());
         // Reading may throw; then no instance is kept and the next call reads again.
-        sistema.reset(new TSistema(ConfiguracaoIni::ler(ini, pastaExecutavel())));
+        sistema.reset(new TSistema(ConfiguracaoIni::ler(ini, pastaDados())));
     }
     return sistema.get();
 }
@@ -126,7 +142,7 @@ QString TSistema::CaminhoIni()
 
 QString TSistema::ResolverCaminhoMono(const QString& caminho)
 {
-    return ConfiguracaoIni::resolverCaminhoMono(caminho, pastaExecutavel());
+    return ConfiguracaoIni::resolverCaminhoMono(caminho, pastaDados());
 }
 
 QString TSistema::LerIni(const QString& secao, const QString& chave)
@@ -236,8 +252,9 @@ void TSistema::ConfigurarConexaoDevart(db::Connection* conexao, const QString& c
     conexao->clearParams();
     conexao->addParam(QStringLiteral("DriverName=DevartInterBase"));
     conexao->addParam(QStringLiteral("Database=") + caminho);
-    conexao->addParam(QStringLiteral("User_Name=SYSDBA"));
-    conexao->addParam(QStringLiteral("Password=") + senha);
+    const UsuarioEstacao estacao = usuarioEstacao();
+    conexao->addParam(QStringLiteral("User_Name=") + (estacao.nome.isEmpty() ? QStringLiteral("SYSDBA") : estacao.nome));
+    conexao->addParam(QStringLiteral("Password=") + (estacao.nome.isEmpty() || estacao.senha.isEmpty() ? senha : estacao.senha));
     conexao->addParam(QStringLiteral("SQLDialect=3"));
     conexao->addParam(QStringLiteral("BlobSize=-1"));
     conexao->addParam(QStringLiteral("LocaleCode=0000"));

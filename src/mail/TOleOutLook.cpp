@@ -15,7 +15,7 @@
 
 QString TOleOutLook::ArquivoErros()
 {
-    return QDir(platform::PlatformInfo::executableDir()).filePath(QStringLiteral("ErrosEmail.txt"));
+    return QDir(platform::PlatformInfo::dataDir()).filePath(QStringLiteral("ErrosEmail.txt"));
 }
 
 QStringList TOleOutLook::Enviar()

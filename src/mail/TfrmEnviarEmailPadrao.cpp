@@ -9,6 +9,7 @@
 #include "ListaDestinatarios.h"
 #include "PainelEnvioEmail.h"
 #include "TOleOutLook.h"
+#include "controls/PosicaoJanela.h"
 #include "controls/ProgressoTrabalho.h"
 #include "controls/TWQButton.h"
 #include "core/ESistemaError.h"
@@ -94,8 +95,10 @@ int TfrmEnviarEmailPadrao::EnviarRelatorio(QWidget* dono, const QString& assunto
 void TfrmEnviarEmailPadrao::montarTela()
 {
     resize(668, 578);
-    if (QWidget* principal = qobject_cast<QWidget*>(Sistema()->FormPrincipal()))
-        move(principal->geometry().center() - rect().center());
+    // On the window it was opened from (a report preview), else on the main window; on the
+    // screen in any case.
+    const QWidget* dono = parentWidget() ? parentWidget() : qobject_cast<QWidget*>(Sistema()->FormPrincipal());
+    PosicaoJanela::CentrarNoDono(this, dono);
 
     m_cdsEmails = new ListaDestinatarios(this);
     m_cdsEmails->setObjectName(QStringLiteral("cdsEmails"));

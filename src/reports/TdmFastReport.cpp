@@ -419,7 +419,7 @@ void TdmFastReport::ExportarParaEmail(const QString& pasta, const QString& pdf, 
 
 void TdmFastReport::EnviarEmail()
 {
-    const QString pasta = QDir(platform::PlatformInfo::executableDir()).filePath(QStringLiteral("Email"));
+    const QString pasta = QDir(platform::PlatformInfo::dataDir()).filePath(QStringLiteral("Email"));
     ExportarParaEmail(pasta, QStringLiteral("export.pdf"), QStringLiteral("export.html"));
     const QString anexo = QDir(pasta).filePath(QStringLiteral("export.pdf"));
     if (EmailPadrao) {

@@ -42,9 +42,13 @@ TfrmFastRepSelec::TfrmFastRepSelec(TdmFastReport& runner, QWidget* parent) : QDi
         m_modelo->appendRow({codigo, new QStandardItem(lista.value(i, d).asString()), new QStandardItem(textoPadrao)});
     }
     m_grade->setModel(m_modelo);
-    m_grade->setColumnWidth(0, 39);
-    m_grade->setColumnWidth(1, 393);
-    m_grade->setColumnWidth(2, 41);
+    // The code and the default mark take what their titles and values need, whatever the
+    // font; the description takes the rest. One line per report.
+    m_grade->setWordWrap(false);
+    QHeaderView* titulos = m_grade->horizontalHeader();
+    titulos->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    titulos->setSectionResizeMode(1, QHeaderView::Stretch);
+    titulos->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     const int atual = std::max(0, lista.recNo() - 1);
     if (m_modelo->rowCount() > 0)
         m_grade->selectRow(std::min(atual, m_modelo->rowCount() - 1));

@@ -14,7 +14,7 @@ const QString ImagemTela::kNomeArquivo = QStringLiteral("ImgForm.jpg");
 
 QString ImagemTela::Caminho()
 {
-    return platform::PlatformInfo::executableDir() + QStringLiteral("/IMG_TELA/") + kNomeArquivo;
+    return platform::PlatformInfo::dataDir() + QStringLiteral("/IMG_TELA/") + kNomeArquivo;
 }
 
 QImage ImagemTela::Reduzir(const QImage& imagem)

@@ -12,7 +12,7 @@ QString TWQDownloadItem::DisplayName() const
 
 QString TWQDownloadItem::PastaDestino() const
 {
-    QString app = platform::PlatformInfo::executableDir();
+    QString app = platform::PlatformInfo::dataDir();
     if (!app.endsWith(QLatin1Char('/'))) app += QLatin1Char('/');
     static const QRegularExpression marcador(QStringLiteral("%APP%"), QRegularExpression::CaseInsensitiveOption);
     QString pasta = Destino;

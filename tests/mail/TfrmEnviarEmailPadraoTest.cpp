@@ -1,4 +1,5 @@
 #include "EnviarEmailFixture.h"
+#include <QScreen>
 #include "core/ESistemaError.h"
 #include "db/ClientDataSet.h"
 #include "mail/CampoTextoEmail.h"
@@ -668,3 +669,31 @@ TEST_F(EnviarEmailTest, ItsParametersPanelListsTheSmtpEntries)
 }
 
 } // namespace
+
+// Opened from a window at the screen's top (a report preview where no window manager placed
+// it), the e-mail window stays wholly on the screen; opened from one with room around, it is
+// centred on that window, not on the main window.
+TEST_F(EnviarEmailTest, TheWindowOpensOnItsOwnerAndOnTheScreen)
+{
+    QWidget principal;
+    principal.setGeometry(0, 0, 400, 60);
+    principal.show();
+    Sistema()->setFormPrincipal(&principal);
+    {
+        TfrmEnviarEmailPadrao janela(&principal);
+        const QRect area = principal.screen()->availableGeometry();
+        EXPECT_GE(janela.y(), area.top());
+        EXPECT_GE(janela.x(), area.left());
+    }
+    const QRect area = principal.screen()->availableGeometry();
+    if (area.width() >= 668 && area.height() >= 578) {
+        QWidget preview;
+        preview.setGeometry(area.center().x() - 100, area.center().y() - 50, 200, 100);
+        preview.show();
+        TfrmEnviarEmailPadrao janela(&preview);
+        // Within a pixel: halves of odd sizes round.
+        EXPECT_NEAR(janela.geometry().center().x(), preview.geometry().center().x(), 1);
+        EXPECT_NEAR(janela.geometry().center().y(), preview.geometry().center().y(), 1);
+    }
+    Sistema()->setFormPrincipal(nullptr);
+}

@@ -30,6 +30,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 #include <deque>
@@ -132,6 +134,15 @@ TEST_F(TelasRelatorioTest, NewUserPrintsExportsAndRedesignsTheDemoReportFromASca
         EXPECT_EQ(grade->model()->index(0, 1).data().toString(), QStringLiteral("Movimentos do dia - Saídas"));
         EXPECT_EQ(grade->model()->index(0, 2).data().toString(), QStringLiteral("1 - Sim"));
         EXPECT_EQ(grade->model()->index(1, 1).data().toString(), QStringLiteral("Movimentos por produto - Saídas"));
+        // The code and default columns hold their titles and values whole, on one line.
+        EXPECT_FALSE(grade->wordWrap());
+        const int margem = 2 * grade->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grade->horizontalHeader());
+        const QFontMetrics titulo(grade->horizontalHeader()->font());
+        for (int c : {0, 2}) {
+            const QString texto = grade->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(grade->columnWidth(c), titulo.horizontalAdvance(texto) + margem) << texto.toStdString();
+            EXPECT_GE(grade->columnWidth(c), static_cast<QAbstractItemView*>(grade)->sizeHintForColumn(c)) << texto.toStdString();
+        }
         QTest::mouseClick(filho<QAbstractButton>(w, "btVisualizar"), Qt::LeftButton);
     });
     roteiro.quando("TfrmPreviewRelatorio", [&](QWidget* w) {
