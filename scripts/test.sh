@@ -24,5 +24,12 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
 
+# The README's shared-server recipe, run with this build installed into a scratch prefix.
+recipe_tmp="$(mktemp -d /tmp/gavinet-estacoes.XXXXXX)"
+cmake --install "$build" --prefix "$recipe_tmp/usr" >/dev/null
+scripts/estacoes.sh "$recipe_tmp/usr" "$recipe_tmp/station"
+rm -f "$(cut -d: -f2- "$recipe_tmp/station/banco")"
+rm -rf "$recipe_tmp"
+
 # A short run of every parser's fuzz target; the long runs are done on demand.
 scripts/fuzz.sh 20
