@@ -118,8 +118,6 @@ ObjetoRelatorio lerObjeto(const Leitor& l, const QJsonObject& o, const QString& 
         const QJsonObject f = l.objeto(o.value(QLatin1String("fonte")), onde + QStringLiteral(".fonte"));
         r.fonte.nome = l.texto(f, "nome", onde, r.fonte.nome);
         r.fonte.tamanho = l.numero(f, "tamanho", onde, r.fonte.tamanho);
-        if (r.fonte.tamanho < 1)
-            l.falhar(onde + QStringLiteral(".fonte.tamanho"), QStringLiteral("tamanho menor que 1"));
         r.fonte.negrito = l.logico(f, "negrito", onde);
         r.fonte.italico = l.logico(f, "italico", onde);
     }
@@ -174,7 +172,8 @@ QJsonObject gravarObjeto(const ObjetoRelatorio& r)
         o[QStringLiteral("quebraLinha")] = true;
     if (!r.formato.isEmpty())
         o[QStringLiteral("formato")] = r.formato;
-    if (r.tipo == TipoObjeto::Linha || r.tipo == TipoObjeto::Moldura)
+    // A framed text draws its frame with the same thickness as a frame object.
+    if (r.tipo == TipoObjeto::Linha || r.tipo == TipoObjeto::Moldura || r.moldura)
         o[QStringLiteral("espessura")] = r.espessura;
     if (!r.imagem.isEmpty())
         o[QStringLiteral("imagem")] = QString::fromLatin1(r.imagem.toBase64());
@@ -279,8 +278,6 @@ DefinicaoRelatorio DefinicaoRelatorio::carregar(const QByteArray& bytes, const Q
         const QJsonObject o = l.objeto(v, onde);
         DatasetRelatorio ds{l.texto(o, "nome", onde), l.texto(o, "sql", onde), l.texto(o, "mestre", onde),
                             l.texto(o, "camposMestre", onde)};
-        if (ds.nome.isEmpty())
-            l.falhar(onde + QStringLiteral(".nome"), QStringLiteral("vazio"));
         d.datasets.append(ds);
     }
     i = 0;
@@ -301,9 +298,6 @@ DefinicaoRelatorio DefinicaoRelatorio::carregar(const QByteArray& bytes, const Q
         p.margemDireita = l.numero(o, "margemDireita", onde, p.margemDireita);
         p.margemSuperior = l.numero(o, "margemSuperior", onde, p.margemSuperior);
         p.margemInferior = l.numero(o, "margemInferior", onde, p.margemInferior);
-        if (p.largura < 20 || p.altura < 20 || p.margemSuperior + p.margemInferior >= p.altura ||
-            p.margemEsquerda + p.margemDireita >= p.largura)
-            l.falhar(onde, QStringLiteral("tamanho ou margens impossíveis"));
         int j = 0;
         for (const QJsonValue& vb : l.lista(o, "bandas", onde)) {
             const QString ondeB = onde + QStringLiteral(".bandas[%1]").arg(j++);
@@ -484,6 +478,19 @@ bool semAcumulador(TipoBanda tipo)
     return tipo == TipoBanda::TituloRelatorio || tipo == TipoBanda::CabecalhoPagina || tipo == TipoBanda::CabecalhoGrupo;
 }
 
+// The dataset of the first field an expression reads; empty when it reads none.
+QString datasetDe(const NoExpressao& no)
+{
+    if (no.tipo == NoExpressao::Tipo::Campo)
+        return no.nome;
+    for (const auto& f : no.filhos) {
+        const QString d = datasetDe(*f);
+        if (!d.isEmpty())
+            return d;
+    }
+    return {};
+}
+
 bool temAgregado(const NoExpressao& no)
 {
     std::vector<const NoExpressao*> ags;
@@ -523,13 +530,61 @@ void DefinicaoRelatorio::validar(const QString& nomeRelatorio) const
                 if (p.expressao && temAgregado(*p.expressao))
                     falhar(onde, QStringLiteral("total (SUM, COUNT...) num lugar sem acumulador"));
     };
-    for (const auto& [nomeVar, valor] : variaveis)
+    // A total in a data band adds up its own dataset (a running total) or a dataset below
+    // it, per row; any other dataset has no rows that belong to the band's row.
+    const auto totaisDeDados = [&](const QString& onde, const QString& dataset, const QString& texto) {
+        const TextoCompilado t = TextoCompilado::compilar(texto);
+        for (const auto& p : t.partes()) {
+            if (!p.expressao)
+                continue;
+            std::vector<const NoExpressao*> ags;
+            ExpressaoRelatorio::agregados(*p.expressao, ags);
+            for (const NoExpressao* ag : ags) {
+                const QString alvo = ag->filhos.empty() ? QString() : datasetDe(*ag->filhos[0]);
+                if (alvo.isEmpty() || alvo.compare(dataset, Qt::CaseInsensitive) == 0)
+                    continue;
+                bool abaixo = false;
+                QString atual = alvo;
+                for (int passos = 0; passos < 10 && !abaixo; ++passos) {
+                    const DatasetRelatorio* def = datasetDef(atual);
+                    if (!def || def->mestre.isEmpty())
+                        break;
+                    atual = def->mestre;
+                    abaixo = atual.compare(dataset, Qt::CaseInsensitive) == 0;
+                }
+                if (!abaixo)
+                    falhar(onde, QStringLiteral("total %1 sobre \"%2\", que não é o dataset da banda nem um detalhe dele").arg(ag->nome, alvo));
+            }
+        }
+    };
+    // Measures the reader accepts, so that what the designer lets through loads again.
+    const auto medida = [&](const QString& onde, double v) {
+        if (!(v >= 0 && v <= 10000))
+            falhar(onde, QStringLiteral("esperado um número entre 0 e 10000"));
+    };
+    int i = 0;
+    for (const auto& ds : datasets) {
+        if (ds.nome.trimmed().isEmpty())
+            falhar(QStringLiteral("datasets[%1].nome").arg(i), QStringLiteral("vazio"));
+        ++i;
+    }
+    for (const auto& [nomeVar, valor] : variaveis) {
+        if (nomeVar.trimmed().isEmpty())
+            falhar(QStringLiteral("variáveis"), QStringLiteral("variável sem nome"));
         expressao(QStringLiteral("variável \"%1\"").arg(nomeVar), valor, false);
+    }
     QStringList alvos;
     for (const auto& p : paginas) {
+        const QString ondeP = QStringLiteral("página \"%1\"").arg(p.nome);
+        for (double v : {p.largura, p.altura, p.margemEsquerda, p.margemDireita, p.margemSuperior, p.margemInferior})
+            medida(ondeP, v);
+        if (p.largura < 20 || p.altura < 20 || p.margemSuperior + p.margemInferior >= p.altura ||
+            p.margemEsquerda + p.margemDireita >= p.largura)
+            falhar(ondeP, QStringLiteral("tamanho ou margens impossíveis"));
         bool temMestre = false, temDetalhe = false;
         for (const auto& b : p.bandas) {
             const QString ondeB = QStringLiteral("banda \"%1\"").arg(b.nome);
+            medida(ondeB, b.altura);
             const bool acumula = !semAcumulador(b.tipo);
             if (ehBandaDados(b.tipo) && b.dataset.isEmpty())
                 falhar(ondeB, QStringLiteral("banda de dados sem dataset"));
@@ -547,10 +602,22 @@ void DefinicaoRelatorio::validar(const QString& nomeRelatorio) const
             expressao(ondeB + QStringLiteral(", condição de impressão"), b.visivel, acumula);
             for (const auto& o : b.objetos) {
                 const QString ondeO = QStringLiteral("objeto \"%1\" da banda \"%2\"").arg(o.nome, b.nome);
+                for (double v : {o.x, o.y, o.largura, o.altura, o.espessura, o.fonte.tamanho})
+                    medida(ondeO, v);
+                if (o.fonte.tamanho < 1)
+                    falhar(ondeO, QStringLiteral("fonte de tamanho menor que 1"));
                 if (o.tipo == TipoObjeto::Texto || o.tipo == TipoObjeto::CodigoBarras)
                     textoObjeto(ondeO, o.texto, acumula);
+                if (ehBandaDados(b.tipo) && (o.tipo == TipoObjeto::Texto || o.tipo == TipoObjeto::CodigoBarras))
+                    totaisDeDados(ondeO, b.dataset, o.texto);
                 expressao(ondeO + QStringLiteral(", condição de impressão"), o.visivel, acumula);
                 if (o.tipo == TipoObjeto::Subrelatorio) {
+                    // Bands the engine lays out again on every page run no subreport there.
+                    if (b.tipo == TipoBanda::CabecalhoPagina || b.tipo == TipoBanda::RodapePagina ||
+                        (b.tipo == TipoBanda::CabecalhoGrupo && b.reimprimir))
+                        falhar(ondeO, QStringLiteral("subrelatório em %1 não é suportado").arg(b.tipo == TipoBanda::CabecalhoGrupo
+                                                                                                ? QStringLiteral("cabeçalho de grupo reimpresso")
+                                                                                                : nomeTipoBanda(b.tipo)));
                     const bool existe = std::any_of(paginas.begin(), paginas.end(), [&](const PaginaRelatorio& x) { return x.nome == o.pagina; });
                     if (!existe)
                         falhar(ondeO, QStringLiteral("a página \"%1\" do subrelatório não existe").arg(o.pagina));

@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <cmath>
 #include <map>
@@ -77,13 +80,13 @@ ExportadorRelatorio::ExportadorRelatorio(const RelatorioPreparado& relatorio, QS
 {
 }
 
-std::vector<std::vector<const ItemPreparado*>> ExportadorRelatorio::linhas() const
+std::vector<std::vector<const ItemPreparado*>> ExportadorRelatorio::linhas(bool vazios) const
 {
     std::vector<std::vector<const ItemPreparado*>> r;
     for (const auto& pagina : m_relatorio.paginas) {
         std::vector<const ItemPreparado*> textos;
         for (const auto& it : pagina.itens)
-            if (it.tipo == TipoObjeto::Texto && !it.texto.isEmpty())
+            if (it.tipo == TipoObjeto::Texto && (vazios || !it.texto.isEmpty()))
                 textos.push_back(&it);
         std::stable_sort(textos.begin(), textos.end(), [](const ItemPreparado* a, const ItemPreparado* b) {
             if (std::abs(a->area.top() - b->area.top()) > 0.5)
@@ -102,6 +105,40 @@ std::vector<std::vector<const ItemPreparado*>> ExportadorRelatorio::linhas() con
     return r;
 }
 
+std::vector<std::vector<const ItemPreparado*>> ExportadorRelatorio::tabela() const
+{
+    const auto ls = linhas(true);
+    // Columns: the distinct left edges of the texts, 1 mm apart at least.
+    std::vector<double> bordas;
+    for (const auto& l : ls)
+        for (const ItemPreparado* it : l)
+            bordas.push_back(it->area.left());
+    std::sort(bordas.begin(), bordas.end());
+    std::vector<double> colunas;
+    for (double b : bordas)
+        if (colunas.empty() || b - colunas.back() > 1.0)
+            colunas.push_back(b);
+    const auto coluna = [&](double x) {
+        auto it = std::upper_bound(colunas.begin(), colunas.end(), x + 1.0);
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (it - colunas.begin()) - 1));
+    };
+    std::vector<std::vector<const ItemPreparado*>> r;
+    r.reserve(ls.size());
+    for (const auto& l : ls) {
+        std::vector<const ItemPreparado*> linha;
+        for (const ItemPreparado* it : l) {
+            size_t c = coluna(it->area.left());
+            // Two texts falling into one column keep their order side by side.
+            if (c < linha.size())
+                c = linha.size();
+            linha.resize(c + 1, nullptr);
+            linha[c] = it;
+        }
+        r.push_back(std::move(linha));
+    }
+    return r;
+}
+
 void ExportadorRelatorio::pdf(const QString& arquivo) const
 {
     if (m_relatorio.paginas.empty())
@@ -110,16 +147,14 @@ void ExportadorRelatorio::pdf(const QString& arquivo) const
     w.setResolution(300);
     w.setTitle(m_titulo);
     w.setCreator(QStringLiteral("Gavinet"));
-    const auto tamanho = [](const PaginaPreparada& p) { return QPageSize(p.tamanho, QPageSize::Millimeter); };
-    w.setPageSize(tamanho(m_relatorio.paginas.front()));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    w.setPageLayout(PintorRelatorio::layoutPagina(m_relatorio.paginas.front().tamanho));
     QPainter p;
     if (!p.begin(&w))
         throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\"").arg(arquivo));
     const PintorRelatorio pintor(m_relatorio);
     for (size_t i = 0; i < m_relatorio.paginas.size(); ++i) {
         if (i > 0) {
-            w.setPageSize(tamanho(m_relatorio.paginas[i]));
+            w.setPageLayout(PintorRelatorio::layoutPagina(m_relatorio.paginas[i].tamanho));
             w.newPage();
         }
         pintor.desenhar(p, static_cast<int>(i));
@@ -166,15 +201,25 @@ void ExportadorRelatorio::texto(const QString& arquivo) const
 
 void ExportadorRelatorio::csv(const QString& arquivo) const
 {
+    // A table: every text in its column, empty and hidden ones as empty cells, so that the
+    // rows of a data band all have the same cells whatever their values.
     QString saida;
-    for (const auto& linha : linhas()) {
+    for (const auto& linha : tabela()) {
         QStringList campos;
         for (const ItemPreparado* it : linha) {
-            QString t = QString(it->texto).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            // Quotes where the separator or a quote would break the row, and around a text
-            // field that reads as a number ("001"), so that it stays text.
+            if (!it) {
+                campos << QString();
+                continue;
+            }
+            // One line break, whatever the text brought, inside the quoted cell.
+            QString t = QString(it->texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            // The lines of a wrapped text are the column's width, not the text's: one line.
+            if (m_relatorio.estilos[it->estilo].quebraLinha)
+                t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // Quotes where the separator, a quote or a line break would break the row, and
+            // around a text field that reads as a number ("001"), so that it stays text.
             const bool textoNumerico = !it->valor.isValid() && pareceNumero(t);
-            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || textoNumerico)
+            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) || textoNumerico)
                 t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
             campos << t;
         }
@@ -245,27 +290,43 @@ void ExportadorRelatorio::rtf(const QString& arquivo) const
 
 void ExportadorRelatorio::xlsx(const QString& arquivo) const
 {
-    const auto ls = linhas();
-    // Columns: the distinct left edges of the texts, 1 mm apart at least.
-    std::vector<double> bordas;
-    for (const auto& l : ls)
+    const auto ls = tabela();
+    // Past Excel's limits the file would be cut or refused by Excel: nothing is written.
+    if (static_cast<qsizetype>(ls.size()) > kMaxLinhasXlsx)
+        throw ErroRelatorio(QStringLiteral("Não foi possível exportar para \"%1\": o relatório tem %2 linhas e uma planilha do Excel comporta "
+                                           "no máximo 1.048.576 linhas")
+                                .arg(arquivo)
+                                .arg(ls.size()));
+    for (const auto& l : ls) {
+        if (static_cast<qsizetype>(l.size()) > kMaxColunasXlsx)
+            throw ErroRelatorio(QStringLiteral("Não foi possível exportar para \"%1\": o relatório tem %2 colunas e uma planilha do Excel comporta "
+                                               "no máximo 16.384 colunas")
+                                    .arg(arquivo)
+                                    .arg(l.size()));
         for (const ItemPreparado* it : l)
-            bordas.push_back(it->area.left());
-    std::sort(bordas.begin(), bordas.end());
-    std::vector<double> colunas;
-    for (double b : bordas)
-        if (colunas.empty() || b - colunas.back() > 1.0)
-            colunas.push_back(b);
-    const auto coluna = [&](double x) {
-        auto it = std::upper_bound(colunas.begin(), colunas.end(), x + 1.0);
-        return static_cast<lxw_col_t>(std::max<std::ptrdiff_t>(0, (it - colunas.begin()) - 1));
-    };
+            if (it && it->texto.size() > kMaxCaracteresCelula)
+                throw ErroRelatorio(QStringLiteral("Não foi possível exportar para \"%1\": um texto tem %2 caracteres e uma célula do Excel "
+                                                   "comporta no máximo 32.767 caracteres")
+                                        .arg(arquivo)
+                                        .arg(it->texto.size()));
+    }
 
-    const QByteArray caminho = arquivo.toUtf8();
+    // The workbook is written beside the file and put in its place only when complete, so
+    // a failed export leaves no cut file and an existing one as it was.
+    const QString temporario = arquivo + QStringLiteral(".parcial");
+    QFile::remove(temporario);
+    const QByteArray caminho = temporario.toUtf8();
     lxw_workbook* wb = workbook_new(caminho.constData());
     if (!wb)
         throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\"").arg(arquivo));
+    QString falha;
+    const auto verificar = [&](lxw_error erro, const char* onde) {
+        if (erro != LXW_NO_ERROR && falha.isEmpty())
+            falha = QStringLiteral("%1: %2").arg(QLatin1String(onde), QString::fromLatin1(lxw_strerror(erro)));
+    };
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    if (!ws)
+        falha = QStringLiteral("a planilha não pôde ser criada");
     // One format per bold flag and number mask, made on first use.
     std::map<std::pair<bool, QString>, lxw_format*> formatos;
     const auto formato = [&](bool negrito, const QString& mascara) -> lxw_format* {
@@ -274,6 +335,11 @@ void ExportadorRelatorio::xlsx(const QString& arquivo) const
         auto& f = formatos[{negrito, mascara}];
         if (!f) {
             f = workbook_add_format(wb);
+            if (!f) {
+                if (falha.isEmpty())
+                    falha = QStringLiteral("um formato de célula não pôde ser criado");
+                return nullptr;
+            }
             if (negrito)
                 format_set_bold(f);
             if (!mascara.isEmpty())
@@ -283,34 +349,45 @@ void ExportadorRelatorio::xlsx(const QString& arquivo) const
     };
     lxw_row_t linha = 0;
     for (const auto& l : ls) {
-        lxw_col_t ultima = 0;
-        bool primeira = true;
-        for (const ItemPreparado* it : l) {
-            lxw_col_t c = coluna(it->area.left());
-            // Two texts falling into one column keep their order side by side.
-            if (!primeira && c <= ultima)
-                c = ultima + 1;
-            primeira = false;
-            ultima = c;
+        if (!falha.isEmpty())
+            break;
+        for (size_t col = 0; col < l.size() && falha.isEmpty(); ++col) {
+            const ItemPreparado* it = l[col];
+            if (!it || it->texto.isEmpty())
+                continue;
+            const auto c = static_cast<lxw_col_t>(col);
             const EstiloItem& e = m_relatorio.estilos[it->estilo];
             // The cell's type is its field's: numbers and dates typed, every other text as shown.
-            if (FormatoRelatorio::ehNumero(it->valor)) {
-                worksheet_write_number(ws, linha, c, it->valor.toDouble(), formato(e.fonte.negrito, e.formato));
+            // Excel keeps 15 significant digits: a longer whole number (an 18-digit box
+            // code) is written as the text it shows, whole.
+            const bool inteiroLongo = (it->valor.typeId() == QMetaType::LongLong || it->valor.typeId() == QMetaType::ULongLong) &&
+                                      std::abs(it->valor.toLongLong()) >= 1000000000000000LL;
+            if (FormatoRelatorio::ehNumero(it->valor) && !inteiroLongo) {
+                verificar(worksheet_write_number(ws, linha, c, it->valor.toDouble(), formato(e.fonte.negrito, e.formato)), "número");
             } else if (FormatoRelatorio::ehData(it->valor)) {
                 const QDateTime dt = it->valor.typeId() == QMetaType::QDate ? QDateTime(it->valor.toDate(), QTime(0, 0)) : it->valor.toDateTime();
                 lxw_datetime d{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
                                dt.time().second() + dt.time().msec() / 1000.0};
-                worksheet_write_datetime(ws, linha, c, &d, formato(e.fonte.negrito, mascaraData(e.formato, dt)));
+                verificar(worksheet_write_datetime(ws, linha, c, &d, formato(e.fonte.negrito, mascaraData(e.formato, dt))), "data");
             } else {
-                worksheet_write_string(ws, linha, c, QString(it->texto).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData(),
-                                       formato(e.fonte.negrito, {}));
+                verificar(worksheet_write_string(ws, linha, c, QString(it->texto).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData(),
+                                                 formato(e.fonte.negrito, {})),
+                          "texto");
             }
         }
         ++linha;
     }
     const lxw_error erro = workbook_close(wb);
-    if (erro != LXW_NO_ERROR)
-        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, QString::fromLatin1(lxw_strerror(erro))));
+    if (falha.isEmpty() && erro != LXW_NO_ERROR)
+        falha = QString::fromLatin1(lxw_strerror(erro));
+    if (falha.isEmpty()) {
+        if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(arquivo).constData()) != 0)
+            falha = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!falha.isEmpty()) {
+        QFile::remove(temporario);
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, falha));
+    }
 }
 
 } // namespace relatorio

@@ -24,8 +24,17 @@ public:
     // One sheet, one row per row of texts, columns by position; Brazilian numbers as numbers.
     void xlsx(const QString& arquivo) const;
 
-    // Rows of texts of every page in reading order (what the row-based exports write).
-    std::vector<std::vector<const ItemPreparado*>> linhas() const;
+    // Rows of texts of every page in reading order (what the row-based exports write);
+    // with vazios, the empty and hidden texts too, which keep their cells in a table.
+    std::vector<std::vector<const ItemPreparado*>> linhas(bool vazios = false) const;
+    // The rows of texts as a table: each text in the column of its left edge, the columns
+    // being the distinct left edges of the whole report; empty cells are null.
+    std::vector<std::vector<const ItemPreparado*>> tabela() const;
+
+    // Excel's limits; a sheet past them is refused, not cut.
+    static constexpr qsizetype kMaxLinhasXlsx = 1048576;
+    static constexpr qsizetype kMaxColunasXlsx = 16384;
+    static constexpr qsizetype kMaxCaracteresCelula = 32767;
 
 private:
     const RelatorioPreparado& m_relatorio;

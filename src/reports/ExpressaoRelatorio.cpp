@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+
 namespace relatorio {
 
 namespace {
@@ -16,15 +19,7 @@ bool ehNumero(const QVariant& v)
 
 double comoNumero(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        QString s = v.toString().trimmed();
-        double d = s.toDouble(&ok);
-        if (!ok)
-            d = s.replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return v.toDouble();
+    return ExpressaoRelatorio::numero(v).value_or(0);
 }
 
 bool comoLogico(const QVariant& v)
@@ -36,17 +31,28 @@ bool comoLogico(const QVariant& v)
     return !v.toString().isEmpty();
 }
 
-int comparar(const QVariant& a, const QVariant& b)
+// A date, or a text holding one in the suite's day-first format (or ISO).
+std::optional<QDateTime> comoData(const QVariant& v)
 {
-    if (ehNumero(a) && ehNumero(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (FormatoRelatorio::ehData(v))
+        return v.toDateTime();
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString s = v.toString().trimmed();
+    for (const char* f : {"dd/MM/yyyy", "dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "d/M/yyyy", "yyyy-MM-dd", "yyyy-MM-ddThh:mm:ss"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
     }
-    if (FormatoRelatorio::ehData(a) && FormatoRelatorio::ehData(b)) {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return QString::compare(FormatoRelatorio::texto(a), FormatoRelatorio::texto(b));
+    return std::nullopt;
+}
+
+template <typename T>
+int ordem(const T& x, const T& y)
+{
+    return x < y ? -1 : (y < x ? 1 : 0);
 }
 
 class Analisador
@@ -84,13 +90,23 @@ private:
         m_p += s.size();
         return true;
     }
-    static std::unique_ptr<NoExpressao> binario(const QString& op, std::unique_ptr<NoExpressao> a, std::unique_ptr<NoExpressao> b)
+    // A long chain of operators builds a deep tree as surely as nested parentheses do;
+    // evaluating or freeing a tree recurses once per level, so the height is limited.
+    void medir(NoExpressao& n) const
+    {
+        for (const auto& f : n.filhos)
+            n.altura = std::max(n.altura, f->altura + 1);
+        if (n.altura > ExpressaoRelatorio::kAlturaMaxima)
+            falhar(QStringLiteral("expressão com mais de %1 níveis de operadores").arg(ExpressaoRelatorio::kAlturaMaxima));
+    }
+    std::unique_ptr<NoExpressao> binario(const QString& op, std::unique_ptr<NoExpressao> a, std::unique_ptr<NoExpressao> b) const
     {
         auto n = std::make_unique<NoExpressao>();
         n->tipo = NoExpressao::Tipo::Binario;
         n->nome = op;
         n->filhos.push_back(std::move(a));
         n->filhos.push_back(std::move(b));
+        medir(*n);
         return n;
     }
     std::unique_ptr<NoExpressao> ou()
@@ -150,6 +166,7 @@ private:
                 n->nome = QLatin1String(op);
                 n->filhos.push_back(unario());
                 --m_profundidade;
+                medir(*n);
                 return n;
             }
         return primario();
@@ -246,6 +263,7 @@ private:
                     falhar(QStringLiteral("falta \")\""));
             }
             --m_profundidade;
+            medir(*n);
             if (agregado && maiusculo != QLatin1String("COUNT") && n->filhos.size() != 1)
                 falhar(QStringLiteral("%1 pede um argumento").arg(maiusculo));
             return n;
@@ -327,20 +345,30 @@ QVariant ExpressaoRelatorio::avaliar(const NoExpressao& no, ContextoExpressao& c
         if (op == QLatin1String("OR"))
             return comoLogico(avaliar(*no.filhos[0], ctx)) || comoLogico(avaliar(*no.filhos[1], ctx));
         const QVariant a = avaliar(*no.filhos[0], ctx), b = avaliar(*no.filhos[1], ctx);
-        if (op == QLatin1String("="))
-            return comparar(a, b) == 0;
-        if (op == QLatin1String("<>"))
-            return comparar(a, b) != 0;
-        if (op == QLatin1String("<"))
-            return comparar(a, b) < 0;
-        if (op == QLatin1String(">"))
-            return comparar(a, b) > 0;
-        if (op == QLatin1String("<="))
-            return comparar(a, b) <= 0;
-        if (op == QLatin1String(">="))
-            return comparar(a, b) >= 0;
-        if (op == QLatin1String("+") && !(ehNumero(a) && ehNumero(b)) && (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString))
-            return FormatoRelatorio::texto(a) + FormatoRelatorio::texto(b);
+        if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") || op == QLatin1String(">") ||
+            op == QLatin1String("<=") || op == QLatin1String(">=")) {
+            // A null is neither equal, nor different, nor on either side of anything.
+            const std::optional<int> c = comparar(a, b);
+            if (!c)
+                return false;
+            if (op == QLatin1String("="))
+                return *c == 0;
+            if (op == QLatin1String("<>"))
+                return *c != 0;
+            if (op == QLatin1String("<"))
+                return *c < 0;
+            if (op == QLatin1String(">"))
+                return *c > 0;
+            if (op == QLatin1String("<="))
+                return *c <= 0;
+            return *c >= 0;
+        }
+        if (op == QLatin1String("+")) {
+            // Text joins text; a number added to a text that reads as a number is a sum ('5' + 1 is 6).
+            const bool textoA = a.typeId() == QMetaType::QString, textoB = b.typeId() == QMetaType::QString;
+            if ((textoA && textoB) || (textoA && !numero(a)) || (textoB && !numero(b)))
+                return FormatoRelatorio::texto(a) + FormatoRelatorio::texto(b);
+        }
         const bool inteiros = (a.typeId() == QMetaType::LongLong || a.typeId() == QMetaType::Int) &&
                               (b.typeId() == QMetaType::LongLong || b.typeId() == QMetaType::Int);
         if (op == QLatin1String("+"))
@@ -387,6 +415,41 @@ bool ExpressaoRelatorio::usaVariavel(const NoExpressao& no, const QString& nomeM
         if (usaVariavel(*f, nomeMaiusculo))
             return true;
     return false;
+}
+
+std::optional<double> ExpressaoRelatorio::numero(const QVariant& v)
+{
+    if (ehNumero(v))
+        return v.toDouble();
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    QString s = v.toString().trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double d = s.toDouble(&ok);
+    if (!ok)
+        d = s.replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<int> ExpressaoRelatorio::comparar(const QVariant& a, const QVariant& b)
+{
+    if (nulo(a) || nulo(b))
+        return std::nullopt;
+    if (ehNumero(a) || ehNumero(b)) {
+        const auto x = numero(a), y = numero(b);
+        if (x && y)
+            return ordem(*x, *y);
+    }
+    if (FormatoRelatorio::ehData(a) || FormatoRelatorio::ehData(b)) {
+        const auto x = comoData(a), y = comoData(b);
+        if (x && y)
+            return ordem(*x, *y);
+    }
+    return ordem(QString::compare(FormatoRelatorio::texto(a), FormatoRelatorio::texto(b)), 0);
 }
 
 QString ExpressaoRelatorio::constanteTexto(const QString& texto)

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace relatorio {
@@ -17,6 +18,7 @@ struct NoExpressao
     QString nome;     // dataset, variable, function (upper case), operator or aggregate (upper case)
     QString campo;    // field of a dataset reference
     std::vector<std::unique_ptr<NoExpressao>> filhos;
+    int altura = 1; // levels of the tree from this node down
     // Filled by the evaluating context: the field's position in its dataset, the aggregate's slot.
     mutable const void* fonteCache = nullptr;
     mutable int indiceCache = -1;
@@ -48,6 +50,16 @@ public:
     static bool usaVariavel(const NoExpressao& no, const QString& nomeMaiusculo);
     // A text constant of the language: quoted, inner quotes doubled.
     static QString constanteTexto(const QString& texto);
+
+    static bool nulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
+    // Orders two values in their types: numbers as numbers (a text that reads as a number
+    // included), dates as dates (a text in the suite's day-first format included), the rest
+    // as texts. Empty when either is null: a null compares with nothing.
+    static std::optional<int> comparar(const QVariant& a, const QVariant& b);
+    // A number or a text that reads as one, in the suite's or the plain form.
+    static std::optional<double> numero(const QVariant& v);
+    // The deepest tree an expression may build: deeper ones are refused when parsed.
+    static constexpr int kAlturaMaxima = 200;
 };
 
 // An object's text split into literal parts and [expression] parts, parsed once.

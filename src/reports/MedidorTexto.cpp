@@ -65,13 +65,21 @@ QStringList MedidorTexto::quebrar(const QString& texto, double larguraMm) const
             if (!linha.isEmpty())
                 r << linha;
             linha = palavra;
-            // A word wider than the line is cut where it passes the width.
-            while (linha.size() > 1 && m_metricas.horizontalAdvance(linha) > limite) {
-                qsizetype n = linha.size() - 1;
-                while (n > 1 && m_metricas.horizontalAdvance(linha.left(n)) > limite)
-                    --n;
-                r << linha.left(n);
-                linha = linha.mid(n);
+            // A word wider than the line is cut where it passes the width, found by adding
+            // up the characters' advances once, so a long word costs its length and no more.
+            if (m_metricas.horizontalAdvance(linha) > limite) {
+                qsizetype inicio = 0;
+                double acumulado = 0;
+                for (qsizetype i = 0; i < linha.size(); ++i) {
+                    const double w = m_metricas.horizontalAdvance(linha[i]);
+                    if (i > inicio && acumulado + w > limite && !linha[i].isLowSurrogate()) {
+                        r << linha.mid(inicio, i - inicio);
+                        inicio = i;
+                        acumulado = 0;
+                    }
+                    acumulado += w;
+                }
+                linha = linha.mid(inicio);
             }
         }
         r << linha;

@@ -84,7 +84,10 @@ void MotorRelatorio::registrarFuncao(const QString& declaracao, const QString& d
 class Preparacao : public ContextoExpressao
 {
 public:
-    Preparacao(const MotorRelatorio& motor) : m(motor) {}
+    Preparacao(const MotorRelatorio& motor, qint64 totalPaginas = 0) : m(motor), m_totalPaginas(totalPaginas) {}
+
+    // An expression used the page count before it was known.
+    bool usouTotalPaginas() const { return m_usouTotalPaginas; }
 
     RelatorioPreparado executar()
     {
@@ -131,8 +134,13 @@ public:
         const QString n = nome.toUpper();
         if (n == QLatin1String("PAGE") || n == QLatin1String("PAGE#"))
             return static_cast<qint64>(r.paginas.size());
-        if (n == QLatin1String("TOTALPAGES") || n == QLatin1String("TOTALPAGES#"))
-            return QString(kMarcaTotalPaginas);
+        if (n == QLatin1String("TOTALPAGES") || n == QLatin1String("TOTALPAGES#")) {
+            if (m_totalPaginas > 0)
+                return m_totalPaginas;
+            // Not known yet: the report is laid out again once it is.
+            m_usouTotalPaginas = true;
+            return static_cast<qint64>(r.paginas.size());
+        }
         if (n == QLatin1String("LINE") || n == QLatin1String("LINE#"))
             return static_cast<qint64>(m_linhaAtual + 1);
         if (n == QLatin1String("DATE"))
@@ -184,10 +192,12 @@ public:
         if (no.indiceCache < 0 || no.indiceCache >= static_cast<int>(m_acumuladores.size()))
             throw ErroRelatorio(QStringLiteral("total %1 num lugar sem acumulador").arg(no.nome));
         const Acumulador& a = m_acumuladores[no.indiceCache];
+        // COUNT() counts rows, COUNT(x) the values present; the others skip nulls, and
+        // over no value MIN, MAX and AVG have nothing to show.
         if (no.nome == QLatin1String("COUNT"))
-            return a.contagem;
+            return no.filhos.empty() ? a.linhas : a.valores;
         if (no.nome == QLatin1String("AVG"))
-            return a.contagem ? QVariant(a.soma / a.contagem) : QVariant(0.0);
+            return a.valores ? QVariant(a.soma / static_cast<double>(a.valores)) : QVariant();
         if (no.nome == QLatin1String("MIN"))
             return a.minimo;
         if (no.nome == QLatin1String("MAX"))
@@ -197,6 +207,7 @@ public:
 
 private:
     struct Estrutura;
+    struct NoDados;
     struct ObjetoCompilado
     {
         const ObjetoRelatorio* def = nullptr;
@@ -204,6 +215,7 @@ private:
         std::unique_ptr<NoExpressao> visivel;
         const NoExpressao* unica = nullptr; // the text is this one expression
         int estilo = 0;
+        int estiloOculto = 0; // the same without a frame: a hidden text keeps its place, unseen
         int imagem = -1;
         int nome = -1;
     };
@@ -216,13 +228,18 @@ private:
         bool estica = false;   // its height depends on its texts
         bool depende = false;  // its texts show totals or page numbers
         bool subrelatorios = false;
+        // Totals of a data band over a dataset below it: worked out over the rows that
+        // belong to the band's current row, before it prints.
+        std::vector<std::pair<int, NoDados*>> porLinha;
+        NoDados* dados = nullptr; // data bands: their node; group footers: the band whose groups they close
     };
     struct Acumulador
     {
         const NoExpressao* no = nullptr;
         const FonteDados* fonte = nullptr; // the dataset whose rows feed it
+        BandaCompilada* banda = nullptr;   // the band that prints it
         double soma = 0;
-        qint64 contagem = 0;
+        qint64 linhas = 0, valores = 0;
         QVariant minimo, maximo;
     };
     // A data band with its groups and the data bands that depend on it.
@@ -235,6 +252,7 @@ private:
         std::vector<BandaCompilada*> cabecalhos; // outermost first
         std::vector<BandaCompilada*> rodapes;    // in band order: innermost first
         std::vector<std::unique_ptr<NoDados>> filhos;
+        std::vector<int> acumula; // the totals each printed row of this band feeds
         NoDados* pai = nullptr;
         int nivel = 0;
     };
@@ -279,6 +297,7 @@ private:
                 ag->indiceCache = static_cast<int>(m_acumuladores.size());
                 Acumulador a;
                 a.no = ag;
+                a.banda = bc.get();
                 a.fonte = ag->filhos.empty() ? nullptr : fonteDe(*ag->filhos[0]);
                 m_acumuladores.push_back(a);
                 bc->acumuladores.push_back(ag->indiceCache);
@@ -296,13 +315,25 @@ private:
             if (oc.texto.partes().size() == 1 && oc.texto.partes()[0].expressao)
                 oc.unica = oc.texto.partes()[0].expressao.get();
             oc.estilo = r.estilo(EstiloItem{o.fonte, o.alinhamento, o.moldura, o.quebraLinha, o.espessura, o.formato});
+            oc.estiloOculto = r.estilo(EstiloItem{o.fonte, o.alinhamento, false, o.quebraLinha, o.espessura, o.formato});
             if (o.tipo == TipoObjeto::Imagem && !o.imagem.isEmpty())
                 oc.imagem = r.imagem(o.imagem);
             if (!o.nome.isEmpty())
                 oc.nome = r.nomeObjeto(o.nome);
             for (const auto& p : oc.texto.partes())
-                if (p.expressao)
-                    registrar(*p.expressao);
+                if (p.expressao) {
+                    // A text that shows the page count as it is gets it written in at the end;
+                    // anywhere else in an expression the count is needed while the pages are laid out.
+                    NoExpressao& e = *p.expressao;
+                    if (e.tipo == NoExpressao::Tipo::Variavel &&
+                        (e.nome.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0 ||
+                         e.nome.compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) == 0)) {
+                        e.tipo = NoExpressao::Tipo::Literal;
+                        e.valor = QString(kMarcaTotalPaginas);
+                        bc->depende = true;
+                    }
+                    registrar(e);
+                }
             if (!o.visivel.trimmed().isEmpty()) {
                 oc.visivel = ExpressaoRelatorio::analisar(o.visivel);
                 registrar(*oc.visivel);
@@ -367,6 +398,7 @@ private:
             no->mestre = mestre;
         }
         atribuirFonte(&bc, no->fonte);
+        bc.dados = no.get();
         return no;
     }
 
@@ -430,6 +462,7 @@ private:
                 if (dono) {
                     dono->rodapes.push_back(bc);
                     atribuirFonte(bc, dono->fonte);
+                    bc->dados = dono;
                 } else {
                     e->passos.push_back({nullptr, bc});
                 }
@@ -441,7 +474,67 @@ private:
         const FonteDados* primeira = e->mestres.empty() ? nullptr : e->mestres.front()->fonte;
         for (const auto& b : e->bandas)
             atribuirFonte(b.get(), primeira);
+        ligarTotais(*e);
         return e;
+    }
+
+    static void nosDe(NoDados& no, std::vector<NoDados*>& saida)
+    {
+        saida.push_back(&no);
+        for (auto& f : no.filhos)
+            nosDe(*f, saida);
+    }
+
+    // A total counts the rows of the data bands inside the scope of the band that prints
+    // it, and no others: a group footer the band whose groups it closes (with its details),
+    // the page footer every data band of its page definition, the summary and a band
+    // printed once the last master band over the total's dataset, a data band its own rows
+    // (a running total) or, over a dataset below it, the rows of its current row.
+    void ligarTotais(Estrutura& e)
+    {
+        std::vector<NoDados*> todos;
+        for (auto& mestre : e.mestres)
+            nosDe(*mestre, todos);
+        const auto ligar = [&](int i, const std::vector<NoDados*>& escopo) {
+            for (NoDados* n : escopo)
+                if (n->fonte == m_acumuladores[i].fonte)
+                    n->acumula.push_back(i);
+        };
+        for (const auto& b : e.bandas) {
+            for (int i : b->acumuladores) {
+                const Acumulador& a = m_acumuladores[i];
+                std::vector<NoDados*> escopo;
+                const TipoBanda tipo = b->def->tipo;
+                if (ehBandaDados(tipo) && b->dados) {
+                    if (a.fonte == b->dados->fonte) {
+                        b->dados->acumula.push_back(i);
+                        continue;
+                    }
+                    std::vector<NoDados*> abaixo;
+                    for (auto& f : b->dados->filhos)
+                        nosDe(*f, abaixo);
+                    for (NoDados* n : abaixo)
+                        if (n->fonte == a.fonte) {
+                            b->porLinha.push_back({i, n});
+                            break;
+                        }
+                    continue;
+                }
+                if (tipo == TipoBanda::RodapeGrupo && b->dados) {
+                    nosDe(*b->dados, escopo);
+                } else if (tipo == TipoBanda::RodapePagina) {
+                    escopo = todos;
+                } else {
+                    for (auto it = e.mestres.rbegin(); it != e.mestres.rend() && escopo.empty(); ++it) {
+                        std::vector<NoDados*> sob;
+                        nosDe(**it, sob);
+                        if (std::any_of(sob.begin(), sob.end(), [&](NoDados* n) { return n->fonte == a.fonte; }))
+                            escopo = std::move(sob);
+                    }
+                }
+                ligar(i, escopo);
+            }
+        }
     }
 
     // --- running ---------------------------------------------------------------------
@@ -606,7 +699,7 @@ private:
                 continue;
             if (no.banda->def->manterJunto && !no.filhos.empty())
                 quebrarSeNaoCouber(alturaLinha(no, linha));
-            imprimir(*no.banda, &f);
+            imprimir(*no.banda, &no);
             for (auto& filho : no.filhos) {
                 const int linhaAtual = m_linhaAtual;
                 executarNo(*filho);
@@ -680,27 +773,62 @@ private:
         return !v.toString().isEmpty();
     }
 
-    void acumular(const FonteDados* fonte)
+    void somar(Acumulador& a)
     {
-        for (auto& a : m_acumuladores) {
-            if (a.fonte != fonte)
-                continue;
-            ++a.contagem;
-            if (a.no->nome == QLatin1String("COUNT"))
-                continue;
-            const QVariant v = ExpressaoRelatorio::avaliar(*a.no->filhos[0], *this);
-            a.soma += v.toDouble();
-            if (!a.minimo.isValid() || v.toDouble() < a.minimo.toDouble())
-                a.minimo = v;
-            if (!a.maximo.isValid() || v.toDouble() > a.maximo.toDouble())
-                a.maximo = v;
+        ++a.linhas;
+        if (a.no->filhos.empty())
+            return;
+        const QVariant v = ExpressaoRelatorio::avaliar(*a.no->filhos[0], *this);
+        if (ExpressaoRelatorio::nulo(v))
+            return;
+        ++a.valores;
+        if (a.no->nome == QLatin1String("SUM") || a.no->nome == QLatin1String("AVG"))
+            a.soma += ExpressaoRelatorio::numero(v).value_or(0);
+        // Minimum and maximum in the value's own type: dates as dates, texts as texts.
+        if (!a.minimo.isValid() || ExpressaoRelatorio::comparar(v, a.minimo).value_or(0) < 0)
+            a.minimo = v;
+        if (!a.maximo.isValid() || ExpressaoRelatorio::comparar(v, a.maximo).value_or(0) > 0)
+            a.maximo = v;
+    }
+
+    void acumular(const NoDados& no)
+    {
+        for (int i : no.acumula)
+            somar(m_acumuladores[i]);
+    }
+
+    // The totals of a band over the rows below its current row, worked out before it prints.
+    void acumularAbaixo(BandaCompilada& b)
+    {
+        for (const auto& [i, alvo] : b.porLinha) {
+            zerar(m_acumuladores[i]);
+            percorrer(*b.dados, *alvo, m_acumuladores[i]);
         }
     }
+
+    void percorrer(NoDados& no, NoDados& alvo, Acumulador& a)
+    {
+        for (auto& filho : no.filhos) {
+            const auto salvo = m_linhas;
+            for (int linha : linhasDe(*filho)) {
+                m_linhas[filho->fonte] = linha;
+                if (!visivel(*filho->banda))
+                    continue;
+                if (filho.get() == &alvo)
+                    somar(a);
+                else
+                    percorrer(*filho, alvo, a);
+            }
+            m_linhas = salvo;
+        }
+    }
+
+    static void zerar(Acumulador& a) { a = Acumulador{a.no, a.fonte, a.banda, 0, 0, 0, {}, {}}; }
 
     void reiniciar(const BandaCompilada& b)
     {
         for (int i : b.acumuladores)
-            m_acumuladores[i] = Acumulador{m_acumuladores[i].no, m_acumuladores[i].fonte, 0, 0, {}, {}};
+            zerar(m_acumuladores[i]);
     }
 
     double limite() const { return m_pagina->altura - m_pagina->margemInferior - m_alturaRodape; }
@@ -716,11 +844,10 @@ private:
         m_y = m_pagina->margemSuperior;
         const bool primeira = primeiraDaExecucao();
         // The report title opens the first page of its page definition, above the page header.
+        double topoTitulo = -1;
         if (primeira && m_e->titulo && visivel(*m_e->titulo)) {
-            const double topo = m_y;
+            topoTitulo = m_y;
             colocar(instanciar(*m_e->titulo), *m_e->titulo);
-            if (m_e->titulo->subrelatorios)
-                executarSubrelatorios(*m_e->titulo, topo);
         }
         if (m_e->cabecalho && (!primeira || m_e->cabecalho->def->primeiraPagina) && visivel(*m_e->cabecalho)) {
             const size_t ini = r.paginas.back().itens.size();
@@ -734,6 +861,10 @@ private:
                     colocar(instanciar(*g), *g);
         m_topoUtil = m_y;
         m_noTopo = true;
+        // The title's subreports run once the page is set up, below the page header, so that
+        // the pages they fill get their header and keep clear of the footer like any other.
+        if (topoTitulo >= 0 && m_e->titulo->subrelatorios)
+            executarSubrelatorios(*m_e->titulo, topoTitulo, m_y);
     }
 
     void fecharPagina(bool ultima)
@@ -756,9 +887,9 @@ private:
     // Places a band below what the page holds: to the next page when it does not fit,
     // split by lines when it may be (or when it is taller than a whole page). The rows
     // of a data band count in the totals of the page they land on.
-    void imprimir(BandaCompilada& b, const FonteDados* fonte = nullptr)
+    void imprimir(BandaCompilada& b, NoDados* dados = nullptr)
     {
-        if (!fonte && !visivel(b))
+        if (!dados && !visivel(b))
             return;
         if (!m_paginaAberta)
             novaPagina();
@@ -769,13 +900,25 @@ private:
             altura = inst->altura;
         }
         bool quebrou = false;
-        // A band that may split stays and splits here; any other moves to the next page.
-        if (!m_noTopo && m_y + altura > limite() + 1e-6 && !(b.def->dividir && inst)) {
-            novaPagina();
-            quebrou = true;
+        // A band that may split stays and splits here when its first line fits; any other
+        // moves to the next page. Either way its row counts on the page where it starts.
+        if (!m_noTopo && m_y + altura > limite() + 1e-6) {
+            bool mover = !(b.def->dividir && inst);
+            if (!mover) {
+                Instancia copia = *inst;
+                dividir(copia, limite() - m_y);
+                mover = std::none_of(copia.itens.begin(), copia.itens.end(),
+                                     [](const ItemPreparado& it) { return it.tipo != TipoObjeto::Texto || !it.texto.isEmpty(); });
+            }
+            if (mover) {
+                novaPagina();
+                quebrou = true;
+            }
         }
-        if (fonte)
-            acumular(fonte);
+        if (dados)
+            acumular(*dados);
+        if (!b.porLinha.empty())
+            acumularAbaixo(b);
         if (!inst || quebrou || b.depende)
             inst = instanciar(b);
         // Split while the rest does not fit: always for a band taller than a whole page.
@@ -798,7 +941,9 @@ private:
             executarSubrelatorios(b, topo);
     }
 
-    void executarSubrelatorios(BandaCompilada& b, double topo)
+    // A subreport starts where its object stands, but never above piso (the page header
+    // below a title).
+    void executarSubrelatorios(BandaCompilada& b, double topo, double piso = 0)
     {
         for (const auto& oc : b.objetos) {
             if (oc.def->tipo != TipoObjeto::Subrelatorio || (oc.visivel && !comoLogico(ExpressaoRelatorio::avaliar(*oc.visivel, *this))))
@@ -811,7 +956,7 @@ private:
             const double fim = m_y;
             const size_t pagina = r.paginas.size();
             const double x0 = m_x0;
-            m_y = topo + oc.def->y;
+            m_y = std::max(topo + oc.def->y, piso);
             m_x0 += oc.def->x;
             for (const auto& bb : sub->bandas)
                 reiniciar(*bb);
@@ -910,8 +1055,19 @@ private:
             const ObjetoRelatorio& o = *oc.def;
             if (o.tipo == TipoObjeto::Subrelatorio)
                 continue;
-            if (oc.visivel && !comoLogico(ExpressaoRelatorio::avaliar(*oc.visivel, *this)))
+            if (oc.visivel && !comoLogico(ExpressaoRelatorio::avaliar(*oc.visivel, *this))) {
+                // A hidden text still holds its cell in the row-based exports: an empty,
+                // unframed item of no height where the text would stand.
+                if (o.tipo == TipoObjeto::Texto) {
+                    ItemPreparado vazio;
+                    vazio.area = QRectF(m_x0 + o.x, o.y, o.largura, 0);
+                    vazio.estilo = oc.estiloOculto;
+                    indiceItem[i] = static_cast<int>(inst.itens.size());
+                    inst.itens.push_back(std::move(vazio));
+                    inst.alturaLinha.push_back(0);
+                }
                 continue;
+            }
             ItemPreparado it;
             it.tipo = o.tipo;
             it.area = QRectF(m_x0 + o.x, o.y, o.largura, o.altura);
@@ -997,6 +1153,8 @@ private:
     }
 
     const MotorRelatorio& m;
+    const qint64 m_totalPaginas = 0;
+    bool m_usouTotalPaginas = false;
     RelatorioPreparado r;
     std::vector<std::unique_ptr<Estrutura>> m_estruturas;
     Estrutura* m_e = nullptr;
@@ -1022,7 +1180,19 @@ RelatorioPreparado MotorRelatorio::preparar() const
     // A definition that would not run is refused before any row is read.
     m_definicao.validar(m_definicao.nome);
     try {
-        return Preparacao(*this).executar();
+        Preparacao primeira(*this);
+        RelatorioPreparado r = primeira.executar();
+        if (!primeira.usouTotalPaginas())
+            return r;
+        // Expressions that use the page count are laid out again with it, until the count
+        // they were given is the count they make (a text that shows it may move a break).
+        for (int volta = 0; volta < 4; ++volta) {
+            const qint64 total = static_cast<qint64>(r.paginas.size());
+            r = Preparacao(*this, total).executar();
+            if (static_cast<qint64>(r.paginas.size()) == total)
+                return r;
+        }
+        throw ErroRelatorio(QStringLiteral("o número de páginas não se estabiliza (TotalPages# muda a paginação)"));
     } catch (const ErroRelatorio& e) {
         throw ErroRelatorio(QStringLiteral("Relatório \"%1\": %2").arg(m_definicao.nome, e.message()));
     }

@@ -134,4 +134,14 @@ const ItemPreparado* PintorRelatorio::itemEm(int pagina, const QPointF& mm) cons
     return nullptr;
 }
 
+QPageLayout PintorRelatorio::layoutPagina(const QSizeF& mm)
+{
+    const bool deitada = mm.width() > mm.height();
+    const QSizeF empe = deitada ? mm.transposed() : mm;
+    const QPageSize::PageSizeId id = QPageSize::id(empe, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+    if (id != QPageSize::Custom)
+        return QPageLayout(QPageSize(id), deitada ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
 } // namespace relatorio

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPageLayout>
 #include <vector>
 
 class QPainter;
@@ -22,6 +23,9 @@ public:
     QImage imagem(int pagina, double zoom) const;
     // The item under a point given in millimetres, or nullptr.
     const ItemPreparado* itemEm(int pagina, const QPointF& mm) const;
+    // The paper a page asks of a printer or a PDF: a standard size in its orientation
+    // (297 x 210 mm is A4 landscape), any other as a custom size; no margins.
+    static QPageLayout layoutPagina(const QSizeF& tamanhoMm);
 
 private:
     const QImage& figura(int indice) const;

@@ -351,14 +351,14 @@ bool TdmFastReport::Imprimir(QPrinter& impressora, const relatorio::RelatorioPre
     if (comDialogo && janelas.dialogoImpressao && !janelas.dialogoImpressao(impressora))
         return false;
     impressora.setFullPage(true);
-    impressora.setPageSize(QPageSize(r.paginas.front().tamanho, QPageSize::Millimeter));
+    impressora.setPageLayout(relatorio::PintorRelatorio::layoutPagina(r.paginas.front().tamanho));
     QPainter p;
     if (!p.begin(&impressora))
         throw ErroRelatorio(QStringLiteral("Não foi possível iniciar a impressão"));
     const relatorio::PintorRelatorio pintor(r);
     for (size_t i = 0; i < r.paginas.size(); ++i) {
         if (i > 0) {
-            impressora.setPageSize(QPageSize(r.paginas[i].tamanho, QPageSize::Millimeter));
+            impressora.setPageLayout(relatorio::PintorRelatorio::layoutPagina(r.paginas[i].tamanho));
             impressora.newPage();
         }
         pintor.desenhar(p, static_cast<int>(i));
@@ -648,29 +648,29 @@ QStringList TdmFastReport::ControlesOrdenacaoAusentes() const
     return r;
 }
 
-void TdmFastReport::ObjetoClicado(const QString&)
+bool TdmFastReport::ObjetoClicado(const QString&)
 {
     if (!Projetando || ModoOrdenacao == QLatin1String("SO") || !PodeAlterar() || !janelas.dialogoOrdenacao)
-        return;
+        return false;
     if (ModoOrdenacao == QLatin1String("OP") && !m_dataSet)
-        return;
+        return false;
     // A dialog page without its lists and buttons cannot be used: say what is missing.
     const QStringList ausentes = ControlesOrdenacaoAusentes();
     if (!ausentes.isEmpty()) {
         Alerta(QStringLiteral("Relatório \"%1\": a página \"dpOrdenacao\" não tem os controles %2.")
                    .arg(m_report.definicao().nome, ausentes.join(QStringLiteral(", "))));
-        return;
+        return false;
     }
     const std::optional<std::pair<QString, QString>> escolha = janelas.dialogoOrdenacao(*this);
     if (!escolha)
-        return;
+        return false;
     try {
         const auto& [dataset, ordem] = *escolha;
         if (ModoOrdenacao == QLatin1String("TD")) {
             db::ClientDataSet* cds = DatasetPorNome(dataset);
             auto it = std::find_if(ordenacoes.begin(), ordenacoes.end(), [&](const LinhaOrdenacao& o) { return o.frxUserName == dataset; });
             if (!cds || it == ordenacoes.end())
-                return;
+                return false;
             it->ordenacao = ordem;
             AplicarOrdem(*cds, ordem);
         } else {
@@ -680,7 +680,10 @@ void TdmFastReport::ObjetoClicado(const QString&)
         PrepararEGuardar();
     } catch (const std::exception&) {
         // A failing re-sort leaves the report as it was.
+        return false;
     }
+    emit reordenado();
+    return true;
 }
 
 bool TdmFastReport::SalvarRelatorio(const relatorio::DefinicaoRelatorio& definicao)

@@ -129,8 +129,9 @@ public:
     void Projetar(int codigo);
     // The designer's save of the definition; true when stored.
     bool SalvarRelatorio(const relatorio::DefinicaoRelatorio& definicao);
-    // A double click on a prepared object in a preview.
-    void ObjetoClicado(const QString& nomeObjeto);
+    // A double click on a prepared object in a preview. True when the report was sorted
+    // again and prepared anew (reordenado() tells the windows showing it).
+    bool ObjetoClicado(const QString& nomeObjeto);
     // The ordering dialog's controls the definition lacks ("listDisp", "listSelec", "sbUp", "sbDown").
     QStringList ControlesOrdenacaoAusentes() const;
     // Whether the current user may change reports (right of the FAST_REPORT group).
@@ -143,6 +144,11 @@ public:
 
     // Registered script functions, in order: name, declaration, description.
     static const QList<std::array<QString, 3>>& FuncoesQtx();
+
+signals:
+    // The order changed from a preview while designing: the prepared report is new and the
+    // design has a change to save.
+    void reordenado();
 
 private:
     bool EscolherRelatorio();

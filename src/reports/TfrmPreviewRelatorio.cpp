@@ -76,6 +76,11 @@ TfrmPreviewRelatorio::TfrmPreviewRelatorio(TdmFastReport& runner, QWidget* paren
     layout->addWidget(m_status);
     connect(m_preview, &VisualizadorRelatorio::paginaMudou, this, &TfrmPreviewRelatorio::atualizarStatus);
     connect(m_preview, &VisualizadorRelatorio::objetoClicado, this, [this](const QString& nome) { m_runner.ObjetoClicado(nome); });
+    // A re-sort prepares the report anew: show the new pages, not the old ones.
+    connect(&m_runner, &TdmFastReport::reordenado, this, [this] {
+        m_preview->setRelatorio(&m_runner.preparado());
+        atualizarStatus();
+    });
     m_preview->setRelatorio(&m_runner.preparado());
     atualizarStatus();
 }

@@ -73,6 +73,8 @@ TfrmProjetoRelatorio::TfrmProjetoRelatorio(TdmFastReport& runner, QWidget* paren
 {
     setObjectName(QStringLiteral("frmProjetoRelatorio"));
     setWindowTitle(QStringLiteral("Projeto do relatório - %1").arg(m_definicao.nome));
+    // An order changed from the preview is saved with the report.
+    connect(&m_runner, &TdmFastReport::reordenado, this, [this] { alterado(); });
     resize(1000, 680);
     if (m_definicao.paginas.isEmpty()) {
         // A new report starts as the designer's defaults: A4 portrait, 10 mm margins.

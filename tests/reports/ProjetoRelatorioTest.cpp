@@ -3,10 +3,13 @@
 #include "app/EstacaoFixture.h"
 #include "reports/ErroRelatorio.h"
 #include "reports/TdmFastReport.h"
+#include "reports/TfrmPreviewRelatorio.h"
 #include "reports/TfrmProjetoRelatorio.h"
+#include "reports/VisualizadorRelatorio.h"
 
 #include "db/Query.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -264,6 +267,45 @@ TEST_F(ProjetoRelatorioTest, TheDesignerEditsPagesBandsObjectsAndData)
     ASSERT_NE(figura, nullptr);
     EXPECT_EQ(figura->tipo, TipoObjeto::Imagem);
     EXPECT_EQ(QImage::fromData(figura->imagem).pixel(3, 3), QColor(Qt::red).rgb());
+}
+
+TEST_F(ProjetoRelatorioTest, ReSortingFromThePreviewMarksTheDesignChangedAndShowsTheNewOrder)
+{
+    // The stored report with an ordering page of every control: mode "OP".
+    DefinicaoRelatorio def = reports_test::definicaoMovimentos();
+    def.dialogos.append({QStringLiteral("dpOrdenacao"),
+                         QStringLiteral("Ordem"),
+                         {{QStringLiteral("ListBox"), QStringLiteral("listDisp"), {}},
+                          {QStringLiteral("ListBox"), QStringLiteral("listSelec"), {}},
+                          {QStringLiteral("SpeedButton"), QStringLiteral("sbUp"), {}},
+                          {QStringLiteral("SpeedButton"), QStringLiteral("sbDown"), {}}}});
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("update REPORTS set ARQUIVO_RP = :A where CODIGO_RP = 904"));
+    q.paramByName(QStringLiteral("A")).setValue(db::Value(def.salvar()));
+    q.execSql();
+    Sistema()->setUsuarioLogado(QStringLiteral("ZELVAR"));
+    runner().janelas.dialogoOrdenacao = [](TdmFastReport&) {
+        return std::optional<std::pair<QString, QString>>({QStringLiteral("frxDBDataset1"), QStringLiteral("PROD_MV @DESC")});
+    };
+    projetar([&](TfrmProjetoRelatorio& d) {
+        ASSERT_EQ(runner().ModoOrdenacao, QStringLiteral("OP"));
+        runner().PrepararEGuardar();
+        TfrmPreviewRelatorio preview(runner(), &d);
+        preview.show();
+        auto* v = preview.findChild<VisualizadorRelatorio*>();
+        ASSERT_NE(v, nullptr);
+        QApplication::processEvents();
+        const QImage antes = v->grab().toImage();
+        EXPECT_FALSE(d.Modificado());
+        emit v->objetoClicado(QStringLiteral("mmProduto"));
+        QApplication::processEvents();
+        EXPECT_EQ(runner().Ordenacao, QStringLiteral("PROD_MV @DESC"));
+        EXPECT_TRUE(runner().preparado().textoPagina(0).contains(QStringLiteral("Tipo: S\n1002"))) << runner().preparado().textoPagina(0).toStdString();
+        EXPECT_TRUE(d.Modificado()) << "the new order is a change to save";
+        EXPECT_NE(v->grab().toImage(), antes) << "the preview shows the pages in the new order";
+    });
+    EXPECT_EQ(caixas.count(), 0);
 }
 
 } // namespace

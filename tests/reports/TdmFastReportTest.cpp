@@ -4,12 +4,15 @@
 #include "app/GerenciadorRelatorios.h"
 #include "reports/ErroRelatorio.h"
 #include "reports/ExportadorRelatorio.h"
+#include "reports/MedidorTexto.h"
 #include "reports/TdmFastReport.h"
 
 #include "db/Query.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -142,7 +145,8 @@ TEST_F(TdmFastReportTest, PdfAndSpreadsheetExportsReadBack)
     QFile csv(arquivo(QStringLiteral("r.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QString linhas = db::Win1252::decode(csv.readAll());
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Hora;Caixa;Padrão;Marca;Número;Filial;Pares\r\n"))) << linhas.left(300).toStdString();
+    // The header keeps the columns of the whole table: the empty ones are where other rows (the totals) start.
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Hora;Caixa;;Padrão;Marca;;Número;Filial;Pares\r\n"))) << linhas.left(300).toStdString();
 
     exp.texto(arquivo(QStringLiteral("r.txt")));
     exp.html(arquivo(QStringLiteral("r.html")));
@@ -723,6 +727,146 @@ TEST_F(TdmFastReportTest, MovementsByProductWrapDescriptionsAndTotalEveryPageInT
                           "Pares nesta página: "})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
     EXPECT_TRUE(folha.contains(QStringLiteral("<v>600000</v>"))) << "the box code is a number, as its field";
+    EXPECT_EQ(caixas.count(), 0);
+}
+
+// The words of a text, sorted: two renderings of one page hold the same words however
+// their columns are spaced and their wrapped lines ordered.
+QStringList palavras(const QString& texto)
+{
+    QStringList r = texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    r.sort();
+    return r;
+}
+
+QList<QStringList> lerCsvComPython(const QString& arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import csv, json, sys\n"
+                            "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+                            "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
+             arquivo});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QList<QStringList> r;
+    for (const auto& linha : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList celulas;
+        for (const auto& c : linha.toArray())
+            celulas << c.toString();
+        r << celulas;
+    }
+    return r;
+}
+
+// Every demo report over movements of both kinds, one box of an 18-digit code among them:
+// the PDF holds the words of the preview page by page, Python's csv module reads back a
+// table whose rows of movements all have the same cells and whose cells hold the preview's
+// words, and the box code shows whole in its column. With GAVINET_EVIDENCIA set, the three
+// texts of each report are written there.
+TEST_F(TdmFastReportTest, EveryDemoReportShowsTheSameInThePreviewThePdfAndTheCsv)
+{
+    db::Query q;
+    q.setConnection(consulta.get());
+    q.setSql(QStringLiteral("insert into PROD_ESTOQUE_MOV (CODIGO_MV, DOCTO_MV, DATA_MV, ENTSAI_MV, PROD_MV, PADRON_MV, MARCA_MV,"
+                            " FILIAL_MV, NUMERACAO_MV, GRADE_MV, QTDE_MV, QTPEND_MV, CODIGO_CXUNIT_MV)"
+                            " values (0, 'BIP', current_timestamp, :ES, :PROD, :PAD, '01', 1, '39', '', 1, 0, :CX)"));
+    qint64 caixa = 700000;
+    for (const char* es : {"E", "S"})
+        for (const auto& [prod, pad, n] : {std::tuple{"1001", "001", 30}, {"1001", "002", 1}, {"1002", "003", 25}, {"1003", "002", 12}})
+            for (int i = 0; i < n; ++i) {
+                q.paramByName(QStringLiteral("ES")).setAsString(QLatin1String(es));
+                q.paramByName(QStringLiteral("PROD")).setAsString(QLatin1String(prod));
+                q.paramByName(QStringLiteral("PAD")).setAsString(QLatin1String(pad));
+                // The first box of each kind carries a code of 18 digits.
+                q.paramByName(QStringLiteral("CX")).setAsLargeInt(i == 0 && QLatin1String(prod) == QLatin1String("1001") && QLatin1String(pad) == QLatin1String("001")
+                                                                       ? Q_INT64_C(123456789012345678)
+                                                                       : caixa++);
+                q.execSql();
+            }
+    const QString evidencia = qEnvironmentVariable("GAVINET_EVIDENCIA");
+    const struct
+    {
+        int codigo;
+        const char* formulario;
+        const char* es;
+    } relatorios[] = {{1, "frmLancEstProdCxUnit", "S"}, {2, "frmLancEstProdCxUnitEnt", "E"}, {3, "frmLancEstProdCxUnit", "S"}, {4, "frmLancEstProdCxUnitEnt", "E"}};
+    for (const auto& rel : relatorios) {
+        const QString descricao = valor(QStringLiteral("select DESCRICAO_RP from REPORTS where CODIGO_RP = %1").arg(rel.codigo)).asString();
+        SCOPED_TRACE(descricao.toStdString());
+        auto movimentos = GerenciadorRelatorios::MovimentosDoDia(QLatin1String(rel.es));
+        ASSERT_EQ(movimentos->recordCount(), 68);
+        TdmFastReport r;
+        roteirizar(r, {rel.codigo});
+        const QString pdf = arquivo(QStringLiteral("demo%1.pdf").arg(rel.codigo)), csv = arquivo(QStringLiteral("demo%1.csv").arg(rel.codigo));
+        QStringList paginas;
+        bool codigoInteiro = false;
+        r.janelas.visualizar = [&](TdmFastReport& rr) {
+            const RelatorioPreparado& prep = rr.preparado();
+            for (int i = 0; i < static_cast<int>(prep.paginas.size()); ++i)
+                paginas << prep.textoPagina(i);
+            for (const auto& pagina : prep.paginas)
+                for (const auto& it : pagina.itens)
+                    if (it.texto == QLatin1String("123456789012345678")) {
+                        const MedidorTexto medidor(prep.estilos[it.estilo].fonte);
+                        codigoInteiro = medidor.largura(it.texto) <= it.area.width() - 2 * MedidorTexto::kRecuoMm;
+                        EXPECT_TRUE(codigoInteiro) << medidor.largura(it.texto) << " mm in " << it.area.width() << " mm";
+                    }
+            const ExportadorRelatorio exp(prep, rr.Titulo);
+            exp.pdf(pdf);
+            exp.csv(csv);
+        };
+        r.setDataSet(movimentos.get());
+        r.Titulo = QStringLiteral("MOVIMENTOS DO DIA");
+        r.Formulario = QLatin1String(rel.formulario);
+        r.Executar();
+        ASSERT_GE(paginas.size(), 2);
+        EXPECT_TRUE(codigoInteiro) << "the 18-digit box code is printed whole";
+
+        const QString textoPdf = executar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QStringList paginasPdf = textoPdf.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        ASSERT_EQ(paginasPdf.size(), paginas.size()) << textoPdf.toStdString();
+        for (int i = 0; i < paginas.size(); ++i)
+            EXPECT_EQ(palavras(paginasPdf[i]), palavras(paginas[i])) << "page " << i + 1 << "\n" << paginasPdf[i].toStdString() << "\n--\n" << paginas[i].toStdString();
+
+        const QList<QStringList> tabela = lerCsvComPython(csv);
+        ASSERT_FALSE(tabela.isEmpty());
+        QStringList celulas;
+        int linhasMovimento = 0;
+        qsizetype colunasMovimento = -1;
+        for (const QStringList& l : tabela) {
+            celulas << l;
+            // A movement's row starts with its time.
+            if (QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(l.value(0)).hasMatch()) {
+                ++linhasMovimento;
+                if (colunasMovimento < 0)
+                    colunasMovimento = l.size();
+                EXPECT_EQ(l.size(), colunasMovimento) << l.join(QLatin1Char('|')).toStdString();
+            }
+        }
+        EXPECT_EQ(linhasMovimento, 68);
+        EXPECT_TRUE(celulas.contains(QStringLiteral("123456789012345678")));
+        EXPECT_EQ(palavras(celulas.join(QLatin1Char(' '))), palavras(paginas.join(QLatin1Char('\n'))));
+
+        if (!evidencia.isEmpty()) {
+            QDir().mkpath(evidencia);
+            const QString base = QDir(evidencia).filePath(QStringLiteral("relatorio%1").arg(rel.codigo));
+            const auto escrever = [](const QString& nome, const QString& texto) {
+                QFile f(nome);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(texto.toUtf8());
+            };
+            escrever(base + QStringLiteral("-preview.txt"), descricao + QStringLiteral("\n\n") + paginas.join(QStringLiteral("\n\f\n")));
+            escrever(base + QStringLiteral("-pdftotext.txt"), textoPdf);
+            QString linhasCsv;
+            for (const QStringList& l : tabela)
+                linhasCsv += QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(l)).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+            escrever(base + QStringLiteral("-csv-python.txt"), linhasCsv);
+            QFile::remove(base + QStringLiteral(".csv"));
+            QFile::copy(csv, base + QStringLiteral(".csv"));
+        }
+    }
     EXPECT_EQ(caixas.count(), 0);
 }
 
