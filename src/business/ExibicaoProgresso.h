@@ -13,6 +13,9 @@ public:
     virtual void setMaximo(qint64 maximo) = 0;
     virtual void setPosicao(qint64 posicao) = 0;
     virtual void Avancar() = 0;
+    // From here on the work cannot be stopped (an import inside its transaction): the
+    // display offers no "Cancelar" and the program takes no input until it ends.
+    virtual void setInterrompivel(bool) {}
     // The work is over: the display goes away (it may free itself).
     virtual void Fechar() = 0;
 };

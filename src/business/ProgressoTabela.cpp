@@ -4,6 +4,7 @@
 #include "controls/TProgresso.h"
 #include "controls/TWQButton.h"
 #include "db/Query.h"
+#include <QLabel>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -64,6 +65,29 @@ void ProgressoTabela::setPosicao(qint64 posicao)
 void ProgressoTabela::Avancar()
 {
     if (m_progresso) m_progresso->Avancar();
+}
+
+void ProgressoTabela::setInterrompivel(bool interrompivel)
+{
+    if (!m_progresso) return;
+    m_progresso->DefinirSemEntradaDoUsuario(!interrompivel);
+    if (m_btCancelar) m_btCancelar->setVisible(interrompivel);
+    TPanelDraw* folha = m_progresso->Folha();
+    if (interrompivel || !folha) {
+        if (m_lbAviso) m_lbAviso->hide();
+        return;
+    }
+    if (!m_lbAviso) {
+        m_lbAviso = new QLabel(folha);
+        m_lbAviso->setObjectName(QStringLiteral("lbAviso"));
+        m_lbAviso->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_lbAviso->setWordWrap(true);
+        m_lbAviso->setGeometry(8, folha->height() - 24 - 46, folha->width() - 16, 40);
+    }
+    m_lbAviso->setText(QStringLiteral("A importação não pode ser interrompida; as janelas do programa "
+                                      "aguardam o seu fim."));
+    m_lbAviso->show();
+    m_lbAviso->raise();
 }
 
 void ProgressoTabela::Fechar()

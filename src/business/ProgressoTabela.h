@@ -2,6 +2,7 @@
 
 #include "ExibicaoProgresso.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -25,10 +26,13 @@ public:
     void setMaximo(qint64 maximo) override;
     void setPosicao(qint64 posicao) override;
     void Avancar() override;
+    void setInterrompivel(bool interrompivel) override;
     void Fechar() override;
 
     TProgresso* Exibicao() const { return m_progresso.get(); }
     TWQButton* btCancelar() const;
+    // What the sheet says in place of "Cancelar" while the work cannot be stopped.
+    QLabel* lbAviso() const { return m_lbAviso; }
     QString Texto() const { return m_texto; }
     // The percentage shown last.
     int Percentual() const;
@@ -38,6 +42,7 @@ private:
 
     std::unique_ptr<TProgresso> m_progresso;
     QPointer<TWQButton> m_btCancelar;
+    QPointer<QLabel> m_lbAviso;
     std::function<void()> m_aoCancelar;
     QString m_texto;
     qint64 m_maximo = 0;

@@ -110,6 +110,22 @@ public:
 
 } // namespace
 
+// Marks the module busy while a handler of the refresh is on the stack.
+class TdmTabelaTIPI::EmUso
+{
+public:
+    explicit EmUso(TdmTabelaTIPI* dm) : m_dm(dm) { ++dm->m_emUso; }
+    ~EmUso()
+    {
+        if (m_dm && --m_dm->m_emUso == 0) emit m_dm->Livre();
+    }
+    EmUso(const EmUso&) = delete;
+    EmUso& operator=(const EmUso&) = delete;
+
+private:
+    QPointer<TdmTabelaTIPI> m_dm;
+};
+
 QString TdmTabelaTIPI::LinhasIgnoradas::Descricao(const QString& arquivo) const
 {
     if (quantidade == 0) return QString();
@@ -429,6 +445,7 @@ void TdmTabelaTIPI::AtualizarPorDownload(ExibicaoProgresso* progresso)
     }
     m_dwTabelaTipi->OnProgress = [this](TWQDownloadItem&, qint64 maximo, qint64 posicao) {
         if (!m_progressoDownload) return;
+        EmUso emUso(this);
         m_progressoDownload->setMaximo(maximo);
         m_progressoDownload->setPosicao(posicao);
     };
@@ -443,6 +460,7 @@ void TdmTabelaTIPI::CancelarDownload()
 
 void TdmTabelaTIPI::downloadConcluido()
 {
+    EmUso emUso(this);
     ExibicaoProgresso* progresso = m_progressoDownload;
     m_emDownload = false;
     if (m_dwTabelaTipi->Cancelada()) {
@@ -461,6 +479,9 @@ void TdmTabelaTIPI::downloadConcluido()
     const bool haviaUnidades = QFileInfo::exists(PastaTabela() + kArquivoUnidades);
     bool importouLista = false;
     bool importouUnidades = false;
+    // The imports hold the main connection's transaction: no "Cancelar", and no window may
+    // post through that connection until they end.
+    if (progresso) progresso->setInterrompivel(false);
     try {
         ImportarListaNCM(progresso);
         importouLista = haviaLista;

@@ -53,6 +53,9 @@ public:
     // while it runs and closed at the end; it must outlive the refresh or this module.
     void AtualizarPorDownload(ExibicaoProgresso* progresso);
     bool AtualizandoPorDownload() const { return m_emDownload; }
+    // True while the refresh's code runs on the main thread (a progress step, the imports,
+    // their messages): it lets events run, and the window must not be freed under it.
+    bool Ocupado() const { return m_emUso > 0; }
     // Stops the refresh: the running download keeps the old file, nothing is imported and
     // AtualizacaoConcluida tells it was cancelled.
     void CancelarDownload();
@@ -100,6 +103,8 @@ public:
 signals:
     // The refresh from the download server ended; the message says what went wrong, if anything.
     void AtualizacaoConcluida(bool sucesso, const QString& mensagem);
+    // The refresh's code has left the stack (Ocupado turned false).
+    void Livre();
 
 private:
     db::Connection* conexao();
@@ -123,6 +128,8 @@ private:
     QString m_secaoAberta;
     ExibicaoProgresso* m_progressoDownload = nullptr;
     bool m_emDownload = false;
+    int m_emUso = 0;
+    class EmUso;
     LinhasIgnoradas m_ignoradasLista;
     LinhasIgnoradas m_ignoradasUnidades;
 };

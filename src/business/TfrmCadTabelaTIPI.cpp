@@ -14,6 +14,7 @@
 #include "lookup/ClassesJanela.h"
 #include "platform/TrabalhoSegundoPlano.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -100,6 +101,8 @@ TfrmCadTabelaTIPI::TfrmCadTabelaTIPI(QWidget* owner) : TfMdiChild(owner, kCaminh
     };
     montarTela();
     connect(m_dm, &TdmTabelaTIPI::AtualizacaoConcluida, this, [this] { atualizacaoConcluida(); });
+    connect(m_dm, &TdmTabelaTIPI::Livre, this, &TfrmCadTabelaTIPI::fecharSeAdiado);
+    connect(m_trabalho, &platform::TrabalhoSegundoPlano::Livre, this, &TfrmCadTabelaTIPI::fecharSeAdiado);
     referencia() = this;
     m_dm->AbrirSecoes();
     m_codigoSelecionado.clear();
@@ -470,6 +473,55 @@ void TfrmCadTabelaTIPI::btGeraArqListaNCMClick()
             else
                 protegido([&] { m_dm->GravarListaOmie(*linhas); });
         });
+}
+
+bool TfrmCadTabelaTIPI::ocupada() const
+{
+    // The Omie list counts until its handler returned; the refresh while its code is on the
+    // stack (a download alone runs on its worker and stops with the module).
+    return m_trabalho->EmAndamento() || m_dm->Ocupado();
+}
+
+bool TfrmCadTabelaTIPI::adiarFechamento()
+{
+    if (!ocupada()) return false;
+    // Freed now, the window, its module and its progress displays would go while their code
+    // still runs under this event. The work is asked to stop and the window closes at its end.
+    m_fecharAoTerminar = true;
+    m_trabalho->Cancelar();
+    if (m_dm->AtualizandoPorDownload()) m_dm->CancelarDownload();
+    return true;
+}
+
+void TfrmCadTabelaTIPI::fecharSeAdiado()
+{
+    if (!m_fecharAoTerminar || ocupada()) return;
+    // Queued, so that the code that just ended has left the stack.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_fecharAoTerminar || ocupada()) return;
+            m_fecharAoTerminar = false;
+            btFecharClick();
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmCadTabelaTIPI::closeEvent(QCloseEvent* event)
+{
+    // The frame's close (its button, Ctrl+F4) asks this window first.
+    if (adiarFechamento()) {
+        event->ignore();
+        return;
+    }
+    TfMdiChild::closeEvent(event);
+}
+
+void TfrmCadTabelaTIPI::done(int resultado)
+{
+    // Escape rejects the dialog, which would hide it and take the frame with it.
+    if (adiarFechamento()) return;
+    TfMdiChild::done(resultado);
 }
 
 void TfrmCadTabelaTIPI::btFecharClick()

@@ -92,8 +92,13 @@ public slots:
     void btFecharClick();
     void edFiltroTabTipiChange();
 
+    // A close asked while the window's work ran, to be done when it ends.
+    bool FechamentoAdiado() const { return m_fecharAoTerminar; }
+
 protected:
     void FormShow() override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int resultado) override;
 
 private:
     void montarTela();
@@ -104,6 +109,9 @@ private:
     QString secaoAtual() const;
     void atualizacaoConcluida();
     ProgressoTabela* novoProgresso();
+    bool ocupada() const;
+    bool adiarFechamento();
+    void fecharSeAdiado();
 
     TdmTabelaTIPI* m_dm = nullptr;
     ModeloTabelaTIPI* m_modeloSecao = nullptr;
@@ -113,5 +121,6 @@ private:
     ProgressoTrabalho* m_progressoTrabalho = nullptr;
     bool m_modoSelecao = false;
     bool m_abrindo = false;
+    bool m_fecharAoTerminar = false;
     QString m_codigoSelecionado;
 };

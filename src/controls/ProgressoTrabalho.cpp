@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <utility>
 
 namespace {
 constexpr int kEscala = 1000;
@@ -32,6 +33,22 @@ ProgressoTrabalho::ProgressoTrabalho(platform::TrabalhoSegundoPlano* trabalho, Q
     connect(trabalho, &T::Iniciado, this, &ProgressoTrabalho::iniciar);
     connect(trabalho, &T::Progresso, this, &ProgressoTrabalho::progresso);
     connect(trabalho, &T::Concluido, this, &ProgressoTrabalho::fechar);
+    connect(trabalho, &T::Livre, this, &ProgressoTrabalho::liberarBotoes);
+}
+
+void ProgressoTrabalho::DesabilitarDurante(const QList<QWidget*>& botoes)
+{
+    for (QWidget* b : botoes)
+        if (b) m_botoes.append(b);
+}
+
+void ProgressoTrabalho::liberarBotoes()
+{
+    if (m_trabalho->EmAndamento()) return;
+    // Only what the work disabled comes back: a button the window turned off stays off.
+    const QList<QPointer<QWidget>> botoes = std::exchange(m_desabilitados, {});
+    for (const QPointer<QWidget>& b : botoes)
+        if (b) b->setEnabled(true);
 }
 
 ProgressoTrabalho::~ProgressoTrabalho()
@@ -47,6 +64,11 @@ TWQButton* ProgressoTrabalho::btCancelar() const
 
 void ProgressoTrabalho::iniciar(const QString& texto)
 {
+    for (const QPointer<QWidget>& b : m_botoes)
+        if (b && b->isEnabled() && !m_desabilitados.contains(b)) {
+            b->setEnabled(false);
+            m_desabilitados.append(b);
+        }
     if (!m_painel) return;
     fechar();
     m_fecharPendente = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,12 +29,16 @@ public:
     TWQButton* btCancelar() const;
     // The text shown last.
     QString Texto() const { return m_texto; }
+    // Buttons that start work: disabled from the start of each piece of work until its
+    // handler has returned, so a click queued meanwhile starts nothing.
+    void DesabilitarDurante(const QList<QWidget*>& botoes);
 
 private:
     void iniciar(const QString& texto);
     void progresso(const QString& texto, qint64 maximo, qint64 posicao);
     void cancelar();
     void fechar();
+    void liberarBotoes();
 
     platform::TrabalhoSegundoPlano* m_trabalho;
     QPointer<QWidget> m_painel;
@@ -50,4 +55,6 @@ private:
         qint64 posicao = 0;
     };
     std::optional<Noticia> m_pendente;
+    QList<QPointer<QWidget>> m_botoes;
+    QList<QPointer<QWidget>> m_desabilitados;
 };

@@ -15,9 +15,10 @@ namespace {
 
 const QString kTextoInicial = QStringLiteral("Aguarde... Gerando Relatório");
 
-void processar()
+void processar(bool semEntrada)
 {
-    QCoreApplication::processEvents();
+    // Without the user's input, clicks and keys wait in the system's queue until the work ends.
+    QCoreApplication::processEvents(semEntrada ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
 
 } // namespace
@@ -99,7 +100,7 @@ TProgresso::TProgresso(QWidget* painel, bool mostrarPrimeira) : m_painel(painel)
         if (filho->isVisible() && filho != m_barra && filho != m_rotuloBarra)
             m_controlesOcultos.append(filho);
     painel->hide();
-    processar();
+    processar(m_semEntrada);
     for (const QPointer<QWidget>& c : m_controlesOcultos)
         if (c)
             c->hide();
@@ -122,7 +123,7 @@ void TProgresso::DefinirModoImagem(bool imagem)
     if (m_folha)
         m_folha->setVisible(imagem);
     m_painel->setVisible(!imagem);
-    processar();
+    processar(m_semEntrada);
 }
 
 void TProgresso::DefinirTexto(const QString& texto)
@@ -135,7 +136,7 @@ void TProgresso::DefinirTexto(const QString& texto)
         m_rotuloBarra->setText(texto);
         m_rotuloBarra->show();
     }
-    processar();
+    processar(m_semEntrada);
 }
 
 void TProgresso::DefinirTotal(int n)
@@ -203,14 +204,14 @@ void TProgresso::Avancar()
         m_barra->setValue(qMin(m_barra->maximum(), m_barra->value() + 1));
         m_barra->show();
     }
-    processar();
+    processar(m_semEntrada);
 }
 
 void TProgresso::DefinirPosicao(int n)
 {
     m_posicao = n;
     passo();
-    processar();
+    processar(m_semEntrada);
 }
 
 void TProgresso::passo()
@@ -253,7 +254,7 @@ void TProgresso::Fechar()
         if (c)
             c->show();
     m_controlesOcultos.clear();
-    processar();
+    processar(m_semEntrada);
 }
 
 void TProgresso::Descartar()

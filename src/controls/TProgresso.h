@@ -45,6 +45,11 @@ public:
     void Avancar();
     void DefinirPosicao(int n);
     void Fechar();
+    // While set, the events this display lets run leave out the user's input: no window
+    // reacts to a click or a key until the caller's work, which holds something those
+    // windows would use, has ended.
+    void DefinirSemEntradaDoUsuario(bool sem) { m_semEntrada = sem; }
+    bool SemEntradaDoUsuario() const { return m_semEntrada; }
     // Ends the display for a window being destroyed: its widgets go with their parents, no
     // widget is touched and no event runs.
     void Descartar();
@@ -80,6 +85,7 @@ private:
     QFont m_fonteOriginal;
     bool m_modoImagem = true;
     bool m_fechado = false;
+    bool m_semEntrada = false;
     int m_total = 0;
     int m_posicao = 0;
     int m_ultimoIndice = 0;

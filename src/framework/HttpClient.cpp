@@ -2,6 +2,7 @@
 
 #include "ErroHttp.h"
 #include "db/Win1252.h"
+#include "platform/ProxyAmbiente.h"
 #include "platform/TrabalhoSegundoPlano.h"
 
 #include <QStringDecoder>
@@ -103,13 +104,24 @@ HttpClient::Resposta HttpClient::Executar(const Requisicao& requisicao)
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_tempoConexaoMs));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_tempoTotalMs));
+    if (m_tempoParadoS > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_tempoParadoS));
+    }
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup stuck in the system's resolver does not hold the end of the request (a
+    // window's close waits for it otherwise).
+#if LIBCURL_VERSION_NUM >= 0x075700
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+#endif
     if (requisicao.seguirRedirecionamentos) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     }
-    // Services are reached directly; a proxy from the environment would be a surprise.
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    // The environment's proxy, as the downloads and any program on the station use it;
+    // loopback addresses go direct.
+    const QByteArray semProxy = platform::ProxyAmbiente::SemProxy();
+    curl_easy_setopt(h, CURLOPT_NOPROXY, semProxy.constData());
     // On a window's background worker, "Cancelar" cuts the request.
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &platform::TrabalhoSegundoPlano::ProgressoCurl);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

@@ -50,9 +50,15 @@ public:
     int TempoConexaoMs() const { return m_tempoConexaoMs; }
     void setTempoConexaoMs(int ms) { m_tempoConexaoMs = ms; }
     int TempoTotalMs() const { return m_tempoTotalMs; }
+    // 0: no total limit.
     void setTempoTotalMs(int ms) { m_tempoTotalMs = ms; }
+    // Ends the request when no byte has moved for this long (0: never); for large bodies,
+    // whose total time says nothing of a stall.
+    int TempoParadoS() const { return m_tempoParadoS; }
+    void setTempoParadoS(int s) { m_tempoParadoS = s; }
 
 private:
     int m_tempoConexaoMs = 15000;
     int m_tempoTotalMs = 60000;
+    int m_tempoParadoS = 0;
 };

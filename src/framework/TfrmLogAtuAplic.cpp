@@ -101,6 +101,7 @@ TfrmLogAtuAplic* TfrmLogAtuAplic::CarregarEmSegundoPlano(QWidget* dono, const QS
     progresso.setParent(nullptr);
     if (dono) QObject::connect(dono, &QObject::destroyed, &trabalho, &platform::TrabalhoSegundoPlano::Cancelar);
     platform::TrabalhoSegundoPlano::Fim fim;
+    bool terminou = false;
     QEventLoop espera;
     trabalho.Iniciar(
         QStringLiteral("Consultando o log de alterações..."),
@@ -110,11 +111,19 @@ TfrmLogAtuAplic* TfrmLogAtuAplic::CarregarEmSegundoPlano(QWidget* dono, const QS
         },
         [&](const platform::TrabalhoSegundoPlano::Fim& f) {
             fim = f;
+            terminou = true;
             espera.quit();
         });
     // The owner keeps painting and "Cancelar" works while the service answers.
     espera.exec();
     delete faixa.data();
+    if (!terminou) {
+        // The wait ended without the work (the application is quitting, which ends every
+        // loop): the list may still be being written, so it is not read; the worker is
+        // stopped and joined as `trabalho` goes.
+        trabalho.Cancelar();
+        return nullptr;
+    }
     if (fim.erro) std::rethrow_exception(fim.erro);
     if (fim.cancelado || (dono && !vivo)) return nullptr;
     return new TfrmLogAtuAplic(dono, *entradas);

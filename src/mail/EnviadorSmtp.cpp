@@ -65,6 +65,8 @@ bool fatal(CURLcode codigo)
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_NOT_BUILT_IN:
     case CURLE_OUT_OF_MEMORY:
+    // A server that stopped answering would hold every next recipient the same way.
+    case CURLE_OPERATION_TIMEDOUT:
         return true;
     default:
         return false;
@@ -123,8 +125,17 @@ void EnviadorSmtp::Enviar(const QString& de, const QString& para, const QByteArr
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &depurar);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &ultimaResposta);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConfiguracaoSmtp::kTempoConexaoMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(kTempoTotalMs));
+    // No total limit (a large attachment on a slow line takes its time): a stalled upload
+    // and a silent server are what end a recipient.
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(std::max(1, TempoRespostaMs / 1000)));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(kTempoParadoS));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup stuck in the system's resolver does not hold the end of the request (a
+    // window's close waits for it otherwise).
+#if LIBCURL_VERSION_NUM >= 0x075700
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     // "Cancelar" cuts the session before the message's end: the server then drops it.
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &platform::TrabalhoSegundoPlano::ProgressoCurl);
@@ -132,11 +143,21 @@ void EnviadorSmtp::Enviar(const QString& de, const QString& para, const QByteArr
 
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo == CURLE_OK) return;
+    // Every byte of the message was handed over: its end may have reached the server, which
+    // then keeps it whether or not its answer arrives.
+    const bool mensagemInteira = leitura.posicao >= mensagem.size();
     if (codigo == CURLE_ABORTED_BY_CALLBACK) {
         // The connection is left mid-message; the next one starts afresh.
         curl_easy_cleanup(h);
         m_curl = curl_easy_init();
+        if (mensagemInteira) throw ErroEnvioIncerto();
         throw platform::ErroCancelado();
+    }
+    if (mensagemInteira && (codigo == CURLE_OPERATION_TIMEDOUT || codigo == CURLE_RECV_ERROR ||
+                            codigo == CURLE_SEND_ERROR || codigo == CURLE_GOT_NOTHING)) {
+        curl_easy_cleanup(h);
+        m_curl = curl_easy_init();
+        throw ErroSmtp(QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(codigo)), true, true);
     }
     QString texto = QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(codigo));
     if (!ultimaResposta.isEmpty() && !ultimaResposta.startsWith("2") && !ultimaResposta.startsWith("3"))
@@ -146,6 +167,14 @@ void EnviadorSmtp::Enviar(const QString& de, const QString& para, const QByteArr
             if (c.unicode() > 0x7f) return true;
         return false;
     };
+    if (codigo == CURLE_PEER_FAILED_VERIFICATION || codigo == CURLE_SSL_CACERT_BADFILE)
+        texto += m_cfg.CertificadoCA.isEmpty()
+                     ? QStringLiteral(" O certificado do servidor não é de uma autoridade em que este computador "
+                                      "confia: para um servidor de email interno, informe o certificado da sua "
+                                      "autoridade em Parametros.ini, seção [Email], chave CertificadoCA.")
+                     : QStringLiteral(" O certificado do servidor não confere com o de CertificadoCA (seção [Email] "
+                                      "do Parametros.ini): %1.")
+                           .arg(m_cfg.CertificadoCA);
     if (foraAscii(para) || foraAscii(de))
         texto += QStringLiteral(" O endereço %1 tem letras fora do ASCII, que este servidor não aceita (SMTPUTF8).")
                      .arg(foraAscii(para) ? para : de);

@@ -106,7 +106,27 @@ EnvioEmail::Resultado EnvioEmail::EnviarSmtp(const ConfiguracaoSmtp& cfg, const 
             } catch (const platform::ErroCancelado&) {
                 cancelar(i);
                 break;
+            } catch (const EnviadorSmtp::ErroEnvioIncerto&) {
+                r.talvezEnviados.append(para);
+                log(QStringLiteral("   Email para %1 pode ter sido enviado: a mensagem saiu inteira e o envio foi "
+                                   "cancelado antes da resposta do servidor.")
+                        .arg(para));
+                cancelar(i + 1);
+                break;
             } catch (const ErroSmtp& e) {
+                if (e.incerto()) {
+                    r.talvezEnviados.append(para);
+                    log(QStringLiteral("   Email para %1 pode ter sido enviado: a mensagem saiu inteira e o servidor "
+                                       "não confirmou (%2).")
+                            .arg(para, e.message()));
+                    r.naoEnviados = destinatarios.mid(i + 1);
+                    r.erroGeral = QStringLiteral("O servidor não confirmou o email para %1, que pode ter sido enviado: %2")
+                                      .arg(para, e.message());
+                    log(QStringLiteral("Envio interrompido.") +
+                        (r.naoEnviados.isEmpty() ? QString()
+                                                 : QStringLiteral(" Não enviados: ") + r.naoEnviados.join(QStringLiteral(", "))));
+                    break;
+                }
                 falha = e.message();
                 parar = e.fatal();
             } catch (const ESistemaError& e) {
@@ -127,8 +147,10 @@ EnvioEmail::Resultado EnvioEmail::EnviarSmtp(const ConfiguracaoSmtp& cfg, const 
             break;
         }
     }
-    log(QStringLiteral("Envio concluído: %1 enviado(s), %2 com falha, %3 não enviado(s).")
+    log(QStringLiteral("Envio concluído: %1 enviado(s), %2%3 com falha, %4 não enviado(s).")
             .arg(r.enviados.size())
+            .arg(r.talvezEnviados.isEmpty() ? QString()
+                                            : QStringLiteral("%1 pode(m) ter sido enviado(s), ").arg(r.talvezEnviados.size()))
             .arg(r.falhas.size())
             .arg(r.naoEnviados.size()));
     return r;

@@ -18,6 +18,9 @@ public:
     {
         QStringList enviados;
         QStringList falhas;      // refused or invalid, each logged with its reason
+        // Gone out whole, but the server's answer never came (cut by "Cancelar", a silent
+        // server, a dropped link): the server may hold it, so it is not sent again unasked.
+        QStringList talvezEnviados;
         QStringList naoEnviados; // never tried because the sending stopped
         QString erroGeral;       // why the sending stopped, empty when it went to the end
         bool cancelado = false;  // stopped by "Cancelar": naoEnviados holds the rest

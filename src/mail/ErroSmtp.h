@@ -9,14 +9,17 @@
 class ErroSmtp : public std::runtime_error
 {
 public:
-    ErroSmtp(const QString& message, bool fatal)
-        : std::runtime_error(message.toStdString()), m_message(message), m_fatal(fatal)
+    ErroSmtp(const QString& message, bool fatal, bool incerto = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_fatal(fatal), m_incerto(incerto)
     {
     }
     QString message() const { return m_message; }
     bool fatal() const { return m_fatal; }
+    // The whole message had gone out when the link failed or was cut: the server may hold it.
+    bool incerto() const { return m_incerto; }
 
 private:
     QString m_message;
     bool m_fatal;
+    bool m_incerto;
 };

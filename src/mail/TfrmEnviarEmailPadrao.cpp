@@ -338,7 +338,25 @@ void TfrmEnviarEmailPadrao::enviarSmtp()
 {
     // Settings come from the database, which stays on this thread; the worker only talks SMTP.
     const ConfiguracaoSmtp cfg = ConfiguracaoSmtp::Ler(m_grupo, m_painel->edSenha->text());
-    const QStringList destinatarios = m_cdsEmails->Enderecos();
+    QStringList destinatarios = m_cdsEmails->Enderecos();
+    // A message that may already be in the server's hands goes again only when the user says so.
+    QStringList emDuvida;
+    for (const QString& e : destinatarios)
+        if (m_talvezEnviados.contains(e.toLower())) emDuvida.append(e);
+    if (!emDuvida.isEmpty() &&
+        !Confirmacao(QStringLiteral("O email para %1 pode ter sido enviado no envio anterior (o servidor não "
+                                    "confirmou). Enviar novamente?")
+                         .arg(emDuvida.join(QStringLiteral(", "))))) {
+        for (const QString& e : emDuvida) {
+            destinatarios.removeAll(e);
+            registrar(QStringLiteral("   Não reenviado (pode ter sido enviado antes): ") + e);
+        }
+        if (destinatarios.isEmpty()) {
+            registrar(QStringLiteral("Nenhum email foi enviado."));
+            envioTerminou();
+            return;
+        }
+    }
     const QString assunto = edAssunto->text();
     const QString html = MensagemHtml();
     const QString anexo = feArquivo->text();
@@ -358,9 +376,21 @@ void TfrmEnviarEmailPadrao::enviarSmtp()
             }
             envioTerminou();
             const EnvioEmail::Resultado& r = *resultado;
+            for (const QString& e : r.talvezEnviados)
+                m_talvezEnviados.insert(e.toLower());
+            // Sent now: no longer in doubt.
+            for (const QString& e : r.enviados)
+                m_talvezEnviados.remove(e.toLower());
+            const QString talvez =
+                r.talvezEnviados.isEmpty()
+                    ? QString()
+                    : QStringLiteral("%1 pode(m) ter sido enviado(s) (%2), ")
+                          .arg(r.talvezEnviados.size())
+                          .arg(r.talvezEnviados.join(QStringLiteral(", ")));
             if (r.cancelado)
-                Alerta(QStringLiteral("Envio cancelado: %1 email(s) enviado(s), %2 com falha, %3 não enviado(s).")
+                Alerta(QStringLiteral("Envio cancelado: %1 email(s) enviado(s), %2%3 com falha, %4 não enviado(s).")
                            .arg(r.enviados.size())
+                           .arg(talvez)
                            .arg(r.falhas.size())
                            .arg(r.naoEnviados.size()));
             else if (!r.erroGeral.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "framework/TfMdiChild.h"
 
+#include <QSet>
+
 class EditorHtmlEmail;
 class ListaDestinatarios;
 class PainelEnvioEmail;
@@ -95,4 +97,6 @@ private:
     PainelEnvioEmail* m_painel = nullptr;
     platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
     ProgressoTrabalho* m_progresso = nullptr;
+    // Addresses (lower case) whose message went out whole without the server's answer.
+    QSet<QString> m_talvezEnviados;
 };

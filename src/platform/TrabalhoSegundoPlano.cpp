@@ -78,7 +78,8 @@ TrabalhoSegundoPlano::~TrabalhoSegundoPlano()
 
 void TrabalhoSegundoPlano::Iniciar(const QString& texto, Tarefa tarefa, AoConcluir aoConcluir)
 {
-    if (m_thread) throw std::logic_error("TrabalhoSegundoPlano::Iniciar while a task runs");
+    if (m_thread || m_fase == Fase::AvisandoFim)
+        throw std::logic_error("TrabalhoSegundoPlano::Iniciar while a task runs");
     m_estado = std::make_shared<Estado>();
     m_estado->dono = this;
     m_aoConcluir = std::move(aoConcluir);
@@ -123,8 +124,14 @@ void TrabalhoSegundoPlano::terminou()
     // The display goes first, so that what the handler tells is not shown under it; the
     // handler may free the owner, and this object with it.
     QPointer<TrabalhoSegundoPlano> vivo(this);
+    m_fase = Fase::AvisandoFim;
     emit Concluido(fim.cancelado);
-    if (vivo && aoConcluir) aoConcluir(fim);
+    if (!vivo) return;
+    m_fase = Fase::ExecutandoTratador;
+    if (aoConcluir) aoConcluir(fim);
+    if (!vivo) return;
+    m_fase = Fase::Livre;
+    if (!m_estado) emit Livre();
 }
 
 void TrabalhoSegundoPlano::Informar(const QString& texto, qint64 maximo, qint64 posicao)

@@ -42,9 +42,13 @@ public:
     ~TrabalhoSegundoPlano() override;
 
     // Runs the task on a new worker; aoConcluir runs in this object's thread once the worker
-    // has ended. Throws std::logic_error while another task runs.
+    // has ended. Throws std::logic_error while another task runs or its end is being told;
+    // aoConcluir itself may start the next one.
     void Iniciar(const QString& texto, Tarefa tarefa, AoConcluir aoConcluir = {});
-    bool EmAndamento() const { return m_estado != nullptr; }
+    // True from Iniciar until aoConcluir has returned: the display's closing and the
+    // handler's boxes let queued clicks run, and those must not start a second piece of
+    // work over what the first one's handler is still reading.
+    bool EmAndamento() const { return m_estado != nullptr || m_fase != Fase::Livre; }
     // Asks the running task to stop; it ends soon after with Fim::cancelado.
     void Cancelar();
     bool CancelamentoPedido() const;
@@ -68,6 +72,8 @@ signals:
     void Progresso(const QString& texto, qint64 maximo, qint64 posicao);
     void Registro(const QString& linha);
     void Concluido(bool cancelado);
+    // The window's handler of the last task has returned and no other task runs.
+    void Livre();
 
 private:
     struct Estado;
@@ -80,6 +86,13 @@ private:
     std::shared_ptr<Estado> m_estado;
     Executor* m_thread = nullptr;
     AoConcluir m_aoConcluir;
+    enum class Fase
+    {
+        Livre,
+        AvisandoFim,      // Concluido is being emitted
+        ExecutandoTratador // aoConcluir runs
+    };
+    Fase m_fase = Fase::Livre;
 };
 
 } // namespace platform

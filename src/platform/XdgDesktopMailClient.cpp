@@ -1,6 +1,8 @@
 #include "XdgDesktopMailClient.h"
 
 #include "PlatformError.h"
+#include "ProcessoExterno.h"
+#include "TrabalhoSegundoPlano.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -42,21 +44,24 @@ void XdgDesktopMailClient::compose(const Message& message)
             "\"$0\" \"$@\" >\"$SAIDA\" 2>&1; echo $? >\"$STATUS.tmp\"; mv \"$STATUS.tmp\" \"$STATUS\""),
         programa};
     shell += args;
-    QProcess processo;
-    processo.setProgram(QStringLiteral("/bin/sh"));
-    processo.setArguments(shell);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SAIDA"), saida);
     env.insert(QStringLiteral("STATUS"), status);
-    processo.setProcessEnvironment(env);
-    if (!processo.startDetached())
-        throw PlatformError(QStringLiteral("Não foi possível iniciar o xdg-email: ") +
-                            processo.errorString());
+    try {
+        ProcessoExterno::IniciarDesanexado(QStringLiteral("/bin/sh"), shell, env);
+    } catch (const PlatformError& e) {
+        throw PlatformError(QStringLiteral("Não foi possível iniciar o xdg-email: ") + e.message());
+    }
 
     const QDeadlineTimer prazo(kEsperaMs);
     while (!QFileInfo::exists(status)) {
         if (prazo.hasExpired()) {
             // Still running: the mail program has the message in front of the user.
+            pasta.setAutoRemove(false);
+            return;
+        }
+        // "Cancelar" ends the wait; the program keeps what it was handed.
+        if (TrabalhoSegundoPlano::CanceladoAqui()) {
             pasta.setAutoRemove(false);
             return;
         }

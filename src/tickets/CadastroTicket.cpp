@@ -7,12 +7,14 @@
 #include "core/ESistemaError.h"
 #include "core/TSistema.h"
 #include "db/ClientDataSet.h"
+#include "framework/ErroHttp.h"
 #include "framework/LogAtualizacao.h"
 #include "framework/TdmAcesso.h"
 #include "platform/TrabalhoSegundoPlano.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QUuid>
 
 namespace {
 using V = RotinasTicket;
@@ -177,6 +179,34 @@ void CadastroTicket::NovoTicket()
     m_pronto = true;
     m_enviado = false;
     m_idCriado = 0;
+    m_criando = false;
+    m_encontrado = false;
+    // The ticket's own mark, written in its description: a send whose answer never came
+    // finds by it what the tracker holds before it creates anything.
+    m_marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString CadastroTicket::LinhaMarca() const
+{
+    return QStringLiteral("Código do envio: ") + m_marca;
+}
+
+int CadastroTicket::ProcurarPelaMarca()
+{
+    const QString chave = m_cliente.Configuracao().chaveCliente;
+    const QJsonObject lista = m_cliente.ConsultarTracker(
+        m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave) +
+            QStringLiteral("&project_id=%1&status_id=*&description=").arg(kProjeto) +
+            V::CodificarValor(QLatin1Char('~') + m_marca),
+        QStringLiteral("Procurar o ticket do envio anterior"));
+    for (const QJsonValue& v : lista.value(QStringLiteral("issues")).toArray()) {
+        const QJsonObject issue = v.toObject();
+        // The tracker's "contains" is a hint; the mark itself decides.
+        if (!issue.value(QStringLiteral("description")).toString().contains(LinhaMarca())) continue;
+        m_tipoCriado = issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString();
+        return issue.value(QStringLiteral("id")).toInt();
+    }
+    return 0;
 }
 
 bool CadastroTicket::AdicionarAnexo(const QString& caminho)
@@ -203,6 +233,7 @@ QString CadastroTicket::Descricao(const QString& digitada, bool enviarImagem) co
                  QStringLiteral("Versão Sistema: ") + data.toString(QStringLiteral("dd/MM/yyyy - HH:mm")) +
                  QStringLiteral(" - ") + ArquivoRotinas::VersaoArquivo(programa, false) + kQuebra + kQuebra;
     }
+    if (!m_marca.isEmpty()) texto += LinhaMarca() + kQuebra + kQuebra;
     texto += digitada + kQuebra + kQuebra;
     if (enviarImagem)
         texto += QStringLiteral("Imagem da Tela:") + kQuebra + QStringLiteral("![](ImgForm.jpg)");
@@ -249,7 +280,20 @@ void CadastroTicket::Transmitir(const QString& titulo, const QString& descricao,
 {
     using platform::TrabalhoSegundoPlano;
     m_avisoObservador.clear();
-    m_criando = false;
+    if (m_criando) {
+        // The last creation went out and its answer never came: the tracker is asked first.
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando no tracker o ticket do envio anterior..."));
+        const int id = ProcurarPelaMarca();
+        if (id > 0) {
+            m_idCriado = id;
+            m_criando = false;
+            m_encontrado = true;
+            m_enviado = true;
+            return;
+        }
+        m_criando = false;
+    }
     // A requester without a tracker user would not follow the ticket: the creation that
     // failed before is tried again, and a second failure is told, not passed over.
     if (m_solicitante.idTracker == 0) {
@@ -286,8 +330,15 @@ void CadastroTicket::Transmitir(const QString& titulo, const QString& descricao,
     TrabalhoSegundoPlano::PararSeCancelado();
     TrabalhoSegundoPlano::Informar(QStringLiteral("Criando o ticket..."));
     m_criando = true;
-    const QJsonObject resposta = m_cliente.EnviarTracker(
-        m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave), corpo);
+    QJsonObject resposta;
+    try {
+        resposta = m_cliente.EnviarTracker(
+            m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave), corpo);
+    } catch (const ErroHttp& e) {
+        // An answer with an error status is a refusal; no answer at all leaves it unknown.
+        if (e.status() != 0) m_criando = false;
+        throw;
+    }
     m_criando = false;
     const QJsonObject issue = resposta.value(QStringLiteral("issue")).toObject();
     const int id = issue.value(QStringLiteral("id")).toInt();
@@ -301,7 +352,17 @@ void CadastroTicket::Transmitir(const QString& titulo, const QString& descricao,
 
 QString CadastroTicket::MensagemCriado() const
 {
-    return m_tipoCriado + QStringLiteral(" #%1 criado com Sucesso.").arg(m_idCriado);
+    const QString criado = m_tipoCriado + QStringLiteral(" #%1 criado com Sucesso.").arg(m_idCriado);
+    if (m_encontrado)
+        return QStringLiteral("O envio anterior tinha criado o ticket no tracker (não foi criado outro).\r") + criado;
+    return criado;
+}
+
+QString CadastroTicket::MensagemErro(const QString& erro) const
+{
+    if (!m_criando) return erro;
+    return erro + QStringLiteral("\rO tracker não respondeu à criação do ticket: ele pode ter sido criado. "
+                                 "Um novo envio procura-o no tracker antes de criar outro.");
 }
 
 QString CadastroTicket::MensagemCancelado() const

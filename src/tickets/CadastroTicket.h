@@ -98,6 +98,13 @@ public:
     QString MensagemCriado() const;
     // How a cancelled send left things, as the user is told.
     QString MensagemCancelado() const;
+    // A failed send's error, with what it means for the ticket (the creation's answer lost).
+    QString MensagemErro(const QString& erro) const;
+    // The creation went out and no answer was read: the tracker may hold the ticket, and the
+    // next send looks it up by the ticket's mark before creating another.
+    bool CriacaoIncerta() const { return m_criando; }
+    // The line of the description that marks this ticket (empty before NovoTicket).
+    QString LinhaMarca() const;
     int IdCriado() const { return m_idCriado; }
     QJsonObject CorpoCriacao(const QString& titulo, const QString& descricao, bool enviarImagem) const;
 
@@ -117,4 +124,8 @@ private:
     QString m_avisoObservador;
     // The creation request went out and no answer was read: the tracker may hold the ticket.
     bool m_criando = false;
+    // The last send found the ticket an earlier one had created.
+    bool m_encontrado = false;
+    QString m_marca;
+    int ProcurarPelaMarca();
 };

@@ -139,7 +139,11 @@ QString ClienteRedmine::EnviarArquivoTracker(const QString& chave, const QString
     r.cabecalhos = {"Accept: text/html, */*", "User-Agent: " + kAgente.toLatin1(),
                     "Content-Type: application/octet-stream"};
     r.seguirRedirecionamentos = true;
-    const HttpClient::Resposta resposta = executar(*m_http, r, prefixo);
+    // A large file on a slow line may take long: what ends it is a stall, not the clock.
+    HttpClient envio;
+    envio.setTempoTotalMs(0);
+    envio.setTempoParadoS(kTempoParadoEnvioS);
+    const HttpClient::Resposta resposta = executar(envio, r, prefixo);
     const QString token = QJsonDocument::fromJson(resposta.corpo)
                               .object()
                               .value(QStringLiteral("upload"))

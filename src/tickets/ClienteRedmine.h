@@ -17,6 +17,8 @@ class ClienteRedmine
 {
 public:
     static const QString kAgente;
+    // An upload ends when no byte has moved for this long.
+    static constexpr int kTempoParadoEnvioS = 60;
 
     explicit ClienteRedmine(ConfiguracaoTickets configuracao);
     ~ClienteRedmine();

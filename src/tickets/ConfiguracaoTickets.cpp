@@ -30,8 +30,9 @@ QString ConfiguracaoTickets::NormalizarServidor(QString servidor)
     servidor = servidor.trimmed();
     while (servidor.endsWith(QLatin1Char('/')))
         servidor.chop(1);
+    // These hosts carry keys and passwords: an address without a scheme goes encrypted.
     if (!servidor.isEmpty() && !servidor.contains(QStringLiteral("://")))
-        servidor.prepend(QStringLiteral("http://"));
+        servidor.prepend(QStringLiteral("https://"));
     return servidor;
 }
 

@@ -1,5 +1,7 @@
 #include "PesquisaTickets.h"
 
+#include "framework/ErroHttp.h"
+
 #include "ClienteRedmine.h"
 #include "RotinasTicket.h"
 #include "platform/TrabalhoSegundoPlano.h"
@@ -176,20 +178,47 @@ void PesquisaTickets::OrdenarPorAtualizacao()
     });
 }
 
-QString PesquisaTickets::AdicionarNota(int id, const QString& nota, EtapaNota* etapa)
+bool PesquisaTickets::TemNota(int id, const QString& nota) const
+{
+    const int indice = IndiceDe(id);
+    if (indice < 0) return false;
+    for (const TicketRedmine::Nota& n : m_tickets[indice].notas)
+        if (n.descNota.trimmed() == nota.trimmed()) return true;
+    return false;
+}
+
+QString PesquisaTickets::AdicionarNota(int id, const QString& nota, EtapaNota* etapa, bool procurarAntes)
 {
     using platform::TrabalhoSegundoPlano;
     EtapaNota local = EtapaNota::NaoEnviada;
     EtapaNota& e = etapa ? *etapa : local;
     e = EtapaNota::NaoEnviada;
+    if (procurarAntes) {
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando a nota no ticket #%1...").arg(id));
+        LerTicket(id);
+        if (TemNota(id, nota)) {
+            e = EtapaNota::Gravada;
+            OrdenarPorAtualizacao();
+            return QStringLiteral("A nota já estava gravada no ticket #%1 (a gravação anterior chegou ao tracker); "
+                                  "não foi enviada de novo.")
+                .arg(id);
+        }
+    }
     QJsonObject issue;
     issue.insert(QStringLiteral("notes"), nota);
     TrabalhoSegundoPlano::PararSeCancelado();
     TrabalhoSegundoPlano::Informar(QStringLiteral("Gravando a nota no ticket #%1...").arg(id));
     e = EtapaNota::Enviando;
-    m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
-                                   V::CodificarValor(m_cliente.Configuracao().chaveCliente),
-                               QJsonObject{{QStringLiteral("issue"), issue}});
+    try {
+        m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
+                                       V::CodificarValor(m_cliente.Configuracao().chaveCliente),
+                                   QJsonObject{{QStringLiteral("issue"), issue}});
+    } catch (const ErroHttp& erro) {
+        // An answer with an error status refused the note; no answer leaves it unknown.
+        if (erro.status() != 0) e = EtapaNota::NaoEnviada;
+        throw;
+    }
     e = EtapaNota::Gravada;
     // The note is stored from here on: a failed reading must not invite a second PUT.
     try {
@@ -207,7 +236,8 @@ QString PesquisaTickets::AdicionarNota(int id, const QString& nota, EtapaNota* e
     return {};
 }
 
-bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo* etapa, QString* leitura)
+bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo* etapa, QString* leitura,
+                                     bool procurarAntes)
 {
     using platform::TrabalhoSegundoPlano;
     EtapaAnexo local = EtapaAnexo::NaoEnviado;
@@ -215,6 +245,11 @@ bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo*
     e = EtapaAnexo::NaoEnviado;
     if (leitura) leitura->clear();
     const QString nome = V::NomeArquivoLimpo(caminho);
+    if (procurarAntes) {
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando o arquivo no ticket #%1...").arg(id));
+        LerTicket(id);
+    }
     const int indice = IndiceDe(id);
     if (indice >= 0)
         // The tracker keeps the name the upload entry gave (from the local path), so both
@@ -234,9 +269,15 @@ bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo*
     TrabalhoSegundoPlano::PararSeCancelado();
     TrabalhoSegundoPlano::Informar(QStringLiteral("Anexando o arquivo %1 ao ticket #%2...").arg(nome).arg(id));
     e = EtapaAnexo::Anexando;
-    m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
-                                   V::CodificarValor(chave),
-                               QJsonObject{{QStringLiteral("issue"), issue}});
+    try {
+        m_cliente.AtualizarTracker(m_cliente.UrlTracker(QStringLiteral("/issues/%1.json?key=").arg(id)) +
+                                       V::CodificarValor(chave),
+                                   QJsonObject{{QStringLiteral("issue"), issue}});
+    } catch (const ErroHttp& erro) {
+        // Refused with a status: nothing attached; no answer: unknown.
+        if (erro.status() != 0) e = EtapaAnexo::NaoEnviado;
+        throw;
+    }
     e = EtapaAnexo::Anexado;
     try {
         TrabalhoSegundoPlano::PararSeCancelado();

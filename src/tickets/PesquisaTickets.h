@@ -54,7 +54,11 @@ public:
     // PUT of a note (its failure throws: nothing was stored), then the ticket is read again.
     // Returns empty, or what went wrong reading it back once the note was stored (also its
     // reading cancelled). `etapa`, when given, follows the requests.
-    QString AdicionarNota(int id, const QString& nota, EtapaNota* etapa = nullptr);
+    // With `procurarAntes` (an earlier PUT of this text got no answer) the ticket is read first,
+    // and a note of that text already there counts as stored: it is not sent again.
+    QString AdicionarNota(int id, const QString& nota, EtapaNota* etapa = nullptr, bool procurarAntes = false);
+    // Whether the ticket as last read holds a note of that text.
+    bool TemNota(int id, const QString& nota) const;
     // How far a file's attaching went, for a send that was cut.
     enum class EtapaAnexo
     {
@@ -67,7 +71,10 @@ public:
     // False when an attachment of that cleaned name is already listed (nothing is sent). Once
     // attached, a failed or cancelled reading goes to `leitura`, not up: the file must not be
     // sent twice. `etapa`, when given, follows the requests.
-    bool AdicionarAnexo(int id, const QString& caminho, EtapaAnexo* etapa = nullptr, QString* leitura = nullptr);
+    // With `procurarAntes` (an earlier update of this file got no answer) the ticket is read
+    // first, so a file it already holds is not attached twice.
+    bool AdicionarAnexo(int id, const QString& caminho, EtapaAnexo* etapa = nullptr, QString* leitura = nullptr,
+                        bool procurarAntes = false);
     // The address that opens an attachment, with the key.
     QByteArray UrlAnexo(const TicketRedmine::Anexo& anexo) const;
 

@@ -43,6 +43,10 @@ TfrmAdicionarNotas::TfrmAdicionarNotas(QWidget* pai, TfrmPesqRedmine& pesquisa, 
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+    connect(m_trabalho, &platform::TrabalhoSegundoPlano::Livre, this, [this] {
+        if (m_fecharAoTerminar && isVisible()) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    });
+    m_progresso->DesabilitarDurante({btGravarNota});
 }
 
 TfrmAdicionarNotas::~TfrmAdicionarNotas()
@@ -53,14 +57,27 @@ TfrmAdicionarNotas::~TfrmAdicionarNotas()
 
 void TfrmAdicionarNotas::reject()
 {
-    m_trabalho->Cancelar();
+    if (adiarFechamento()) return;
     QDialog::reject();
 }
 
 void TfrmAdicionarNotas::closeEvent(QCloseEvent* event)
 {
-    m_trabalho->Cancelar();
+    if (adiarFechamento()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
+}
+
+bool TfrmAdicionarNotas::adiarFechamento()
+{
+    if (!m_trabalho->EmAndamento()) return false;
+    // The note may be on the wire: the panel waits for the request's end, so whether the
+    // tracker stored it is told, and then closes.
+    m_trabalho->Cancelar();
+    m_fecharAoTerminar = true;
+    return true;
 }
 
 void TfrmAdicionarNotas::showEvent(QShowEvent* event)
@@ -92,12 +109,16 @@ void TfrmAdicionarNotas::btGravarNotaClick()
     auto r = std::make_shared<Resultado>();
     PesquisaTickets* pesquisa = &m_pesquisa.Pesquisa();
     const int id = m_id;
+    // The same text after a request whose answer never came: the ticket is looked at first.
+    const bool procurarAntes = !m_notaIncerta.isEmpty() && m_notaIncerta == nota;
     mmNota->setReadOnly(true);
     m_trabalho->Iniciar(
-        QStringLiteral("Gravando a nota..."), [pesquisa, id, nota, r] { r->leitura = pesquisa->AdicionarNota(id, nota, &r->etapa); },
-        [this, r](const platform::TrabalhoSegundoPlano::Fim& fim) {
+        QStringLiteral("Gravando a nota..."),
+        [pesquisa, id, nota, r, procurarAntes] { r->leitura = pesquisa->AdicionarNota(id, nota, &r->etapa, procurarAntes); },
+        [this, r, nota](const platform::TrabalhoSegundoPlano::Fim& fim) {
             mmNota->setReadOnly(false);
             using E = PesquisaTickets::EtapaNota;
+            m_notaIncerta = r->etapa == E::Enviando ? nota : QString();
             if (r->etapa == E::Gravada) {
                 mmNota->clear();
                 m_pesquisa.MostrarTickets(m_id);
@@ -105,7 +126,11 @@ void TfrmAdicionarNotas::btGravarNotaClick()
                 accept();
                 return;
             }
-            if (fim.erro)
+            if (fim.erro && r->etapa == E::Enviando)
+                Erro(fim.mensagem() + QStringLiteral("\rO tracker não respondeu: a nota pode ter sido gravada no "
+                                                     "ticket #%1. Ao gravar de novo, o ticket é conferido antes.")
+                                          .arg(m_id));
+            else if (fim.erro)
                 Erro(fim.mensagem());
             else if (fim.cancelado && r->etapa == E::Enviando)
                 Alerta(QStringLiteral("Gravação cancelada: o tracker pode ter gravado a nota no ticket #%1.\r"

@@ -36,8 +36,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool adiarFechamento();
+    bool m_fecharAoTerminar = false;
     TfrmPesqRedmine& m_pesquisa;
     int m_id;
     platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
     ProgressoTrabalho* m_progresso = nullptr;
+    // The text of a note whose request got no answer: the tracker may hold it.
+    QString m_notaIncerta;
 };

@@ -54,6 +54,7 @@ TfrmAnexosTicket::TfrmAnexosTicket(QWidget* pai, TfrmPesqRedmine& pesquisa, int 
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+    m_progresso->DesabilitarDurante({btDownload, btAdicionarArquivo});
     Mostrar();
 }
 
@@ -107,17 +108,29 @@ void TfrmAnexosTicket::btAdicionarArquivoClick()
     auto r = std::make_shared<Resultado>();
     PesquisaTickets* pesquisa = &m_pesquisa.Pesquisa();
     const int id = m_id;
+    // The same file after an update whose answer never came: the ticket is looked at first.
+    const bool procurarAntes = m_anexosIncertos.contains(caminho);
     m_trabalho->Iniciar(
         QStringLiteral("Enviando o arquivo..."),
-        [pesquisa, id, caminho, r] { r->adicionado = pesquisa->AdicionarAnexo(id, caminho, &r->etapa, &r->leitura); },
-        [this, r](const platform::TrabalhoSegundoPlano::Fim& fim) {
+        [pesquisa, id, caminho, r, procurarAntes] {
+            r->adicionado = pesquisa->AdicionarAnexo(id, caminho, &r->etapa, &r->leitura, procurarAntes);
+        },
+        [this, r, caminho](const platform::TrabalhoSegundoPlano::Fim& fim) {
             using E = PesquisaTickets::EtapaAnexo;
+            if (r->etapa == E::Anexando)
+                m_anexosIncertos.insert(caminho);
+            else
+                m_anexosIncertos.remove(caminho);
             if (r->etapa == E::Anexado) {
                 Mostrar();
                 if (!r->leitura.isEmpty()) Alerta(r->leitura);
                 return;
             }
-            if (fim.erro)
+            if (fim.erro && r->etapa == E::Anexando)
+                Erro(fim.mensagem() + QStringLiteral("\rO tracker não respondeu: o arquivo pode ter sido anexado ao "
+                                                     "ticket #%1. Ao anexar de novo, o ticket é conferido antes.")
+                                          .arg(m_id));
+            else if (fim.erro)
                 Erro(fim.mensagem());
             else if (fim.cancelado && r->etapa == E::Anexando)
                 Alerta(QStringLiteral("Envio cancelado: o tracker pode ter anexado o arquivo ao ticket #%1.\r"

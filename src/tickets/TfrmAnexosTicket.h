@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSet>
 
 class TfrmPesqRedmine;
 class ProgressoTrabalho;
@@ -43,4 +44,6 @@ private:
     int m_id;
     platform::TrabalhoSegundoPlano* m_trabalho = nullptr;
     ProgressoTrabalho* m_progresso = nullptr;
+    // Files whose attaching got no answer: the tracker may hold them.
+    QSet<QString> m_anexosIncertos;
 };

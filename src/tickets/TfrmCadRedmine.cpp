@@ -46,6 +46,9 @@ TfrmCadRedmine::TfrmCadRedmine(QWidget* owner, const QString& codigoEmpresa, con
     montarTela();
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+    connect(m_trabalho, &platform::TrabalhoSegundoPlano::Livre, this, [this] {
+        if (m_fecharAoTerminar) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    });
 }
 
 TfrmCadRedmine::~TfrmCadRedmine()
@@ -56,8 +59,27 @@ TfrmCadRedmine::~TfrmCadRedmine()
 
 void TfrmCadRedmine::closeEvent(QCloseEvent* event)
 {
-    m_trabalho->Cancelar();
+    if (adiarFechamento()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
+}
+
+void TfrmCadRedmine::reject()
+{
+    if (adiarFechamento()) return;
+    QDialog::reject();
+}
+
+bool TfrmCadRedmine::adiarFechamento()
+{
+    if (!m_trabalho->EmAndamento()) return false;
+    // A request may be on the wire (the ticket's creation among them): the window waits for
+    // its end, so what the tracker answered, or that it may hold the ticket, is told.
+    m_trabalho->Cancelar();
+    m_fecharAoTerminar = true;
+    return true;
 }
 
 void TfrmCadRedmine::Registrar()
@@ -299,7 +321,7 @@ void TfrmCadRedmine::btAddTarefaRedmineClick()
             habilitar(true);
             if (!aviso.isEmpty()) Alerta(aviso);
             if (fim.erro)
-                Erro(fim.mensagem());
+                Erro(m_cadastro->MensagemErro(fim.mensagem()));
             else if (fim.cancelado)
                 Alerta(m_cadastro->MensagemCancelado());
         });

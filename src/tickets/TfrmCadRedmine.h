@@ -63,8 +63,11 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
+    bool adiarFechamento();
+    bool m_fecharAoTerminar = false;
     void montarTela();
     void mostrarSolicitante();
     void iniciarTicketSeCompleto();

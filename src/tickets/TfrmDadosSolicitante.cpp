@@ -52,6 +52,7 @@ TfrmDadosSolicitante::TfrmDadosSolicitante(QWidget* pai, CadastroTicket& cadastr
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+    m_progresso->DesabilitarDurante({btGravarDadosSolicitante});
 }
 
 TfrmDadosSolicitante::~TfrmDadosSolicitante()

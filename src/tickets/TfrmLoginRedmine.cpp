@@ -44,6 +44,7 @@ TfrmLoginRedmine::TfrmLoginRedmine(QWidget* pai, TarefaInterna& tarefa) : QDialo
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+    m_progresso->DesabilitarDurante({btLogar});
 }
 
 TfrmLoginRedmine::~TfrmLoginRedmine()

@@ -38,6 +38,7 @@ TfrmPesqRedmine::TfrmPesqRedmine(QWidget* owner, const QString& codigoEmpresa, c
     montarTela();
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+    m_progresso->DesabilitarDurante({btPesquisar, btAbrirDadosTicket});
 }
 
 TfrmPesqRedmine::~TfrmPesqRedmine()

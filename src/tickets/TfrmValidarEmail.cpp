@@ -58,6 +58,7 @@ TfrmValidarEmail::TfrmValidarEmail(QWidget* pai, CadastroTicket& cadastro, const
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
+    m_progresso->DesabilitarDurante({btValidarEmail});
 }
 
 TfrmValidarEmail::~TfrmValidarEmail()

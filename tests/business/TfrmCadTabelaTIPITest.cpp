@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -386,6 +387,189 @@ TEST_F(CadTabelaTipiTest, ClosingTheWindowDuringASlowDownloadStopsIt)
     EXPECT_EQ(lerArquivo(QStringLiteral("ncm_un_trib.csv")), "<ausente>");
     EXPECT_TRUE(QDir(pasta()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(m_boxes.count(), 0);
+}
+
+// How a user closes a hosted window: the frame's close button, Ctrl+F4 on the frame, Escape.
+enum class ModoFechar
+{
+    BotaoDoQuadro,
+    CtrlF4,
+    Escape
+};
+
+void fecharPeloQuadro(TfrmCadTabelaTIPI* j, ModoFechar modo)
+{
+    QMdiSubWindow* quadro = j->subJanela();
+    ASSERT_NE(quadro, nullptr);
+    switch (modo) {
+    case ModoFechar::BotaoDoQuadro:
+        quadro->close();
+        break;
+    case ModoFechar::CtrlF4:
+        QTest::keyClick(quadro, Qt::Key_F4, Qt::ControlModifier);
+        break;
+    case ModoFechar::Escape:
+        QTest::keyClick(j, Qt::Key_Escape);
+        break;
+    }
+}
+
+// Runs `acao` once, from the events the work itself lets run, the first time `quando` holds.
+class NoMeioDoTrabalho : public QObject
+{
+public:
+    NoMeioDoTrabalho(std::function<bool()> quando, std::function<void()> acao)
+        : m_quando(std::move(quando)), m_acao(std::move(acao))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (feito || !m_quando()) return;
+            feito = true;
+            m_timer.stop();
+            m_acao();
+        });
+        m_timer.start();
+    }
+    bool feito = false;
+
+private:
+    std::function<bool()> m_quando;
+    std::function<void()> m_acao;
+    QTimer m_timer;
+};
+
+class FecharDuranteImportacaoTest : public CadTabelaTipiTest, public ::testing::WithParamInterface<ModoFechar>
+{
+};
+
+// The import runs on the main thread inside the main connection's transaction and lets the
+// display paint: a close then waits for its end, and "Cancelar" (which cannot stop it) is
+// gone meanwhile. The window is freed after the refresh, whose rows are all there.
+TEST_P(FecharDuranteImportacaoTest, TheWindowClosesOnlyAfterTheImport)
+{
+    QStringList lista{QStringLiteral("NCM;DESCRICAO"), QStringLiteral("7701;Seção 7701")};
+    for (int i = 0; i < 300; ++i)
+        lista.append(QStringLiteral("7701.%1.%2;Item %3")
+                         .arg(i / 100, 2, 10, QLatin1Char('0'))
+                         .arg(i % 100, 2, 10, QLatin1Char('0'))
+                         .arg(i));
+    servidor.definir("/dw/LISTA_NCM.csv", ServidorHttpRotas::texto(cp1252(lista)));
+    servidor.definir("/dw/ncm_un_trib.csv", ServidorHttpRotas::texto(cp1252({QStringLiteral("01012100;UN;Unidade")})));
+    servidor.definir("/dw/GRUPO_TIPI.CSV", ServidorHttpRotas::texto("grupo"));
+    servidor.definir("/dw/TIPI.CSV", ServidorHttpRotas::texto("tipi"));
+    TfrmCadTabelaTIPI* j = abrir(true);
+    QSignalSpy concluido(j->dm(), &TdmTabelaTIPI::AtualizacaoConcluida);
+    QTest::mouseClick(j->btAtualizar, Qt::LeftButton);
+    QPointer<ProgressoTabela> barra = j->Progresso();
+    ASSERT_TRUE(barra);
+
+    bool cancelarVisivel = true;
+    bool avisoVisivel = false;
+    bool semEntrada = false;
+    bool vivaDepois = false;
+    NoMeioDoTrabalho fechar(
+        [&] { return barra && barra->Texto() == QStringLiteral("Inserindo Dados Tabela TIPI - NCM..."); },
+        [&] {
+            cancelarVisivel = barra->btCancelar() && barra->btCancelar()->isVisible();
+            avisoVisivel = barra->lbAviso() && barra->lbAviso()->isVisible();
+            semEntrada = barra->Exibicao() && barra->Exibicao()->SemEntradaDoUsuario();
+            fecharPeloQuadro(j, GetParam());
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            vivaDepois = !janela.isNull() && j->isVisible();
+        });
+    ASSERT_TRUE(esperarAte([&] { return !concluido.isEmpty(); }));
+    EXPECT_TRUE(fechar.feito);
+    EXPECT_TRUE(vivaDepois) << "the window stayed while its import ran";
+    EXPECT_FALSE(cancelarVisivel);
+    EXPECT_TRUE(avisoVisivel);
+    EXPECT_TRUE(semEntrada) << "no click or key reaches a window that would post on the import's transaction";
+    EXPECT_TRUE(concluido.first().at(0).toBool()) << concluido.first().at(1).toString().toStdString();
+    EXPECT_TRUE(esperarAte([&] { return janela.isNull(); }, 5000)) << "closed when the refresh ended";
+    EXPECT_EQ(static_cast<int>(linhas(QStringLiteral("77")).size()), 301);
+    EXPECT_EQ(m_boxes.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modos, FecharDuranteImportacaoTest,
+                         ::testing::Values(ModoFechar::BotaoDoQuadro, ModoFechar::CtrlF4, ModoFechar::Escape),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case ModoFechar::BotaoDoQuadro:
+                                 return std::string("BotaoDoQuadro");
+                             case ModoFechar::CtrlF4:
+                                 return std::string("CtrlF4");
+                             case ModoFechar::Escape:
+                                 return std::string("Escape");
+                             }
+                             return std::string();
+                         });
+
+// A slow Omie service: every page waits, so the list is still being asked when the window closes.
+ServidorHttpRotas::Resposta paginaOmie(const ServidorHttpRotas::Requisicao& r, int total, int esperaMs)
+{
+    const int pagina = QJsonDocument::fromJson(r.corpo)
+                           .object()
+                           .value(QStringLiteral("param"))
+                           .toArray()
+                           .at(0)
+                           .toObject()
+                           .value(QStringLiteral("nPagina"))
+                           .toInt();
+    QJsonArray lista{QJsonObject{{"cCodigo", QStringLiteral("01%1").arg(pagina, 2, 10, QLatin1Char('0'))},
+                                 {"cDescricao", "Seção"}}};
+    ServidorHttpRotas::Resposta resposta{
+        200, "OK", "application/json; charset=utf-8",
+        QJsonDocument(QJsonObject{{"nPagina", pagina}, {"nTotPaginas", total}, {"listaNCM", lista}}).toJson()};
+    resposta.esperaMs = esperaMs;
+    return resposta;
+}
+
+// A close through the frame while the Omie list's display paints (its events run inside the
+// display's call) stops the list and closes the window once the work has ended.
+TEST_F(CadTabelaTipiTest, ClosingTheFrameDuringTheOmieListWaitsForItsEnd)
+{
+    ServidorHttpRotas omie([](const ServidorHttpRotas::Requisicao& r) { return paginaOmie(r, 500, 300); });
+    gravarArquivo(TdmTabelaTIPI::kArquivoLista, "NCM;DESCRICAO\r\n0101;ANTERIOR\r\n");
+    TfrmCadTabelaTIPI* j = abrir(true);
+    j->dm()->ServidorOmie = omie.endereco();
+    QTest::mouseClick(j->btGeraArqListaNCM, Qt::LeftButton);
+    bool vivaDepois = false;
+    NoMeioDoTrabalho fechar(
+        [&] { return j->ProgressoOmie()->Texto().endsWith(QStringLiteral("página 2 de 500")); },
+        [&] {
+            fecharPeloQuadro(j, ModoFechar::BotaoDoQuadro);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            vivaDepois = !janela.isNull() && j->FechamentoAdiado();
+        });
+    EXPECT_TRUE(esperarAte([&] { return janela.isNull(); })) << "closed when the list stopped";
+    EXPECT_TRUE(fechar.feito);
+    EXPECT_TRUE(vivaDepois) << "the window stayed while its display's code ran";
+    EXPECT_LT(omie.requisicoes().size(), 10);
+    EXPECT_EQ(lerArquivo(TdmTabelaTIPI::kArquivoLista), "NCM;DESCRICAO\r\n0101;ANTERIOR\r\n");
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("Geração da lista cancelada. O arquivo LISTA_NCM.csv não foi alterado."));
+    m_boxes.clear();
+}
+
+// Picking a code, the window closed mid-list stops the list: no file is written and no
+// "Arquivo salvo" comes up later over whatever window is in front then.
+TEST_F(CadTabelaTipiTest, ThePickWindowClosedMidListStopsItAndSavesNothingLater)
+{
+    ServidorHttpRotas omie([](const ServidorHttpRotas::Requisicao& r) { return paginaOmie(r, 3, 400); });
+    TfrmCadTabelaTIPI* j = abrir(false);
+    ASSERT_TRUE(j->ModoSelecao());
+    j->dm()->ServidorOmie = omie.endereco();
+    QTest::mouseClick(j->btGeraArqListaNCM, Qt::LeftButton);
+    ASSERT_TRUE(esperarAte([&] { return omie.requisicoes().size() >= 1; }));
+    j->close();
+    EXPECT_TRUE(esperarAte([&] { return !j->Trabalho()->EmAndamento() && !j->isVisible(); }));
+    QTest::qWait(1500);
+    EXPECT_LT(omie.requisicoes().size(), 3) << "the list stopped";
+    EXPECT_EQ(lerArquivo(TdmTabelaTIPI::kArquivoLista), "<ausente>");
+    for (const auto& c : m_boxes.shown())
+        EXPECT_FALSE(c.text.startsWith(QStringLiteral("Arquivo salvo"))) << c.text.toStdString();
+    m_boxes.clear();
 }
 
 // The Omie list has no page limit: it is asked on the window's worker, the window shows the

@@ -216,6 +216,30 @@ TEST_F(LogAtuAplicTest, ASlowServiceShowsTheProgressOnTheChildAndCancelarOpensNo
     EXPECT_EQ(m_boxes.count(), 0);
 }
 
+// Quitting the application ends every event loop, the load's wait among them: that is not
+// the list's end. No window is built from a list the worker may still be writing.
+TEST_F(LogAtuAplicTest, AQuitDuringTheLoadOpensNoWindow)
+{
+    ServidorHttpRotas::Resposta lenta = ServidorHttpRotas::json(kRespostaCompleta);
+    lenta.esperaMs = 30000;
+    iniciar(lenta);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (servidor->requisicoes().isEmpty()) return;
+        timer.stop();
+        QCoreApplication::exit(0);
+    });
+    timer.start(20);
+    std::unique_ptr<TfrmLogAtuAplic> janela(
+        TfrmLogAtuAplic::CarregarEmSegundoPlano(nullptr, QStringLiteral("QTX"), QStringLiteral("FRMTESTE")));
+    // The quit leaves every later loop of this thread ending at once until the application's
+    // own loop has run: run it once, so the tests that follow wait as usual.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(janela, nullptr) << "a window from a list the worker was still reading";
+    EXPECT_EQ(m_boxes.count(), 0);
+}
+
 TEST_F(LogAtuAplicTest, SelectingAReleaseShowsItsDescription)
 {
     iniciar(ServidorHttpRotas::json(kRespostaCompleta));

@@ -3,6 +3,7 @@
 #include "controls/TProgresso.h"
 #include "db/Query.h"
 #include <QProgressBar>
+#include "mail/EnviadorSmtp.h"
 #include "mail/EnvioEmail.h"
 #include "support/TrabalhadoresVivos.h"
 
@@ -126,6 +127,81 @@ TEST_F(EnvioEmailSegundoPlanoTest, ErrosEmailThatCannotBeWrittenIsToldAfterTheMe
     EXPECT_TRUE(caixas.shown()[1].text.startsWith(
         QStringLiteral("1 email(s) não foram entregues ao programa de email (semarroba).\nNão foi possível gravar ")))
         << caixas.shown()[1].text.toStdString();
+    caixas.clear();
+}
+
+// The server stores the message at its final "." and answers late. "Cancelar" in that wait
+// cannot know whether it is kept: the message is listed as possibly sent, and the next press
+// of "Enviar Emails" sends it again only when the user says so.
+TEST_F(EnvioEmailSegundoPlanoTest, AMessageCutAfterItsEndIsPossiblySentAndGoesAgainOnlyWhenAsked)
+{
+    Servidor::Opcoes opcoes;
+    opcoes.esperaAposDadosS = 120;
+    iniciarServidor(opcoes);
+    TfrmEnviarEmailPadrao& j = abrir();
+    digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
+    j.edAssunto->setText(QStringLiteral("Pedido"));
+    QTest::mouseClick(j.btEnviarEmail, Qt::LeftButton);
+    QTest::mouseClick(j.pfEnviarEmail()->btnEnviar, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return servidor->mensagens().size() == 1; }));
+    QTest::mouseClick(j.Progresso()->btCancelar(), Qt::LeftButton);
+    aguardarEnvio();
+
+    EXPECT_TRUE(log().contains(QStringLiteral("   Email para ana@cliente.example pode ter sido enviado: a mensagem saiu "
+                                              "inteira e o envio foi cancelado antes da resposta do servidor.")))
+        << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log().filter(QStringLiteral("Falha no envio para ana")).isEmpty());
+    ASSERT_GT(caixas.count(), 0);
+    EXPECT_EQ(caixas.last().text,
+              QStringLiteral("Envio cancelado: 0 email(s) enviado(s), 1 pode(m) ter sido enviado(s) "
+                             "(ana@cliente.example), 0 com falha, 1 não enviado(s)."));
+    caixas.clear();
+
+    // The next send asks first; told no, it leaves that address out.
+    caixas.enqueueAnswer(false);
+    QTest::mouseClick(j.pfEnviarEmail()->btnEnviar, Qt::LeftButton);
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().kind, MessageBoxes::Kind::Question);
+    EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral("O email para ana@cliente.example pode ter sido enviado")))
+        << caixas.last().text.toStdString();
+    ASSERT_TRUE(ate([&] { return servidor->mensagens().size() == 2; }));
+    QTest::mouseClick(j.Progresso()->btCancelar(), Qt::LeftButton);
+    aguardarEnvio();
+    QStringList destinos;
+    for (const QJsonObject& m : servidor->mensagens())
+        destinos.append(m[QStringLiteral("rcpt_tos")].toArray().at(0).toString());
+    EXPECT_EQ(destinos, (QStringList{"ana@cliente.example", "bruno@cliente.example"}));
+    EXPECT_TRUE(log().contains(QStringLiteral("   Não reenviado (pode ter sido enviado antes): ana@cliente.example")));
+    caixas.clear();
+}
+
+// A server that goes silent after the message's end holds a recipient only for the answer's
+// limit; that message may have been sent and the rest are listed as not sent.
+TEST_F(EnvioEmailSegundoPlanoTest, AServerSilentAfterTheMessageEndsTheSendAfterTheAnswersLimit)
+{
+    const int antes = EnviadorSmtp::TempoRespostaMs;
+    EnviadorSmtp::TempoRespostaMs = 1000;
+    Servidor::Opcoes opcoes;
+    opcoes.esperaAposDadosS = 600;
+    iniciarServidor(opcoes);
+    TfrmEnviarEmailPadrao& j = abrir();
+    digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
+    j.edAssunto->setText(QStringLiteral("Pedido"));
+    enviar();
+    EnviadorSmtp::TempoRespostaMs = antes;
+
+    EXPECT_EQ(servidor->mensagens().size(), 1);
+    EXPECT_EQ(log().filter(QStringLiteral("   Email para ana@cliente.example pode ter sido enviado: a mensagem saiu "
+                                          "inteira e o servidor não confirmou"))
+                  .size(),
+              1)
+        << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Envio interrompido. Não enviados: bruno@cliente.example")));
+    ASSERT_GT(caixas.count(), 0);
+    EXPECT_EQ(caixas.last().kind, MessageBoxes::Kind::Error);
+    EXPECT_TRUE(caixas.last().text.startsWith(
+        QStringLiteral("O servidor não confirmou o email para ana@cliente.example, que pode ter sido enviado")))
+        << caixas.last().text.toStdString();
     caixas.clear();
 }
 

@@ -200,6 +200,25 @@ TEST_F(EnviarEmailTest, ImplicitTlsAndStartTlsBothEncryptTheSession)
     }
 }
 
+// An internal server offering STARTTLS with a certificate this machine does not trust (SSL not
+// "S"): the send is refused with a message naming the setting that makes it trusted.
+TEST_F(EnviarEmailTest, AnUntrustedCertificateOnStartTlsNamesTheCertificateSetting)
+{
+    Servidor::Opcoes opcoes;
+    opcoes.modo = Servidor::Modo::StartTls;
+    Servidor& s = iniciarServidor(opcoes);
+    TfrmEnviarEmailPadrao& j = abrir();
+    digitar({QStringLiteral("ana@cliente.example")});
+    j.edAssunto->setText(QStringLiteral("Interno"));
+    enviar();
+    EXPECT_TRUE(s.mensagens().isEmpty());
+    ASSERT_GT(caixas.count(), 0);
+    EXPECT_EQ(caixas.last().kind, MessageBoxes::Kind::Error);
+    EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("seção [Email], chave CertificadoCA")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+}
+
 // What goes wrong before or while sending: a clear line in the log, and only what the server
 // accepted is reported as sent.
 struct CasoFalha

@@ -119,3 +119,58 @@ TEST(TrabalhoSegundoPlanoTest, DestroyingItCancelsAndJoinsWithoutCallingTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+// The display's closing and the handler's boxes let queued clicks run: until the handler has
+// returned the work counts as running, so such a click cannot start a second one.
+TEST(TrabalhoSegundoPlanoTest, TheWorkRunsUntilItsHandlerHasReturned)
+{
+    TrabalhoSegundoPlano trabalho;
+    bool emAndamentoAoConcluir = false;
+    bool recusouNovaTarefa = false;
+    bool emAndamentoNoTratador = false;
+    int livres = 0;
+    QObject::connect(&trabalho, &TrabalhoSegundoPlano::Concluido, [&] {
+        emAndamentoAoConcluir = trabalho.EmAndamento();
+        try {
+            trabalho.Iniciar(QString(), [] {});
+        } catch (const std::logic_error&) {
+            recusouNovaTarefa = true;
+        }
+    });
+    QObject::connect(&trabalho, &TrabalhoSegundoPlano::Livre, [&] {
+        ++livres;
+        EXPECT_FALSE(trabalho.EmAndamento());
+    });
+    trabalho.Iniciar(QString(), [] {}, [&](const TrabalhoSegundoPlano::Fim&) {
+        emAndamentoNoTratador = trabalho.EmAndamento();
+        EXPECT_EQ(livres, 0);
+    });
+    trabalho.Aguardar();
+    EXPECT_TRUE(emAndamentoAoConcluir);
+    EXPECT_TRUE(recusouNovaTarefa);
+    EXPECT_TRUE(emAndamentoNoTratador);
+    EXPECT_EQ(livres, 1);
+    EXPECT_FALSE(trabalho.EmAndamento());
+}
+
+// A handler may start the next piece of work; the object is free only after that one.
+TEST(TrabalhoSegundoPlanoTest, AHandlerMayStartTheNextTask)
+{
+    TrabalhoSegundoPlano trabalho;
+    int livres = 0;
+    bool segundaConcluida = false;
+    QObject::connect(&trabalho, &TrabalhoSegundoPlano::Livre, [&] { ++livres; });
+    trabalho.Iniciar(QString(), [] {}, [&](const TrabalhoSegundoPlano::Fim&) {
+        trabalho.Iniciar(QString(), [] {}, [&](const TrabalhoSegundoPlano::Fim&) { segundaConcluida = true; });
+    });
+    trabalho.Aguardar();
+    EXPECT_EQ(livres, 0);
+    EXPECT_TRUE(trabalho.EmAndamento());
+    trabalho.Aguardar();
+    EXPECT_TRUE(segundaConcluida);
+    EXPECT_EQ(livres, 1);
+}
+
+} // namespace

@@ -53,6 +53,8 @@ ServidorSmtpTeste::ServidorSmtpTeste(const Opcoes& opcoes)
         args << QStringLiteral("--refuse") << r;
     if (opcoes.esperaDestinatarioS > 0) args << QStringLiteral("--delay") << QString::number(opcoes.esperaDestinatarioS);
     if (opcoes.smtpUtf8) args << QStringLiteral("--smtputf8");
+    if (opcoes.esperaAposDadosS > 0)
+        args << QStringLiteral("--stall-after-data") << QString::number(opcoes.esperaAposDadosS);
     if (!opcoes.usuario.isEmpty())
         args << QStringLiteral("--user") << opcoes.usuario << QStringLiteral("--password") << opcoes.senha;
     if (opcoes.modo != Modo::Simples) {

@@ -31,6 +31,8 @@ public:
         QStringList recusar; // recipients answered with 550
         double esperaDestinatarioS = 0; // a slow server: this long before it answers each recipient
         bool smtpUtf8 = false;      // offers SMTPUTF8 (addresses with letters outside ASCII)
+        // Stores each message at its final "." and answers it only this long after.
+        double esperaAposDadosS = 0;
     };
 
     explicit ServidorSmtpTeste(const Opcoes& opcoes);

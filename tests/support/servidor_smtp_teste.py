@@ -50,10 +50,11 @@ def parts_of(msg):
 
 
 class Handler:
-    def __init__(self, folder, refuse, delay):
+    def __init__(self, folder, refuse, delay, stall_after_data):
         self.folder = folder
         self.refuse = {r.lower() for r in refuse}
         self.delay = delay
+        self.stall_after_data = stall_after_data
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -84,6 +85,9 @@ class Handler:
         with open(base + ".json.tmp", "w", encoding="utf-8") as f:
             json.dump(info, f, ensure_ascii=False, indent=1)
         os.replace(base + ".json.tmp", base + ".json")
+        if self.stall_after_data:
+            # The message is kept; its answer comes late, or never if the client leaves first.
+            await asyncio.sleep(self.stall_after_data)
         return "250 Mensagem aceita"
 
 
@@ -97,11 +101,13 @@ def main():
     ap.add_argument("--key")
     ap.add_argument("--mode", choices=["plain", "implicit", "starttls"], default="plain")
     ap.add_argument("--delay", type=float, default=0, help="seconds before answering each recipient")
+    ap.add_argument("--stall-after-data", type=float, default=0,
+                    help="seconds between storing a message and answering its final '.'")
     ap.add_argument("--smtputf8", action="store_true", help="offer SMTPUTF8")
     ap.add_argument("--port", type=int, default=0, help="port to listen on (0: a free one)")
     a = ap.parse_args()
 
-    handler = Handler(a.folder, a.refuse, a.delay)
+    handler = Handler(a.folder, a.refuse, a.delay, a.stall_after_data)
     context = None
     if a.mode != "plain":
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)

@@ -247,3 +247,39 @@ TEST_F(ClienteApiTest, ServiceCodesAndUserCreationCarryTheDailyToken)
               RotinasTicket::TokenDiario(QStringLiteral("integracao"), QStringLiteral("abcdef"),
                                          QDate::currentDate()));
 }
+
+namespace {
+
+// The tracker's hosts carry keys: an address without a scheme is read as https. Their
+// requests, like the version log's, go through the environment's proxy as the downloads do;
+// loopback addresses go direct.
+TEST_F(ClienteApiTest, AHostWithoutSchemeIsHttpsAndRequestsUseTheEnvironmentsProxy)
+{
+    EXPECT_EQ(ConfiguracaoTickets::NormalizarServidor(QStringLiteral("tracker.example.com:3000/")),
+              QStringLiteral("https://tracker.example.com:3000"));
+    EXPECT_EQ(ConfiguracaoTickets::NormalizarServidor(QStringLiteral("http://tracker.example.com")),
+              QStringLiteral("http://tracker.example.com"));
+
+    testing_support::ServidorHttpRotas proxy(testing_support::ServidorHttpRotas::json("{\"issues\":[]}"));
+    const QByteArray antesProxy = qgetenv("http_proxy");
+    const bool tinhaProxy = qEnvironmentVariableIsSet("http_proxy");
+    const QByteArray antesSem = qgetenv("no_proxy");
+    const bool tinhaSem = qEnvironmentVariableIsSet("no_proxy");
+    qputenv("http_proxy", proxy.endereco().toUtf8());
+    qunsetenv("no_proxy");
+    configurar(QStringLiteral("http://127.0.0.1:9"));
+    ClienteRedmine c = cliente();
+    QJsonObject resposta;
+    EXPECT_NO_THROW(resposta = c.ConsultarTracker(QStringLiteral("http://tracker.gavinet.invalid/issues.json?key=k"),
+                                                  QStringLiteral("Consulta")));
+    if (tinhaProxy)
+        qputenv("http_proxy", antesProxy);
+    else
+        qunsetenv("http_proxy");
+    if (tinhaSem) qputenv("no_proxy", antesSem);
+    ASSERT_EQ(proxy.requisicoes().size(), 1);
+    EXPECT_EQ(proxy.requisicoes()[0].caminho, QByteArray("http://tracker.gavinet.invalid/issues.json?key=k"));
+    EXPECT_TRUE(resposta.contains(QStringLiteral("issues")));
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include "controls/TWQButton.h"
 #include "core/ESistemaError.h"
+#include "framework/HttpClient.h"
 #include "framework/TdmIbAcesso.h"
 #include "platform/TrabalhoSegundoPlano.h"
 #include "support/TrabalhadoresVivos.h"
@@ -101,6 +102,10 @@ private:
             return resposta;
         }
         if (rota.startsWith("/issues/") && r.metodo == "PUT") {
+            // Stored before any answer, as a tracker does.
+            const QString nota =
+                QJsonDocument::fromJson(r.corpo).object()["issue"].toObject()["notes"].toString();
+            if (!nota.isEmpty()) m_notas.append(nota);
             if (esperaNotaMs == 0) return {204, "No Content", "text/plain", ""};
             // The pause comes before a body's piece: a slow answer has one.
             R::Resposta resposta{200, "OK", "application/json", "{}"};
@@ -110,7 +115,13 @@ private:
         if (rota.startsWith("/issues/") && r.metodo == "GET") {
             if (falharLeitura) return R::erro(500, "Internal Server Error", "falhou");
             const int id = rota.mid(8, rota.indexOf('.') - 8).toInt();
+            QJsonArray journals;
+            for (int i = 0; i < m_notas.size(); ++i)
+                journals.append(QJsonObject{{"id", 100 + i},
+                                            {"notes", m_notas[i]},
+                                            {"user", QJsonObject{{"id", 5}, {"name", "Maria"}}}});
             R::Resposta resposta = json({{"issue", QJsonObject{{"id", id},
+                                                              {"journals", journals},
                                                               {"subject", QStringLiteral("Ticket %1").arg(id)},
                                                               {"status", QJsonObject{{"id", 1}, {"name", "Nova"}}},
                                                               {"updated_on", QStringLiteral("2026-01-01T10:00:%1Z")
@@ -123,6 +134,7 @@ private:
 
     int m_total;
     int m_uploads = 0;
+    QStringList m_notas; // notes stored, in order (the server's thread only)
 
 public:
     ServidorHttpRotas servidor;
@@ -271,6 +283,40 @@ TEST_F(TicketsSegundoPlanoTest, WhileASearchRunsADoubleClickOnTheGridOpensNoTick
     caixas.clear();
 }
 
+// One search at a time: "Pesquisar" is off while a search runs, and a click that reaches the
+// window while the display closes (its events run then) starts no second search over the list
+// the first one's end is showing.
+TEST_F(TicketsSegundoPlanoTest, ASecondPesquisarWhileASearchRunsOrEndsStartsNothing)
+{
+    TrackerTeste tracker(3);
+    tracker.esperaLeituraMs = 300;
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QTest::mouseClick(janela.btPesquisar, Qt::LeftButton);
+    ASSERT_TRUE(janela.Trabalho()->EmAndamento());
+    EXPECT_FALSE(janela.btPesquisar->isEnabled());
+    QTest::mouseClick(janela.btPesquisar, Qt::LeftButton);
+    QTest::keyClick(janela.edTexto, Qt::Key_Return);
+
+    bool emAndamentoNoFim = false;
+    QObject::connect(janela.Trabalho(), &platform::TrabalhoSegundoPlano::Concluido, &janela, [&] {
+        // What a click queued in the last instant does.
+        janela.btPesquisarClick();
+        emAndamentoNoFim = janela.Trabalho()->EmAndamento();
+    });
+    janela.Trabalho()->Aguardar();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(janela.Trabalho()->EmAndamento()) << "a second search started";
+    EXPECT_TRUE(emAndamentoNoFim);
+    EXPECT_EQ(tracker.caminhos("GET").size(), 1 + 3) << "one list request and one read per ticket";
+    EXPECT_EQ(janela.dbgTickets->rowCount(), 3);
+    EXPECT_TRUE(janela.btPesquisar->isEnabled());
+    EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
 TEST_F(TicketsSegundoPlanoTest, ANoteStoredWhoseTicketCannotBeReadBackIsNotSentAgain)
 {
     TrackerTeste tracker(1);
@@ -402,6 +448,114 @@ TEST_F(TicketsSegundoPlanoTest, CancelarDuringTheTicketsCreationSaysTheTrackerMa
     EXPECT_TRUE(janela->btAddTarefaRedmine->isEnabled());
 }
 
+// In front of the test Redmine: passes every request on, but the first ticket creation's
+// answer never comes back (the tracker has stored the ticket by then).
+class RedmineSemResposta
+{
+public:
+    RedmineSemResposta()
+        : servidor([this](const ServidorHttpRotas::Requisicao& r) { return repassar(r); })
+    {
+    }
+    QString endereco() const { return servidor.endereco(); }
+    int criacoes() const { return m_criacoes; }
+
+private:
+    ServidorHttpRotas::Resposta repassar(const ServidorHttpRotas::Requisicao& r)
+    {
+        HttpClient http;
+        HttpClient::Requisicao ida;
+        ida.metodo = r.metodo;
+        ida.url = redmine_teste::endereco() + QString::fromLatin1(r.caminho);
+        ida.corpo = r.corpo;
+        if (r.cabecalhos.contains("content-type")) ida.cabecalhos.append("Content-Type: " + r.cabecalhos.value("content-type"));
+        const HttpClient::Resposta volta = http.Executar(ida);
+        ServidorHttpRotas::Resposta resposta{static_cast<int>(volta.status), "Repassada",
+                                             volta.contentType.isEmpty() ? QByteArray("application/json") : volta.contentType,
+                                             volta.corpo};
+        if (r.metodo == "POST" && r.rota() == "/issues.json" && ++m_criacoes == 1)
+            resposta.esperaMs = 120000; // stored, and the link goes silent
+        return resposta;
+    }
+    std::atomic<int> m_criacoes{0};
+
+public:
+    ServidorHttpRotas servidor;
+};
+
+// The tickets the test Redmine holds whose description carries the line.
+int ticketsComALinha(const QString& linha)
+{
+    HttpClient http;
+    HttpClient::Requisicao r;
+    r.url = redmine_teste::endereco() + QStringLiteral("/issues.json?status_id=*&limit=100&key=") +
+            redmine_teste::kChaveCliente;
+    const QJsonArray lista = QJsonDocument::fromJson(http.Executar(r).corpo).object().value("issues").toArray();
+    int n = 0;
+    for (const QJsonValue& v : lista)
+        if (v.toObject().value("description").toString().contains(linha)) ++n;
+    return n;
+}
+
+// The tracker stored the ticket and its answer never came: the window says the tracker may
+// hold it, and the next send finds that ticket by its mark instead of creating a second one.
+TEST_F(TicketsSegundoPlanoTest, ATicketWhoseAnswerNeverCameIsFoundByTheRetryNotCreatedTwice)
+{
+    EXIGIR_REDMINE();
+    RedmineSemResposta tracker;
+    configurar(tracker.endereco());
+    auto janela = janelaTicket({});
+    ASSERT_NE(janela, nullptr);
+    const QString marca = janela->Cadastro().LinhaMarca();
+    ASSERT_FALSE(marca.isEmpty());
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return ticketsComALinha(marca) == 1; }));
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    EXPECT_FALSE(janela->Cadastro().Enviado());
+    EXPECT_TRUE(janela->Cadastro().CriacaoIncerta());
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("o tracker pode tê-lo criado"))) << caixas.last().text.toStdString();
+    caixas.clear();
+
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    const int id = janela->Cadastro().IdCriado();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(caixas.last().text,
+              QStringLiteral("O envio anterior tinha criado o ticket no tracker (não foi criado outro).\rAtendimento #%1 "
+                             "criado com Sucesso.")
+                  .arg(id));
+    caixas.clear();
+    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
+    EXPECT_EQ(ticketsComALinha(marca), 1) << "one ticket in the tracker";
+    EXPECT_TRUE(janela->Cadastro().Enviado());
+    EXPECT_FALSE(janela->btAddTarefaRedmine->isEnabled());
+}
+
+// Closed while the creation request is on the wire, the window stays until the request has
+// ended and tells how it left the ticket; only then does it close.
+TEST_F(TicketsSegundoPlanoTest, ClosingTheTicketWindowMidCreationTellsTheOutcomeFirst)
+{
+    TrackerTeste tracker(0);
+    tracker.esperaCriacaoMs = 60000;
+    configurar(tracker.endereco());
+    auto janela = janelaTicket({});
+    ASSERT_NE(janela, nullptr);
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return !tracker.corpoCriacao().isEmpty(); }));
+    janela->close();
+    EXPECT_TRUE(janela->isVisible()) << "not closed under its request";
+    ASSERT_TRUE(ate([&] { return !janela->isVisible(); }));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.startsWith(
+        QStringLiteral("Envio cancelado durante a criação do ticket: o tracker pode tê-lo criado.")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+    EXPECT_TRUE(janela->Cadastro().CriacaoIncerta());
+}
+
 TEST_F(TicketsSegundoPlanoTest, ClosingTheTicketWindowMidUploadLeavesNoThreadAndNoTicket)
 {
     TrackerTeste tracker(0);
@@ -487,7 +641,8 @@ TEST_F(TicketsSegundoPlanoTest, ANoteCutByCancelarKeepsItsTextAndSaysTheTrackerM
     EXPECT_EQ(notas->mmNota->toPlainText(), QStringLiteral("Trocamos o cabo."));
     EXPECT_TRUE(notas->pnBotoes->isVisible());
 
-    // Sent again and the window closed while the tracker is silent.
+    // Another text sent and the window closed while the tracker is silent.
+    digitar(notas->mmNota, QStringLiteral(" E o leitor."));
     QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
     ASSERT_TRUE(ate([&] { return tracker.caminhos("PUT").size() == 2; }));
     EXPECT_TRUE(umTrabalhador()) << trabalhadores();
@@ -495,6 +650,35 @@ TEST_F(TicketsSegundoPlanoTest, ANoteCutByCancelarKeepsItsTextAndSaysTheTrackerM
     notas.reset();
     EXPECT_TRUE(nenhumTrabalhador()) << trabalhadores();
     EXPECT_TRUE(caixas.shown().isEmpty());
+}
+
+// The tracker stored the note and its answer never came: the next "Gravar Nota" of that text
+// reads the ticket first, finds the note and sends nothing.
+TEST_F(TicketsSegundoPlanoTest, ANoteWhoseAnswerNeverCameIsFoundOnTheTicketNotSentTwice)
+{
+    TrackerTeste tracker(1);
+    tracker.esperaNotaMs = 60000;
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    auto notas = std::make_unique<TfrmAdicionarNotas>(&janela, janela, 7);
+    notas->show();
+    digitar(notas->mmNota, QStringLiteral("Trocamos o cabo."));
+    QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("PUT").size() == 1; }));
+    EXPECT_FALSE(notas->btGravarNota->isEnabled()) << "one request at a time";
+    QTest::mouseClick(notas->Progresso()->btCancelar(), Qt::LeftButton);
+    notas->Trabalho()->Aguardar();
+    caixas.clear();
+
+    QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
+    notas->Trabalho()->Aguardar();
+    EXPECT_EQ(tracker.caminhos("PUT").size(), 1) << "the note was not sent again";
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("A nota já estava gravada no ticket #7 (a gravação anterior chegou ao "
+                                                 "tracker); não foi enviada de novo."));
+    caixas.clear();
+    EXPECT_FALSE(notas->isVisible()) << "done, as after a stored note";
 }
 
 TEST_F(TicketsSegundoPlanoTest, AFileAddedToATicketTellsHowFarItGotWhenCancelledOrNotReadBack)

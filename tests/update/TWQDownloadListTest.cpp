@@ -230,6 +230,11 @@ TEST_F(DownloadListTest, AnAnswerThatIsNotTheFileNeverReplacesTheGoodCopy)
         {"204", ServidorHttpRotas::Resposta{204, "No Content", "text/plain", ""}, QStringLiteral("204")},
         {"redirecionamento sem destino", ServidorHttpRotas::Resposta{302, "Found", "text/html", ""},
          QStringLiteral("302")},
+        // With a body that is neither empty nor a page: only the status tells it is not the file.
+        {"redirecionamento sem destino com corpo", ServidorHttpRotas::Resposta{302, "Found", "text/plain", "Movido."},
+         QStringLiteral("302 Found")},
+        {"301 sem destino com texto", ServidorHttpRotas::Resposta{301, "Moved Permanently", "text/csv", "NCM;DESCRICAO\r\n"},
+         QStringLiteral("301 Moved Permanently")},
         {"pagina HTML", ServidorHttpRotas::Resposta{200, "OK", "text/html; charset=utf-8", "<!DOCTYPE html><p>Aviso</p>"},
          QStringLiteral("página no lugar do arquivo")},
         {"pagina sem tipo", ServidorHttpRotas::texto("  <html><body>Manutenção</body></html>"),
