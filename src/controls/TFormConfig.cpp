@@ -1,12 +1,12 @@
 #include "TFormConfig.h"
 
-#include "PosicaoJanela.h"
 #include "core/TSistema.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 TFormConfig::TFormConfig(QObject* parent) : QObject(parent)
 {
@@ -80,6 +80,13 @@ void TFormConfig::Posicionar(QWidget* janela, QWidget* owner) const
         QScreen* tela = QGuiApplication::screenAt(area.center());
         if (!tela)
             tela = QApplication::primaryScreen();
-        janela->move(PosicaoJanela::Centrada(janela->size(), area, tela ? tela->availableGeometry() : QRect()));
+        // Centred as before, then kept on the screen.
+        QPoint canto = area.center() - QPoint(janela->width() / 2, janela->height() / 2);
+        if (tela) {
+            const QRect disponivel = tela->availableGeometry();
+            canto.setX(std::max(disponivel.left(), std::min(canto.x(), disponivel.right() + 1 - janela->width())));
+            canto.setY(std::max(disponivel.top(), std::min(canto.y(), disponivel.bottom() + 1 - janela->height())));
+        }
+        janela->move(canto);
     }
 }

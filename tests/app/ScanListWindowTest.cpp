@@ -210,8 +210,9 @@ TEST_P(ScanListWindowTest, FiftyCodesTypedBackToBackPostFiftyAndListTheLastTwent
         QCoreApplication::postEvent(j->edCodBar, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
                                                                Qt::NoModifier, QStringLiteral("\r")));
     }
-    for (int passos = 0; passos < 100 && j->TotalPares() < 50; ++passos)
-        QCoreApplication::processEvents();
+    // The postings run on the window's worker; their answers come through the loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return j->TotalPares() >= 50; }, 60000));
+    ASSERT_TRUE(j->AguardarFila());
 
     EXPECT_EQ(j->TotalPares(), 50);
     EXPECT_EQ(
