@@ -28,7 +28,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "Gavinet developers <gavinet@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stock posting of unit boxes by barcode")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "stock posting of unit boxes by barcode\n Gavinet posts stock exits and entries of unit boxes (one pair of shoes each)\n in the footwear factory's Firebird database: the operator scans a box's\n barcode and the program checks and posts it in one transaction. Several\n stations share one Firebird server; Gavinet --verificar checks a station.")
+  "Gavinet posts stock exits and entries of unit boxes (one pair of shoes each)\nin the footwear factory's Firebird database: the operator scans a box's\nbarcode and the program checks and posts it in one transaction. Several\nstations share one Firebird server; Gavinet --verificar checks a station.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

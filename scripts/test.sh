@@ -31,5 +31,9 @@ scripts/estacoes.sh "$recipe_tmp/usr" "$recipe_tmp/station"
 rm -f "$(cut -d: -f2- "$recipe_tmp/station/banco")"
 rm -rf "$recipe_tmp"
 
+# The Debian package: a Release build, cpack, lintian, then the package unpacked and tried on a
+# virtual display against the recipe's shared server.
+scripts/pacote.sh
+
 # A short run of every parser's fuzz target; the long runs are done on demand.
 scripts/fuzz.sh 20
