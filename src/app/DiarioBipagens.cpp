@@ -93,10 +93,10 @@ void DiarioBipagens::registrar(quint64 seq, const QString& codigo)
 void DiarioBipagens::concluir(quint64 seq)
 {
     if (m_abertos.erase(seq) == 0) return;
-    if (m_abertos.empty()) {
-        // Nothing waits: the file starts again empty, so it never grows past one run of codes.
-        if (m_arquivo.isOpen() || m_arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-            m_arquivo.resize(0);
+    // Once nothing waits and the file has grown, it starts again empty; emptying it at every
+    // answer would cost each scan a change of the file's size.
+    if (m_abertos.empty() && m_arquivo.isOpen() && m_arquivo.size() > kTamanhoParaEsvaziar) {
+        m_arquivo.resize(0);
         return;
     }
     escrever("-" + QByteArray::number(seq) + '\n');

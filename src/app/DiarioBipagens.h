@@ -8,7 +8,7 @@
 // The codes a scanning window has queued and not seen answered, kept in a small file beside
 // the station's settings so that a program killed or cut off with codes waiting loses none:
 // each code is appended (and flushed) when it is queued, its answer appended when it comes,
-// and the file emptied whenever nothing is waiting. The next opening of the window reads what
+// and the file emptied when nothing is waiting and it has grown. The next opening of the window reads what
 // was left and offers it to the operator.
 class DiarioBipagens
 {
@@ -38,6 +38,8 @@ public:
 
 private:
     void escrever(const QByteArray& linha);
+
+    static constexpr qint64 kTamanhoParaEsvaziar = 64 * 1024;
 
     QString m_caminho;
     QFile m_arquivo;

@@ -225,7 +225,7 @@ void LancamentoCaixaUnitaria::CarregarParametros()
                        QLatin1String("S");
 }
 
-void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao)
+void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao, const Marcas* marcasDaJanela)
 {
     if (!conexao) {
         TSistema* s = Sistema();
@@ -237,15 +237,23 @@ void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao)
     }
     m_conexao = conexao;
     MontarConsultaCaixa();
-    // The brands are read once: a change takes effect when the window is opened again.
-    db::Query marcas;
-    marcas.setConnection(m_conexao);
-    db::DataSetProvider provedor;
-    provedor.setDataSet(&marcas);
-    marcas.setSql(QStringLiteral("select cod_ta, desc_ta from tabela where num_ta = '70'"));
+    // The brands are read once: a change takes effect when the window is opened again. A
+    // second preparation of the same window (its posting worker's) takes the brands the
+    // window read.
     QList<db::FieldDef> campos;
     std::vector<std::vector<db::Value>> linhas;
-    provedor.fetch(db::Params(), campos, linhas);
+    if (marcasDaJanela) {
+        campos = marcasDaJanela->campos;
+        linhas = marcasDaJanela->linhas;
+    } else {
+        db::Query marcas;
+        marcas.setConnection(m_conexao);
+        db::DataSetProvider provedor;
+        provedor.setDataSet(&marcas);
+        marcas.setSql(QStringLiteral("select cod_ta, desc_ta from tabela where num_ta = '70'"));
+        provedor.fetch(db::Params(), campos, linhas);
+    }
+    m_marcas = Marcas{campos, linhas};
     m_listaMarcas = ListaMarcas(linhas);
     cdsMarcas->setData(campos, std::move(linhas));
     cdsMarcas->setIndexFieldNames(QStringLiteral("DESC_TA"));

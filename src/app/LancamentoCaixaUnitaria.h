@@ -81,7 +81,14 @@ public:
     // Binds the statements, builds the scan's statement and loads the brands, then applies
     // the branch of Gavinet.Ini when it is above 0. Stations run on the main connection; a
     // test may give each simulated station a connection of its own.
-    void Preparar(db::Connection* conexao = nullptr);
+    // The brand table as read when the statements were built.
+    struct Marcas
+    {
+        QList<db::FieldDef> campos;
+        std::vector<std::vector<db::Value>> linhas;
+    };
+    void Preparar(db::Connection* conexao = nullptr, const Marcas* marcasDaJanela = nullptr);
+    const Marcas& marcas() const { return m_marcas; }
 
     // A database error passes on; a lost connection during the commit comes as
     // DesfechoIncerto.
@@ -148,6 +155,7 @@ private:
     db::Connection* m_conexao = nullptr;
     bool m_travaCaixaLocal = false; // the box lock kept in memory, not on the box row
     QString m_listaMarcas;
+    Marcas m_marcas;
 
     db::Query* sqlCod;
     db::Query* sqlCodBloco;

@@ -38,6 +38,7 @@ struct PostoLancamento::Compartilhado
 
     SentidoLancamento sentido;
     QStringList parametrosConexao;
+    LancamentoCaixaUnitaria::Marcas marcas;
 
     mutable std::mutex mutex;
     std::condition_variable mudou;
@@ -106,7 +107,7 @@ void PostoLancamento::Compartilhado::executar()
         if (!preparado) {
             try {
                 conexao.open();
-                lancamento.Preparar(&conexao);
+                lancamento.Preparar(&conexao, &marcas);
                 preparado = true;
                 tentativa = 0;
                 avisar([](PostoLancamento* p) { emit p->estadoMudou(Estado::Conectado, 0, QString()); });
@@ -231,7 +232,7 @@ void PostoLancamento::Compartilhado::executar()
 }
 
 PostoLancamento::PostoLancamento(SentidoLancamento sentido, const QStringList& connectionParams,
-                                 QObject* parent)
+                                 const LancamentoCaixaUnitaria::Marcas& marcas, QObject* parent)
     : QObject(parent), m_comum(std::make_shared<Compartilhado>())
 {
     qRegisterMetaType<CaixaUnitaria>();
@@ -239,6 +240,7 @@ PostoLancamento::PostoLancamento(SentidoLancamento sentido, const QStringList& c
     qRegisterMetaType<PostoLancamento::Estado>();
     m_comum->sentido = sentido;
     m_comum->parametrosConexao = connectionParams;
+    m_comum->marcas = marcas;
     m_comum->dono = this;
     std::shared_ptr<Compartilhado> comum = m_comum;
     m_comum->trabalhador = std::thread([comum] { comum->executar(); });

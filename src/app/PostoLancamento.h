@@ -39,8 +39,9 @@ public:
     };
 
     // connectionParams: the attachment's Name=Value list (the main connection's).
+    // marcas: the brands the window read when it opened, which its postings use.
     PostoLancamento(SentidoLancamento sentido, const QStringList& connectionParams,
-                    QObject* parent = nullptr);
+                    const LancamentoCaixaUnitaria::Marcas& marcas, QObject* parent = nullptr);
     // Posts what is under way, stops, and waits for the worker a bounded time; a worker stuck
     // on a silent link is left to end on its own, with nothing of this object in it.
     ~PostoLancamento() override;

@@ -228,7 +228,6 @@ void TfrmLancEstProdCxUnit::criar()
 void TfrmLancEstProdCxUnit::iniciarPosto()
 {
     const QStringList parametrosConexao = Sistema()->connPrincipal()->params();
-    m_saude.banco = SaudeConexao::descreverBanco(Sistema()->connPrincipal()->param(QStringLiteral("Database")));
     // What a previous run left waiting is taken over before this run numbers its own codes.
     m_diario = std::make_unique<DiarioBipagens>(
         DiarioBipagens::caminhoPara(platform::PlatformInfo::settingsDir(), m_sentido == SentidoLancamento::Saida));
@@ -251,20 +250,19 @@ void TfrmLancEstProdCxUnit::UsarBanco(const QStringList& parametrosConexao)
     m_posto = nullptr;
     m_pendentes.clear();
     m_saude = SaudeConexao();
-    db::Connection destino;
-    destino.setParams(parametrosConexao);
-    m_saude.banco = SaudeConexao::descreverBanco(destino.param(QStringLiteral("Database")));
     criarPosto(parametrosConexao);
     atualizarSaude();
 }
 
 void TfrmLancEstProdCxUnit::criarPosto(const QStringList& parametrosConexao)
 {
-    m_posto = new PostoLancamento(m_sentido, parametrosConexao, this);
+    db::Connection destino;
+    destino.setParams(parametrosConexao);
+    m_saude.banco = SaudeConexao::descreverBanco(destino.param(QStringLiteral("Database")));
+    m_posto = new PostoLancamento(m_sentido, parametrosConexao, m_lancamento->marcas(), this);
     connect(m_posto, &PostoLancamento::caixaLocalizada, this, [this](quint64 seq, const CaixaUnitaria& caixa) {
         aoResponder([this, seq, caixa] {
             m_bipagens->MostrarCaixa(seq, caixa);
-            m_caixaDaBipagem = caixa;
             mostrarCaixa(caixa);
         });
     });
@@ -434,7 +432,6 @@ void TfrmLancEstProdCxUnit::concluir(quint64 seq)
 
 void TfrmLancEstProdCxUnit::respondida(quint64 seq, const ResultadoBipagem& r)
 {
-    tirarDaFila(seq);
     m_bipagens->Responder(seq, r);
     concluir(seq);
     switch (r.tipo) {

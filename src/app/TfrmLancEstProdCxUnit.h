@@ -97,7 +97,6 @@ private:
     SentidoLancamento m_sentido;
     LancamentoCaixaUnitaria* m_lancamento = nullptr;
     ListaBipagens* m_bipagens = nullptr;
-    std::optional<CaixaUnitaria> m_caixaDaBipagem; // the box found by the scan under way
     int m_totalPares = 0;
     bool m_criacaoFalhou = false;
 
