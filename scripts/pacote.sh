@@ -59,25 +59,31 @@ saidas() {
 [ "$(saidas)" = 0 ] || { echo "box 123 already has an exit" >&2; exit 1; }
 
 echo "== the installed program on a virtual display"
-display=""
-for n in $(seq 300 360); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-Xvfb "$display" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+# Xvfb chooses a free display itself and writes its number (looking for lock files races
+# with anything else starting a display at the same moment).
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$(head -1 "$scratch/display")"
 export DISPLAY="$display"
 env -u QT_QPA_PLATFORM -u GAVINET_CONFIG_DIR QT_QPA_PLATFORM=xcb HOME="$scratch/station/home" \
   XDG_CONFIG_HOME="$scratch/station/config" XDG_DATA_HOME="$scratch/station/data" \
   "$scratch/root/usr/bin/Gavinet" &
 program_pid=$!
 
-principal="$(timeout 60 xdotool search --sync --name '^Zelvar KRQ - Gavinet$' | head -1)"
-echo "main window: $principal"
-xdotool windowfocus --sync "$principal"
+# A window found by name may not be mapped yet, and focusing it then fails: try until it is.
+focar() {
+  for _ in $(seq 300); do
+    xdotool search --onlyvisible --name "$1" windowfocus --sync >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "window '$1' did not show" >&2
+  return 1
+}
+focar '^Zelvar KRQ - Gavinet$'
 xdotool key F1
-timeout 60 xdotool search --sync --name 'Lançamento de Saída' windowfocus --sync >/dev/null
+focar 'Lançamento de Saída'
 xdotool type --delay 20 123
 xdotool key Return
 for _ in $(seq 300); do [ "$(saidas)" = 1 ] && break; sleep 0.1; done

@@ -41,19 +41,38 @@ protected:
 
     void iniciarTela()
     {
-        for (int n = 190; n < 260 && display.isEmpty(); ++n)
-            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                display = QStringLiteral(":%1").arg(n);
-        ASSERT_FALSE(display.isEmpty());
-        tela.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+        // Xvfb picks a free display itself and writes its number: two of these tests run at
+        // once under ctest -j, and choosing a number by looking for lock files races.
+        tela.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1280x1024x24")});
         ASSERT_TRUE(tela.waitForStarted());
         QElapsedTimer t;
         t.start();
-        while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + display.mid(1)) && t.elapsed() < 10000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + display.mid(1))) << "Xvfb did not start";
+        QByteArray saida;
+        while (!saida.contains('\n') && tela.state() == QProcess::Running && t.elapsed() < 20000) {
+            tela.waitForReadyRead(200);
+            saida += tela.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int numero = saida.trimmed().toInt(&ok);
+        ASSERT_TRUE(ok) << "Xvfb did not start: " << saida.toStdString();
+        display = QStringLiteral(":%1").arg(numero);
+    }
+
+    // Gives the keyboard to the window once it is mapped: a window found by name may not be
+    // viewable yet, and focusing it then fails.
+    bool focar(const QString& titulo)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            if (xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titulo,
+                         QStringLiteral("windowfocus"), QStringLiteral("--sync")}) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
     }
 
     int xdotool(const QStringList& args)
@@ -101,9 +120,7 @@ TEST_P(SignalStopTest, TheProgramPostsThenStopsCleanlyOnTheSignal)
     ASSERT_TRUE(programa.waitForStarted());
 
     // Wait for the exit window, give it the keyboard, and scan.
-    ASSERT_EQ(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                       QStringLiteral("Lançamento de Saída"), QStringLiteral("windowfocus"), QStringLiteral("--sync")}),
-              0);
+    ASSERT_TRUE(focar(QStringLiteral("Lançamento de Saída"))) << "the exit window did not show";
     ASSERT_EQ(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("123")}), 0);
     ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
     QElapsedTimer t;
