@@ -4,8 +4,10 @@
 
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
+#include "EncaminhadorTcp.h"
 
 #include "app/LancamentoCaixaUnitaria.h"
+#include "app/PostoLancamento.h"
 #include "app/TfrmLancEstProdCxUnit.h"
 #include "app/TfrmLancEstProdCxUnitEnt.h"
 #include "core/RecordingMessageBoxes.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -288,6 +291,8 @@ struct Memoria
 };
 
 constexpr int kBipagensMemoria = 10000;
+// Boxes each of the fifty stations may post, and each of their floors.
+constexpr int kCaixasPorEstacao = 1000;
 
 // A station of its own, in a process of its own: the program's window and services, no
 // benchmark around them. It scans 10,000 boxes from the first given and prints its
@@ -341,8 +346,9 @@ Memoria memoriaEstacao(const QString& local, qint64 primeira)
     return m;
 }
 
-// GAVINET_BENCH_PARTS (embedded, history, server, startup; comma-separated) runs only the
-// parts named, to look at one figure without waiting for the rest.
+// GAVINET_BENCH_PARTS (embedded, history, server, stations50, partition, startup;
+// comma-separated) runs only the parts named, to look at one figure without waiting for
+// the rest.
 bool parte(const char* nome)
 {
     const QString partes = qEnvironmentVariable("GAVINET_BENCH_PARTS");
@@ -359,15 +365,30 @@ db::TransactionDesc transacaoBipagem()
 // The floor of a correct posting over a server: the box row locked by the scan's own lock
 // statement (run as a singleton, its row back with the call), the movement row inserted and
 // committed, in a transaction with the scan's parameters. Each run takes the next box.
+//
+// With estoqueCompartilhado, other clients post to the same stock row at once: the row is
+// locked first in the insert's own call, as the scan's block does, so the balance trigger
+// never meets a concurrent update (the same round trips as without).
 class PisoTravado
 {
 public:
-    PisoTravado(db::Connection& c, const QString& tamanho, qint64 primeiraCaixa) : m_c(c), m_caixa(primeiraCaixa)
+    PisoTravado(db::Connection& c, const QString& tamanho, qint64 primeiraCaixa, bool estoqueCompartilhado = false)
+        : m_c(c), m_caixa(primeiraCaixa), m_compartilhado(estoqueCompartilhado)
     {
         m_trava.setConnection(&c);
         m_trava.setSql(LancamentoCaixaUnitaria::SqlCaixa(true));
         m_insert.setConnection(&c);
-        m_insert.setSql(sqlPiso(tamanho));
+        if (m_compartilhado) {
+            m_insert.setParamCheck(false);
+            m_insert.setSql(QStringLiteral("execute block (CX numeric(18,0) = ?) as declare E integer; begin"
+                                           " for select CODIGO_ES from PROD_ESTOQUE where PROD_ES = 'P' and PADRON_ES = '01'"
+                                           " and FILIAL_ES = 1 and NUMERACAO_ES = '%1' and GRADE_ES = '**' and MARCA_ES = '01'"
+                                           " with lock into :E do begin end ")
+                                .arg(tamanho) +
+                            sqlPiso(tamanho) + QStringLiteral("; end"));
+        } else {
+            m_insert.setSql(sqlPiso(tamanho));
+        }
     }
     void operator()()
     {
@@ -377,7 +398,10 @@ public:
         m_trava.execSql();
         if (m_trava.field(0).isNull())
             falhar(QStringLiteral("the floor's box %1 does not exist").arg(m_caixa));
-        m_insert.paramByName(QStringLiteral("CX")).setAsLargeInt(m_caixa++);
+        if (m_compartilhado)
+            m_insert.setPositionalValues({db::Value(m_caixa++)});
+        else
+            m_insert.paramByName(QStringLiteral("CX")).setAsLargeInt(m_caixa++);
         m_insert.execSql();
         m_c.commit(desc);
     }
@@ -385,6 +409,7 @@ public:
 private:
     db::Connection& m_c;
     qint64 m_caixa;
+    bool m_compartilhado;
     db::Query m_trava, m_insert;
 };
 
@@ -456,6 +481,296 @@ Pares pares(int vezes, const std::function<void()>& piso, const std::function<vo
     r.cpuPiso /= vezes;
     r.cpuBipagem /= vezes;
     return r;
+}
+
+// Processor time of the calling thread so far, in microseconds: the window's own share,
+// without the posting worker's.
+double cpuThreadMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// A code as the scanner sends it: one key per character, then Enter.
+template <typename Janela> void digitar(Janela& janela, qint64 codigo)
+{
+    for (const QChar ch : QString::number(codigo)) {
+        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(janela.edCodBar, &aperta);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(janela.edCodBar, &enter);
+}
+
+// Waits, the loop running, until the window has every answer, then lets it paint.
+template <typename Janela> void esperarRespostas(Janela& janela, int limiteMs = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (janela.Aguardando() > 0 && t.elapsed() < limiteMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (janela.Aguardando() > 0)
+        falhar(QStringLiteral("%1 codes still without an answer").arg(janela.Aguardando()));
+    QCoreApplication::processEvents();
+}
+
+// Movement rows of exits of the boxes from..to (inclusive), and how many boxes have more
+// than one.
+std::pair<int, int> saidasDe(db::Connection& c, qint64 de, qint64 ate)
+{
+    db::Query q;
+    q.setConnection(&c);
+    q.setSql(QStringLiteral("select count(*), count(distinct CODIGO_CXUNIT_MV) from PROD_ESTOQUE_MOV"
+                            " where ENTSAI_MV = 'S' and CODIGO_CXUNIT_MV between :DE and :ATE"));
+    q.paramByName(QStringLiteral("DE")).setAsLargeInt(de);
+    q.paramByName(QStringLiteral("ATE")).setAsLargeInt(ate);
+    q.open();
+    const int linhas = q.field(0).asInteger();
+    const int caixas = q.field(1).asInteger();
+    q.close();
+    return {linhas, linhas - caixas};
+}
+
+// The database location of the given one reached through a forwarder on the given port.
+QString atraves(const QString& local, quint16 porta)
+{
+    const int barra = local.indexOf(QLatin1Char('/'));
+    const int doisPontos = local.indexOf(QLatin1Char(':'), barra);
+    return local.left(barra + 1) + QString::number(porta) + local.mid(doisPontos);
+}
+
+quint16 portaServidor()
+{
+    const QString servidor = qEnvironmentVariable("GAVINET_TEST_SERVER");
+    return static_cast<quint16>(servidor.mid(servidor.indexOf(QLatin1Char('/')) + 1).toUInt());
+}
+
+// Fifty posting workers (no windows), each with its attachment and its boxes, the boxes of
+// eight stock keys so that balance rows are shared as on a busy floor, against fifty clients
+// at the locked floor sharing eight stock rows the same way. After a second's warm-up each
+// side runs for five seconds; the workers' postings are then checked against the table.
+void estacoes50()
+{
+    BenchDatabase banco(BenchDatabase::Mode::Server);
+    auto conexao = conectar(banco);
+    db::Connection& c = *conexao;
+    for (int i = 0; i < 8; ++i) {
+        criarCaixas(c, QStringLiteral("BC"), QString::number(30 + i), kPrimeiraCaixa + 1000000 * (22 + i), 7 * kCaixasPorEstacao, false);
+        criarCaixas(c, QStringLiteral("BD"), QString::number(60 + i), kPrimeiraCaixa + 1000000 * (30 + i), 7 * kCaixasPorEstacao, false);
+        executar(c, QStringLiteral("update or insert into PROD_ESTOQUE (CODIGO_ES, PROD_ES, PADRON_ES, FILIAL_ES, NUMERACAO_ES,"
+                                   " GRADE_ES, MARCA_ES, QTDE_ES) values (0, 'P', '01', 1, '%1', '**', '01', 0)"
+                                   " matching (PROD_ES, PADRON_ES, FILIAL_ES, NUMERACAO_ES, GRADE_ES, MARCA_ES)")
+                        .arg(60 + i));
+    }
+    constexpr int kEstacoes = 50;
+    constexpr int kAquecerMs = 1000, kMedirMs = 5000;
+    QTemporaryDir pastaSql;
+    platform::PlatformInfo::setExecutableDirForTests(pastaSql.path());
+    LancamentoCaixaUnitaria modelo(SentidoLancamento::Saida);
+    modelo.Filial = 1;
+    modelo.Preparar(&c);
+    PostoLancamento::Parametros parametros;
+    parametros.filial = 1;
+    const QStringList params = db::DatabaseCreator::connectionParams(banco.location(), QStringLiteral("SYSDBA"), banco.password());
+
+    struct Posto
+    {
+        std::unique_ptr<PostoLancamento> posto;
+        qint64 primeira = 0, proxima = 0;
+        quint64 seq = 0;
+        QElapsedTimer desde;
+        bool conectado = false;
+    };
+    std::vector<Posto> postos(kEstacoes);
+    std::vector<double> latencias;
+    int conectados = 0;
+    long feitas = 0;
+    bool medindo = false, parar = false;
+    const auto enviar = [&](int i) {
+        Posto& e = postos[static_cast<size_t>(i)];
+        e.desde.start();
+        e.posto->enfileirar(++e.seq, QString::number(e.proxima++), parametros);
+    };
+    for (int i = 0; i < kEstacoes; ++i) {
+        Posto& e = postos[static_cast<size_t>(i)];
+        e.primeira = e.proxima = kPrimeiraCaixa + 1000000 * (22 + i % 8) + (i / 8) * kCaixasPorEstacao;
+        e.posto = std::make_unique<PostoLancamento>(SentidoLancamento::Saida, params, modelo.marcas());
+        QObject::connect(e.posto.get(), &PostoLancamento::estadoMudou,
+                         [&, i](PostoLancamento::Estado estado, int, const QString& erro) {
+                             Posto& p = postos[static_cast<size_t>(i)];
+                             if (estado == PostoLancamento::Estado::Conectado && !p.conectado) {
+                                 p.conectado = true;
+                                 ++conectados;
+                             } else if (estado == PostoLancamento::Estado::Reconectando) {
+                                 falhar(QStringLiteral("a station lost its connection: ") + erro);
+                             }
+                         });
+        QObject::connect(e.posto.get(), &PostoLancamento::respondida, [&, i](quint64, const ResultadoBipagem& r) {
+            Posto& p = postos[static_cast<size_t>(i)];
+            if (!r.sucesso())
+                falhar(QStringLiteral("a station's scan answered \"%1\"").arg(r.mensagem));
+            if (medindo) {
+                latencias.push_back(static_cast<double>(p.desde.nsecsElapsed()) / 1e6);
+                ++feitas;
+            }
+            if (!parar)
+                enviar(i);
+        });
+        QObject::connect(e.posto.get(), &PostoLancamento::falhou,
+                         [](quint64, const QString& erro) { falhar(QStringLiteral("a station's scan failed: ") + erro); });
+        QObject::connect(e.posto.get(), &PostoLancamento::naoConfirmada,
+                         [](quint64, const QString& erro) { falhar(QStringLiteral("a station's scan is unknown: ") + erro); });
+    }
+    QElapsedTimer t;
+    t.start();
+    while (conectados < kEstacoes && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (conectados < kEstacoes)
+        falhar(QStringLiteral("only %1 stations attached").arg(conectados));
+
+    for (int i = 0; i < kEstacoes; ++i)
+        enviar(i);
+    const auto rodar = [](int ms) {
+        QElapsedTimer r;
+        r.start();
+        while (r.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    };
+    rodar(kAquecerMs);
+    medindo = true;
+    QElapsedTimer medida;
+    medida.start();
+    rodar(kMedirMs);
+    medindo = false;
+    const double segundos = static_cast<double>(medida.nsecsElapsed()) / 1e9;
+    parar = true;
+    const auto ocupados = [&] {
+        return std::any_of(postos.begin(), postos.end(), [](const Posto& p) { return p.posto->aguardando() > 0; });
+    };
+    t.restart();
+    while (ocupados() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents();
+    int duplas = 0;
+    for (const Posto& p : postos) {
+        const auto [linhas, dobradas] = saidasDe(c, p.primeira, p.proxima - 1);
+        if (linhas - dobradas != p.proxima - p.primeira)
+            falhar(QStringLiteral("a station answered %1 postings and the table has %2 of its boxes")
+                       .arg(p.proxima - p.primeira)
+                       .arg(linhas - dobradas));
+        duplas += dobradas;
+    }
+    postos.clear();
+    const double taxaEstacoes = static_cast<double>(feitas) / segundos;
+
+    // The floors: threads of their own, each with its attachment.
+    std::vector<std::unique_ptr<db::Connection>> conexoes;
+    std::vector<std::unique_ptr<PisoTravado>> pisos;
+    for (int i = 0; i < kEstacoes; ++i) {
+        conexoes.push_back(conectar(banco));
+        conexoes.back()->open();
+        pisos.push_back(std::make_unique<PisoTravado>(*conexoes.back(), QString::number(60 + i % 8),
+                                                      kPrimeiraCaixa + 1000000 * (30 + i % 8) + (i / 8) * kCaixasPorEstacao,
+                                                      true));
+    }
+    std::atomic<int> fase{0}; // 0 warming up, 1 measured, 2 stop
+    std::vector<std::vector<double>> latPisos(kEstacoes);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kEstacoes; ++i)
+        threads.emplace_back([&, i] {
+            while (fase != 2) {
+                const auto t0 = std::chrono::steady_clock::now();
+                (*pisos[static_cast<size_t>(i)])();
+                if (fase == 1)
+                    latPisos[static_cast<size_t>(i)].push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kAquecerMs));
+    QElapsedTimer medidaPisos;
+    medidaPisos.start();
+    fase = 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kMedirMs));
+    fase = 2;
+    const double segundosPisos = static_cast<double>(medidaPisos.nsecsElapsed()) / 1e9;
+    for (auto& th : threads)
+        th.join();
+    std::vector<double> todasPisos;
+    for (const auto& v : latPisos)
+        todasPisos.insert(todasPisos.end(), v.begin(), v.end());
+    pisos.clear();
+    conexoes.clear();
+    platform::PlatformInfo::setExecutableDirForTests(QString());
+    const double taxaPisos = static_cast<double>(todasPisos.size()) / segundosPisos;
+
+    report("stations50_postings_per_s", taxaEstacoes);
+    report("locked_floor50_commits_per_s", taxaPisos);
+    report("stations50_vs_locked_floor50", taxaEstacoes / taxaPisos);
+    report("stations50_double_postings", duplas);
+    report("stations50_p50_ms", percentile(latencias, 0.5));
+    report("stations50_p99_ms", percentile(latencias, 0.99));
+    report("locked_floor50_p99_ms", percentile(todasPisos, 0.99));
+}
+
+// The window over a link that stops answering for ten seconds while the operator goes on
+// scanning, one code every 200 ms, until the link returns and every answer is painted: the
+// longest gap between ticks of a 1 ms timer, less its period, is how long the window stood
+// still. Afterwards each code scanned must be posted exactly once.
+void particao(const QString& saida)
+{
+    BenchDatabase banco(BenchDatabase::Mode::Server);
+    {
+        auto c = conectar(banco);
+        criarCaixas(*c, QStringLiteral("BQ"), QStringLiteral("40"), kPrimeiraCaixa, 400, false);
+    }
+    testing_support::EncaminhadorTcp enlace(portaServidor());
+    qint64 cx = kPrimeiraCaixa;
+    double maiorMs = 0;
+    int bipados = 0;
+    {
+        Estacao e(atraves(banco.location(), enlace.porta()), false);
+        TfrmLancEstProdCxUnit janela(nullptr, QStringLiteral("bench"));
+        janela.show();
+        for (int i = 0; i < 10; ++i)
+            bipar(janela, cx++, saida);
+
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 ultimo = relogio.nsecsElapsed(), maior = 0;
+        QTimer tique;
+        tique.setTimerType(Qt::PreciseTimer);
+        tique.setInterval(1);
+        QObject::connect(&tique, &QTimer::timeout, [&] {
+            const qint64 agora = relogio.nsecsElapsed();
+            maior = std::max(maior, agora - ultimo);
+            ultimo = agora;
+        });
+        QTimer bipe;
+        bipe.setInterval(200);
+        QObject::connect(&bipe, &QTimer::timeout, [&] {
+            digitar(janela, cx++);
+            ++bipados;
+        });
+        enlace.pausar();
+        tique.start();
+        bipe.start();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        bipe.stop();
+        enlace.retomar();
+        esperarRespostas(janela);
+        tique.stop();
+        maiorMs = std::max(0.0, static_cast<double>(maior) / 1e6 - 1.0);
+    }
+    auto c = conectar(banco);
+    const auto [linhas, duplas] = saidasDe(*c, kPrimeiraCaixa, cx - 1);
+    if (linhas != cx - kPrimeiraCaixa || duplas != 0)
+        falhar(QStringLiteral("partition: %1 rows for %2 codes, %3 doubled").arg(linhas).arg(cx - kPrimeiraCaixa).arg(duplas));
+    report("window_stall_max_ms_partition", maiorMs);
+    report("partition_codes_scanned", bipados);
 }
 
 } // namespace
@@ -627,6 +942,9 @@ int main(int argc, char** argv)
         criarCaixas(*c, QStringLiteral("BF"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 11, 4 * vezes + 600, false);
         for (int i = 0; i < 8; ++i)
             criarCaixas(*c, QStringLiteral("BG"), QString::number(50 + i), kPrimeiraCaixa + 1000000 * (12 + i), 20000, false);
+        // The bursts' boxes and their floor's.
+        criarCaixas(*c, QStringLiteral("BH"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 20, 600, false);
+        criarCaixas(*c, QStringLiteral("BB"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 21, 600, false);
         PisoSimples piso(*c, QStringLiteral("40"), 900000000);
         PisoTravado pisoTravado(*c, QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 11);
         report("floor_commit_server_us", medianMicros(vezes, std::ref(piso)));
@@ -665,12 +983,46 @@ int main(int argc, char** argv)
                 report("locked_floor_server_cpu_us", (s2 - s1) / 100);
             }
 
-            // Round trips, counted from the client's calls that go to the server.
+            // Round trips, counted from the client's calls that go to the server: the posting
+            // worker's attachment, and the window's own (which a scan should not use).
             db::Connection* estacao = Sistema()->connPrincipal();
             const quint64 e0 = estacao->serverCalls();
+            const quint64 w0 = janela.posto()->chamadasServidor();
             for (int i = 0; i < 100; ++i)
                 bipar(janela, cx++, saida);
-            report("round_trips_per_scan_server", static_cast<double>(estacao->serverCalls() - e0) / 100);
+            report("round_trips_per_scan_server", static_cast<double>(janela.posto()->chamadasServidor() - w0) / 100);
+            report("window_round_trips_per_scan_server", static_cast<double>(estacao->serverCalls() - e0) / 100);
+
+            // The window's own processor time per scan: the keys, the hand-off to the worker,
+            // the grey row, the answer and its painting; the worker's share not counted.
+            {
+                const double j0 = cpuThreadMicros();
+                for (int i = 0; i < vezes; ++i)
+                    bipar(janela, cx++, saida);
+                report("scan_window_cpu_us", (cpuThreadMicros() - j0) / vezes);
+            }
+
+            // Fifty codes scanned back to back, as fast as the scanner sends them, until the
+            // last answer is painted, against fifty locked floors in a row; pair by pair.
+            {
+                PisoTravado pisoRajada(*c, QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 20);
+                qint64 cb = kPrimeiraCaixa + 1000000 * 21;
+                const auto rajada = [&] {
+                    for (int i = 0; i < 50; ++i)
+                        digitar(janela, cb++);
+                    esperarRespostas(janela);
+                    if (janela.lbMens->text() != saida)
+                        falhar(QStringLiteral("burst answered \"%1\"").arg(janela.lbMens->text()));
+                };
+                const auto pisos50 = [&] {
+                    for (int i = 0; i < 50; ++i)
+                        pisoRajada();
+                };
+                report("burst50_vs_locked_floor50", pairedRatio(10, pisos50, rajada, 1));
+                const auto [linhas, duplas] = saidasDe(*c, kPrimeiraCaixa + 1000000 * 21, cb - 1);
+                if (linhas != cb - (kPrimeiraCaixa + 1000000 * 21) || duplas != 0)
+                    falhar(QStringLiteral("burst: %1 rows for %2 codes, %3 doubled").arg(linhas).arg(cb - (kPrimeiraCaixa + 1000000 * 21)).arg(duplas));
+            }
             const quint64 p0 = c->serverCalls();
             for (int i = 0; i < 100; ++i)
                 pisoTravado();
@@ -740,6 +1092,14 @@ int main(int argc, char** argv)
     } else {
         std::fprintf(stderr, "GAVINET_TEST_SERVER not set: server figures skipped\n");
     }
+
+    // --- fifty posting workers at once ---
+    if (parte("stations50") && BenchDatabase::serverAvailable())
+        estacoes50();
+
+    // --- a partition of the link while scanning ---
+    if (parte("partition") && BenchDatabase::serverAvailable())
+        particao(saida);
 
     // --- start-up ---
     const QString programa = qEnvironmentVariable("GAVINET_BENCH_PROGRAM");

@@ -333,8 +333,8 @@ QString LancamentoCaixaUnitaria::SqlCaixa(bool travar)
 void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto)
 {
     // The whole scan in one statement, one round trip to the server: the box row (locked,
-    // and read as the lock leaves it), its product and pattern, its brand code, the stock
-    // row's lock, every check, and the movement row when the checks pass. The box row is
+    // and read as the lock leaves it), its product and pattern, its brand code, every check,
+    // the stock row's lock and balance, and the movement row when the checks pass. The box row is
     // locked first, then its stock row, in that order on every station whatever its branch
     // or brand code, so that two postings of one box always meet on the box row and
     // postings of one stock row (the balance the movement trigger keeps, the pairs left) on
@@ -400,10 +400,6 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
         bloco << QStringLiteral("  select first 1 T.COD_TA from TABELA T where T.NUM_TA = '70' and T.DESC_TA = :MARCA_CX"
                                 " and char_length(T.DESC_TA) = char_length(:MARCA_CX) into :MARCA_MV;");
     bloco << QStringList{
-        QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
-        QStringLiteral("      where P.PROD_ES = :PROD_CX and P.PADRON_ES = :PADRON_CX and P.FILIAL_ES = :FILIAL"),
-        QStringLiteral("        and P.NUMERACAO_ES = :TAM_CX and P.GRADE_ES = '**' and P.MARCA_ES = :MARCA_MV"),
-        QStringLiteral("      with lock into :CODIGO_ES do begin end"),
         // The server's date as the services read it: from the first row of CONFIG.
         QStringLiteral("  select first 1 cast('now' as timestamp) from CONFIG into :DATA_SERVIDOR;"),
         QStringLiteral("  select count(*) from PROD_ESTOQUE_MOV P"),
@@ -414,7 +410,13 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
         bloco << QStringLiteral("  ") + fechamento[i] +
                      (i + 1 == fechamento.size() ? QStringLiteral(" into :FILIAL_FM, :SETOR_FM, :DT_FECHAMENTO_FM;")
                                                  : QString());
+    // The stock row is locked last, just before its balance is read: other stations posting
+    // the same product wait for this posting only while it writes that row and commits.
     bloco << QStringList{
+        QStringLiteral("  for select P.CODIGO_ES from PROD_ESTOQUE P"),
+        QStringLiteral("      where P.PROD_ES = :PROD_CX and P.PADRON_ES = :PADRON_CX and P.FILIAL_ES = :FILIAL"),
+        QStringLiteral("        and P.NUMERACAO_ES = :TAM_CX and P.GRADE_ES = '**' and P.MARCA_ES = :MARCA_MV"),
+        QStringLiteral("      with lock into :CODIGO_ES do begin end"),
         QStringLiteral("  if (P_SALDO = 1) then"),
         QStringLiteral("    SELECT first 1 P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT"),
         QStringLiteral("        LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT"),

@@ -47,6 +47,7 @@ struct PostoLancamento::Compartilhado
     bool parar = false;
     bool terminou = false;
     bool emAndamento = false;
+    quint64 chamadasServidor = 0;
     QElapsedTimer inicio;
     PostoLancamento* dono = nullptr; // cleared when the window's side is gone
     std::function<void()> antesDeConfirmar;
@@ -176,10 +177,11 @@ void PostoLancamento::Compartilhado::executar()
         lancamento.PermitirNegativo = pedido.parametros.permitirNegativo;
         lancamento.EsperaBloqueio = pedido.parametros.esperaBloqueio;
 
-        const auto terminar = [this] {
+        const auto terminar = [this, &conexao] {
             std::lock_guard<std::mutex> trava(mutex);
             fila.pop_front();
             emAndamento = false;
+            chamadasServidor = conexao.serverCalls();
         };
         const quint64 seq = pedido.seq;
         QElapsedTimer relogio;
@@ -286,6 +288,12 @@ qint64 PostoLancamento::esperaAtualMs() const
 {
     std::lock_guard<std::mutex> trava(m_comum->mutex);
     return m_comum->emAndamento ? m_comum->inicio.elapsed() : -1;
+}
+
+quint64 PostoLancamento::chamadasServidor() const
+{
+    std::lock_guard<std::mutex> trava(m_comum->mutex);
+    return m_comum->chamadasServidor;
 }
 
 QList<quint64> PostoLancamento::descartarPendentes()

@@ -51,6 +51,8 @@ public:
     int aguardando() const;
     // How long the code under way has waited for its answer; -1 when none is under way.
     qint64 esperaAtualMs() const;
+    // Calls the worker's attachment has made to the server, as of its last answer.
+    quint64 chamadasServidor() const;
     // Drops the codes not yet begun (the one under way goes on); returns their numbers.
     QList<quint64> descartarPendentes();
     // Stops after the code under way, waiting for it at most the given time; true when the
