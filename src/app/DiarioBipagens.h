@@ -8,8 +8,8 @@
 // The codes a scanning window has queued and not seen answered, kept in a small file beside
 // the station's settings so that a program killed or cut off with codes waiting loses none:
 // each code is appended (and flushed) when it is queued, its answer appended when it comes,
-// and the file emptied when nothing is waiting and it has grown. The next opening of the window reads what
-// was left and offers it to the operator.
+// and the file emptied when nothing is waiting and it has grown. The next opening of the
+// window reads what was left and offers it to the operator.
 class DiarioBipagens
 {
 public:
@@ -31,7 +31,6 @@ public:
     QList<Pendente> retomar();
     void registrar(quint64 seq, const QString& codigo);
     void concluir(quint64 seq);
-    int abertos() const { return static_cast<int>(m_abertos.size()); }
 
     // The file of a window's direction in a settings folder.
     static QString caminhoPara(const QString& pasta, bool saida);

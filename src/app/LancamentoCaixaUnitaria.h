@@ -78,15 +78,15 @@ public:
 
     // Reads the window's parameters; a database error passes on.
     void CarregarParametros();
-    // Binds the statements, builds the scan's statement and loads the brands, then applies
-    // the branch of Gavinet.Ini when it is above 0. Stations run on the main connection; a
-    // test may give each simulated station a connection of its own.
     // The brand table as read when the statements were built.
     struct Marcas
     {
         QList<db::FieldDef> campos;
         std::vector<std::vector<db::Value>> linhas;
     };
+    // Binds the statements, builds the scan's statement and loads the brands (or takes the
+    // ones given), then applies the branch of Gavinet.Ini when it is above 0. Stations run on
+    // the main connection; a test may give each simulated station a connection of its own.
     void Preparar(db::Connection* conexao = nullptr, const Marcas* marcasDaJanela = nullptr);
     const Marcas& marcas() const { return m_marcas; }
 

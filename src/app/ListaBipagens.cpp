@@ -29,19 +29,19 @@ const QString ListaBipagens::kNaoLancadoBipeNovamente = QStringLiteral("Não lan
 
 void ListaBipagens::Adicionar(const QString& codigo, const ResultadoBipagem& resultado)
 {
-    adicionar({relogio(), codigo, resultado.caixa, resultado.mensagem, resultado.sucesso(),
+    adicionar({relogio(), codigo, resultado.caixa, resultado.mensagem,
                resultado.sucesso() ? Situacao::Lancada : Situacao::Recusada, 0});
 }
 
 void ListaBipagens::AdicionarErro(const QString& codigo, const std::optional<CaixaUnitaria>& caixa,
                                   const QString& erro)
 {
-    adicionar({relogio(), codigo, caixa, erro, false, Situacao::Recusada, 0});
+    adicionar({relogio(), codigo, caixa, erro, Situacao::Recusada, 0});
 }
 
 void ListaBipagens::AdicionarPendente(quint64 seq, const QString& codigo)
 {
-    adicionar({relogio(), codigo, std::nullopt, kAguardando, false, Situacao::Aguardando, seq});
+    adicionar({relogio(), codigo, std::nullopt, kAguardando, Situacao::Aguardando, seq});
 }
 
 int ListaBipagens::linhaDe(quint64 seq) const
@@ -77,8 +77,7 @@ void ListaBipagens::Responder(quint64 seq, const ResultadoBipagem& resultado)
                  resultado.tipo == ResultadoBipagem::Tipo::CodigoInvalido)
             b.caixa.reset();
         b.resposta = resultado.mensagem;
-        b.lancada = resultado.sucesso();
-        b.situacao = b.lancada ? Situacao::Lancada : Situacao::Recusada;
+        b.situacao = resultado.sucesso() ? Situacao::Lancada : Situacao::Recusada;
     });
 }
 
@@ -88,7 +87,6 @@ void ListaBipagens::ResponderErro(quint64 seq, const QString& erro)
     mudar(seq, [&](Bipagem& b) {
         b.hora = agora;
         b.resposta = erro;
-        b.lancada = false;
         b.situacao = Situacao::Recusada;
     });
 }
@@ -97,7 +95,6 @@ void ListaBipagens::MarcarNaoConfirmada(quint64 seq, const QString& detalhe)
 {
     mudar(seq, [&](Bipagem& b) {
         b.resposta = detalhe.isEmpty() ? kNaoConfirmado : kNaoConfirmado + QStringLiteral(": ") + detalhe;
-        b.lancada = false;
         b.situacao = Situacao::NaoConfirmada;
     });
 }
@@ -108,7 +105,6 @@ void ListaBipagens::Confirmar(quint64 seq, bool lancada)
     mudar(seq, [&](Bipagem& b) {
         b.hora = agora;
         b.resposta = lancada ? kConfirmadoAposReconexao : kNaoLancadoBipeNovamente;
-        b.lancada = lancada;
         b.situacao = lancada ? Situacao::Lancada : Situacao::Recusada;
     });
 }
@@ -117,7 +113,6 @@ void ListaBipagens::Descartar(quint64 seq, const QString& motivo)
 {
     mudar(seq, [&](Bipagem& b) {
         b.resposta = motivo;
-        b.lancada = false;
         b.situacao = Situacao::Recusada;
     });
 }
@@ -191,7 +186,7 @@ QVariant ListaBipagens::data(const QModelIndex& index, int role) const
         case Situacao::NaoConfirmada:
             return QBrush(kAmbar);
         default:
-            return QBrush(b.lancada ? kVerde : kVermelho);
+            return QBrush(b.lancada() ? kVerde : kVermelho);
         }
     case Qt::BackgroundRole:
         switch (b.situacao) {
@@ -200,7 +195,7 @@ QVariant ListaBipagens::data(const QModelIndex& index, int role) const
         case Situacao::NaoConfirmada:
             return QBrush(kFundoIncerto);
         default:
-            return b.lancada ? QVariant() : QVariant(QBrush(kFundoRecusa));
+            return b.lancada() ? QVariant() : QVariant(QBrush(kFundoRecusa));
         }
     default:
         return {};

@@ -28,9 +28,9 @@ public:
         QString codigo;
         std::optional<CaixaUnitaria> caixa;
         QString resposta;
-        bool lancada = false;
         Situacao situacao = Situacao::Recusada;
         quint64 seq = 0; // the number the code was queued with; 0 for rows added answered
+        bool lancada() const { return situacao == Situacao::Lancada; }
     };
 
     static const QString kAguardando;

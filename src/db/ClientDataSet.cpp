@@ -211,11 +211,9 @@ void ClientDataSet::close()
 
 void ClientDataSet::refresh()
 {
-    requireActive();
     // A pending edit or insert is posted, as navigation posts it, never dropped with the
     // old rows; once posted it waits in the log, which must be applied first.
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
+    requireBrowseOrPost();
     if (changeCount() > 0)
         throw DatabaseError(QStringLiteral("%1: aplique as alterações antes de atualizar os dados").arg(objectName()));
     const int position = recNo();

@@ -7,6 +7,7 @@
 #include "Savepoint.h"
 
 #include <optional>
+#include <set>
 
 #include <algorithm>
 
@@ -293,8 +294,16 @@ int RowStore::applyNested(const NestedProviders& providers, int maxErrors, bool 
         DataSetProvider* provider = it == providers.end() ? nullptr : it->second.data();
         const QList<FieldDef> nestedFields = fields[f].nestedFields ? *fields[f].nestedFields : QList<FieldDef>();
         const auto applyStore = [&](RowStore& s) {
+            // A deleted row's own edits go with its deletion, before it, in the deletions'
+            // pass: the deletion looks for the values they leave.
+            std::set<quint64> deRemovidas;
+            for (const auto& r : s.deleted) {
+                deRemovidas.insert(r->sequence);
+                for (const Step& passo : r->steps)
+                    deRemovidas.insert(passo.sequence);
+            }
             std::vector<ChangeRecord> log = s.changes();
-            std::erase_if(log, [deletions](const ChangeRecord& c) { return (c.kind == ChangeKind::Deleted) != deletions; });
+            std::erase_if(log, [&](const ChangeRecord& c) { return deRemovidas.contains(c.sequence) != deletions; });
             if (log.empty())
                 return;
             if (!provider)

@@ -54,7 +54,6 @@ public:
     void setTempoTotalMs(int ms) { m_tempoTotalMs = ms; }
     // Ends the request when no byte has moved for this long (0: never); for large bodies,
     // whose total time says nothing of a stall.
-    int TempoParadoS() const { return m_tempoParadoS; }
     void setTempoParadoS(int s) { m_tempoParadoS = s; }
 
 private:

@@ -7,7 +7,6 @@
 #include "db/Win1252.h"
 
 #include <QFile>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>

@@ -421,6 +421,9 @@ std::optional<double> ExpressaoRelatorio::numero(const QVariant& v)
 {
     if (ehNumero(v))
         return v.toDouble();
+    // A boolean field adds and sums as 1 and 0, as it always did.
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1.0 : 0.0;
     if (v.typeId() != QMetaType::QString)
         return std::nullopt;
     QString s = v.toString().trimmed();

@@ -237,7 +237,6 @@ private:
     {
         const NoExpressao* no = nullptr;
         const FonteDados* fonte = nullptr; // the dataset whose rows feed it
-        BandaCompilada* banda = nullptr;   // the band that prints it
         double soma = 0;
         qint64 linhas = 0, valores = 0;
         QVariant minimo, maximo;
@@ -297,7 +296,6 @@ private:
                 ag->indiceCache = static_cast<int>(m_acumuladores.size());
                 Acumulador a;
                 a.no = ag;
-                a.banda = bc.get();
                 a.fonte = ag->filhos.empty() ? nullptr : fonteDe(*ag->filhos[0]);
                 m_acumuladores.push_back(a);
                 bc->acumuladores.push_back(ag->indiceCache);
@@ -823,7 +821,7 @@ private:
         }
     }
 
-    static void zerar(Acumulador& a) { a = Acumulador{a.no, a.fonte, a.banda, 0, 0, 0, {}, {}}; }
+    static void zerar(Acumulador& a) { a = Acumulador{a.no, a.fonte, 0, 0, 0, {}, {}}; }
 
     void reiniciar(const BandaCompilada& b)
     {

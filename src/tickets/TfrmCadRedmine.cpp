@@ -226,6 +226,8 @@ void TfrmCadRedmine::FormShow()
         QStringLiteral("Procurando o solicitante no tracker..."), [cadastro] { cadastro->BuscarSolicitanteTracker(); },
         [this](const platform::TrabalhoSegundoPlano::Fim& fim) {
             btAtuCadSolicitante->setEnabled(true);
+            // The user closed the window meanwhile: it closes now, asking nothing more.
+            if (m_fecharAoTerminar) return;
             if (fim.erro) {
                 Erro(fim.mensagem());
                 return;

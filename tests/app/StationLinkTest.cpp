@@ -122,7 +122,7 @@ protected:
             const ListaBipagens::Bipagem& b = lista.bipagem(i);
             EXPECT_NE(b.situacao, ListaBipagens::Situacao::Aguardando) << b.codigo.toStdString();
             EXPECT_NE(b.situacao, ListaBipagens::Situacao::NaoConfirmada) << b.codigo.toStdString();
-            verdes[b.codigo] += b.lancada ? 1 : 0;
+            verdes[b.codigo] += b.lancada() ? 1 : 0;
         }
         for (auto it = verdes.cbegin(); it != verdes.cend(); ++it)
             EXPECT_EQ(lancamentos(it.key()), it.value()) << it.key().toStdString();
@@ -170,7 +170,7 @@ TEST_F(StationLinkTest, APartitionDuringPostingsLeavesTheWindowLiveAndTheCodesGo
     link->retomar();
     ASSERT_TRUE(j.AguardarFila(60000));
     for (int r = 0; r < 4; ++r)
-        EXPECT_TRUE(j.bipagens().bipagem(r).lancada) << r;
+        EXPECT_TRUE(j.bipagens().bipagem(r).lancada()) << r;
     // The answers came in scan order: the newest row is the last code.
     EXPECT_EQ(j.bipagens().bipagem(0).codigo, caixa(4));
     EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("4"));
@@ -200,7 +200,7 @@ TEST_F(StationLinkTest, ACommitWhoseAnswerIsLostIsConfirmedAfterReconnecting)
     ASSERT_TRUE(esperar(
         [&] { return j.bipagens().bipagem(0).situacao != ListaBipagens::Situacao::NaoConfirmada; }, 60000));
     EXPECT_EQ(j.bipagens().bipagem(0).resposta, QStringLiteral("Lançado; confirmado após reconexão"));
-    EXPECT_TRUE(j.bipagens().bipagem(0).lancada);
+    EXPECT_TRUE(j.bipagens().bipagem(0).lancada());
     EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("1"));
     EXPECT_EQ(lancamentos(caixa(5)), 1);
 
@@ -236,7 +236,7 @@ TEST_F(StationLinkTest, ACommitCutBeforeItArrivesIsToldAsNotPosted)
         60000));
     corte.join();
     EXPECT_EQ(j.bipagens().bipagem(0).resposta, QStringLiteral("Não lançado; bipe novamente"));
-    EXPECT_FALSE(j.bipagens().bipagem(0).lancada);
+    EXPECT_FALSE(j.bipagens().bipagem(0).lancada());
     EXPECT_EQ(lancamentos(caixa(6)), 0);
     EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("0"));
 
@@ -261,7 +261,7 @@ TEST_F(StationLinkTest, AResetBetweenPostingsIsToldOnceAndTheQueueResumes)
     ASSERT_TRUE(j.AguardarFila(60000));
     EXPECT_EQ(caixas.count(), 0) << "a lost connection is not one error box per code";
     for (int r = 0; r < 3; ++r)
-        EXPECT_TRUE(j.bipagens().bipagem(r).lancada)
+        EXPECT_TRUE(j.bipagens().bipagem(r).lancada())
             << r << ": " << j.bipagens().bipagem(r).resposta.toStdString();
     EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("3"));
     conferirListaComBanco();
@@ -391,7 +391,7 @@ TEST_F(ServerFaultStationTest, CodesScannedWhileTheServerIsDownPostWhenItReturns
     EXPECT_EQ(caixas.count(), 0);
     consulta = banco->connect();
     for (int r = 0; r < 3; ++r)
-        EXPECT_TRUE(j.bipagens().bipagem(r).lancada)
+        EXPECT_TRUE(j.bipagens().bipagem(r).lancada())
             << r << ": " << j.bipagens().bipagem(r).resposta.toStdString();
     conferirListaComBanco();
 }

@@ -122,7 +122,7 @@ TEST_F(StationQueueTest, CodesLeftByAnEndedProgramArePostedInOrderWhenTheOperato
     EXPECT_EQ(j->bipagens().bipagem(0).codigo, QStringLiteral("1002"));
     EXPECT_EQ(j->bipagens().bipagem(0).resposta, QStringLiteral("Código já inserido no estoque"));
     EXPECT_EQ(j->bipagens().bipagem(1).codigo, QStringLiteral("125"));
-    EXPECT_TRUE(j->bipagens().bipagem(1).lancada);
+    EXPECT_TRUE(j->bipagens().bipagem(1).lancada());
     EXPECT_TRUE(DiarioBipagens(arquivoEntrada()).pendentes().isEmpty());
 }
 
@@ -209,7 +209,7 @@ TEST_F(StationQueueTest, AFullQueueRefusesTheScanAndSaysWhy)
     EXPECT_TRUE(j->lbMens->text().startsWith(QStringLiteral("Fila cheia: 500 códigos aguardam o servidor")))
         << j->lbMens->text().toStdString();
     EXPECT_EQ(j->bipagens().bipagem(0).codigo, QStringLiteral("125"));
-    EXPECT_FALSE(j->bipagens().bipagem(0).lancada);
+    EXPECT_FALSE(j->bipagens().bipagem(0).lancada());
     soltar = true;
     ASSERT_TRUE(j->AguardarFila());
     EXPECT_EQ(entradas(QStringLiteral("125")), 0);

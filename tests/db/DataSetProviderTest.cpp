@@ -1,6 +1,7 @@
 #include "db/ClientDataSet.h"
 #include "db/DataSetProvider.h"
 #include "db/DatabaseError.h"
+#include "db/Savepoint.h"
 #include "support/DbModeTest.h"
 
 #include <QSignalSpy>
@@ -329,6 +330,49 @@ TEST_P(DataSetProviderTest, AFailingRowTakesItsNestedDeletionsBackAndTheyStayInT
     conn->commit();
     EXPECT_EQ(count(QStringLiteral("REPORTS_ORDENACAO")), 0);
     EXPECT_EQ(count(QStringLiteral("REPORTS")), 0);
+}
+
+// A connection lost during an apply releases its transaction: the savepoint taken in it must
+// neither reconnect nor run on the released handle (the sanitizer build catches the latter).
+TEST_P(DataSetProviderTest, ASavepointOutlivingItsConnectionTouchesNothing)
+{
+    conn->startTransaction();
+    {
+        db::Savepoint sp(*conn, conn->explicitTransaction());
+        conn->close(); // the transaction goes with the attachment, as when the link is lost
+        EXPECT_NO_THROW(sp.rollback());
+        EXPECT_THROW(sp.mark(), DatabaseError);
+    }
+    EXPECT_FALSE(conn->connected());
+}
+
+// A nested row edited and then deleted: its edit goes to the server before its deletion,
+// which looks for the values the edit left, even though nested deletions go in a pass of
+// their own before the other nested changes.
+TEST_P(DataSetProviderTest, ANestedRowEditedThenDeletedGoesAway)
+{
+    exec(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP) values (1, 'Etiqueta')"));
+    exec(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (10, 1, 'ANA')"));
+    exec(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (11, 1, 'BIA')"));
+    Wired mestre(conn.get(), QStringLiteral("select CODIGO_RP, DESCRICAO_RP from REPORTS"));
+    db::Query qOrd;
+    qOrd.setConnection(conn.get());
+    qOrd.setSql(QStringLiteral("select * from REPORTS_ORDENACAO where COD_REPORTS_RO = :CODIGO_RP order by ID_RO"));
+    DataSetProvider dspOrd;
+    dspOrd.setDataSet(&qOrd);
+    mestre.cds.addNestedProvider(QStringLiteral("ORDENACOES"), &dspOrd);
+    mestre.cds.open();
+    ClientDataSet* ordenacoes = mestre.cds.nestedDataSet(QStringLiteral("ORDENACOES"));
+    ordenacoes->first();
+    ordenacoes->edit();
+    ordenacoes->fieldByName(QStringLiteral("FRX_USER_NAME_RO")).setValue(Value(QStringLiteral("CAIO")));
+    ordenacoes->post();
+    ordenacoes->deleteRecord();
+
+    EXPECT_EQ(mestre.cds.applyUpdates(0), 0);
+    EXPECT_EQ(mestre.cds.changeCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("REPORTS_ORDENACAO where ID_RO = 10")), 0);
+    EXPECT_EQ(count(QStringLiteral("REPORTS_ORDENACAO where ID_RO = 11")), 1);
 }
 
 // refresh() never drops what is being typed: it posts it, as navigation does, and then

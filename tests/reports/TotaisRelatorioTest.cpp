@@ -230,9 +230,11 @@ TEST_P(ComparacoesTest, ComparesInTheValuesTypesAndNullWithNothing)
 {
     using db::FieldType;
     db::ClientDataSet cds;
-    cds.createDataSet({reports_test::campo("D", FieldType::Date), reports_test::campo("N", FieldType::Float)});
+    cds.createDataSet({reports_test::campo("D", FieldType::Date), reports_test::campo("N", FieldType::Float),
+                       reports_test::campo("B", FieldType::Boolean)});
     cds.append();
     cds.fieldByName(QStringLiteral("D")).setValue(db::Value(QDate(2026, 3, 1)));
+    cds.fieldByName(QStringLiteral("B")).setValue(db::Value(true));
     cds.post();
     FonteClientDataSet fonte(QStringLiteral("V"), &cds);
     DefinicaoRelatorio d;
@@ -255,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"IIF('15/12/2025' < V.\"D\", 'V', 'F')", "V"}, std::pair{"IIF(V.\"N\" < 0, 'V', 'F')", "F"},
                       std::pair{"IIF(V.\"N\" >= 0, 'V', 'F')", "F"}, std::pair{"IIF(V.\"N\" = '', 'V', 'F')", "F"},
                       std::pair{"IIF(V.\"N\" <> 1, 'V', 'F')", "F"}, std::pair{"'5' + 1", "6"}, std::pair{"1 + '5'", "6"},
-                      std::pair{"'Caixa ' + 5", "Caixa 5"}, std::pair{"IIF('5' + 1 = 6, 'V', 'F')", "V"}));
+                      std::pair{"'Caixa ' + 5", "Caixa 5"}, std::pair{"IIF('5' + 1 = 6, 'V', 'F')", "V"},
+                      std::pair{"V.\"B\" + 1", "2"}));
 
 // Orders and their items: order 1 has 3 and 4, order 2 has 10.
 class MestreDetalheTotaisTest : public ::testing::Test
