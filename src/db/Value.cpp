@@ -191,7 +191,9 @@ QVariant Value::toVariant() const
 {
     return std::visit(Overloaded{
                           [](std::monostate) { return QVariant(); },
-                          [](const Decimal& d) { return QVariant(d.toDouble()); },
+                          // A whole NUMERIC(18,0) (a box code) stays whole: a double keeps
+                          // only 15 digits.
+                          [](const Decimal& d) { return d.scale == 0 ? QVariant(d.units) : QVariant(d.toDouble()); },
                           [](const auto& v) { return QVariant::fromValue(v); },
                       },
                       m_data);

@@ -22,9 +22,23 @@ public:
     QString motivo() const { return m_motivo.isEmpty() ? m_message : m_motivo; }
     // The answer's HTTP status; 0 when no answer came.
     int status() const { return m_status; }
+    // The request never left this machine: no name, no connection, no TLS session.
+    void setNaoEnviado(bool v) { m_naoEnviado = v; }
+    // Surely not acted on: never sent, or refused by the server with an error status. A gateway
+    // error (502, 504) may come after the request was passed on, and no answer or an unreadable
+    // success leave the outcome unknown.
+    bool recusado() const { return m_naoEnviado || (m_status >= 400 && m_status != 502 && m_status != 504); }
+    // The same error with the caller's prefix in place of its own.
+    ErroHttp comPrefixo(const QString& prefixo) const
+    {
+        ErroHttp e(prefixo + motivo(), motivo(), m_status);
+        e.m_naoEnviado = m_naoEnviado;
+        return e;
+    }
 
 private:
     QString m_message;
     QString m_motivo;
     int m_status = 0;
+    bool m_naoEnviado = false;
 };

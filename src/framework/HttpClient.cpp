@@ -132,7 +132,11 @@ HttpClient::Resposta HttpClient::Executar(const Requisicao& requisicao)
     if (codigo != CURLE_OK) {
         const QString motivo =
             erro[0] ? QString::fromLocal8Bit(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
-        throw ErroHttp(kPrefixoErro + motivo, motivo);
+        ErroHttp falha(kPrefixoErro + motivo, motivo);
+        falha.setNaoEnviado(codigo == CURLE_UNSUPPORTED_PROTOCOL || codigo == CURLE_URL_MALFORMAT ||
+                            codigo == CURLE_COULDNT_RESOLVE_PROXY || codigo == CURLE_COULDNT_RESOLVE_HOST ||
+                            codigo == CURLE_COULDNT_CONNECT || codigo == CURLE_SSL_CONNECT_ERROR);
+        throw falha;
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &resposta.status);
     if (resposta.linhaStatus.isEmpty()) resposta.linhaStatus = "HTTP " + QByteArray::number(resposta.status);

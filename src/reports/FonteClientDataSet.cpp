@@ -32,9 +32,6 @@ QVariant FonteClientDataSet::valor(int linha, int campo) const
     const db::Value& v = m_dataSet->value(linha, campo);
     if (v.holds<QByteArray>() && m_dataSet->fieldDefs()[campo].type == db::FieldType::Memo)
         return v.asString();
-    // A whole NUMERIC(18,0) (a box code) stays whole: a double keeps only 15 digits.
-    if (v.holds<db::Decimal>() && v.get<db::Decimal>().scale == 0)
-        return v.get<db::Decimal>().units;
     return v.toVariant();
 }
 

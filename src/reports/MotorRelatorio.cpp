@@ -516,6 +516,12 @@ private:
                             b->porLinha.push_back({i, n});
                             break;
                         }
+                    // A detail dataset that no band below prints has no rows to count here:
+                    // refused, never a silent zero.
+                    if (a.fonte && (b->porLinha.empty() || b->porLinha.back().first != i))
+                        throw ErroRelatorio(QStringLiteral("Relatório \"%1\": definição inválida (banda \"%2\": total %3 "
+                                                           "sobre \"%4\", que nenhuma banda de dados abaixo dela imprime)")
+                                                .arg(m.m_definicao.nome, b->def->nome, a.no->nome, a.fonte->nome()));
                     continue;
                 }
                 if (tipo == TipoBanda::RodapeGrupo && b->dados) {

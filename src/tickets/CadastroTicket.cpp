@@ -335,8 +335,8 @@ void CadastroTicket::Transmitir(const QString& titulo, const QString& descricao,
         resposta = m_cliente.EnviarTracker(
             m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave), corpo);
     } catch (const ErroHttp& e) {
-        // An answer with an error status is a refusal; no answer at all leaves it unknown.
-        if (e.status() != 0) m_criando = false;
+        // A refusal (or a request that never left) created nothing; anything else may have.
+        if (e.recusado()) m_criando = false;
         throw;
     }
     m_criando = false;

@@ -53,7 +53,7 @@ HttpClient::Resposta executar(HttpClient& http, const HttpClient::Requisicao& r,
     try {
         resposta = http.Executar(r);
     } catch (const ErroHttp& e) {
-        throw ErroHttp(prefixo + e.motivo(), e.motivo());
+        throw e.comPrefixo(prefixo);
     }
     if (!resposta.sucesso()) {
         const QString motivo = motivoResposta(resposta);

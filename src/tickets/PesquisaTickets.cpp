@@ -215,8 +215,8 @@ QString PesquisaTickets::AdicionarNota(int id, const QString& nota, EtapaNota* e
                                        V::CodificarValor(m_cliente.Configuracao().chaveCliente),
                                    QJsonObject{{QStringLiteral("issue"), issue}});
     } catch (const ErroHttp& erro) {
-        // An answer with an error status refused the note; no answer leaves it unknown.
-        if (erro.status() != 0) e = EtapaNota::NaoEnviada;
+        // Refused (or never sent): no note; anything else leaves it unknown.
+        if (erro.recusado()) e = EtapaNota::NaoEnviada;
         throw;
     }
     e = EtapaNota::Gravada;
@@ -274,8 +274,8 @@ bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo*
                                        V::CodificarValor(chave),
                                    QJsonObject{{QStringLiteral("issue"), issue}});
     } catch (const ErroHttp& erro) {
-        // Refused with a status: nothing attached; no answer: unknown.
-        if (erro.status() != 0) e = EtapaAnexo::NaoEnviado;
+        // Refused (or never sent): nothing attached; anything else: unknown.
+        if (erro.recusado()) e = EtapaAnexo::NaoEnviado;
         throw;
     }
     e = EtapaAnexo::Anexado;

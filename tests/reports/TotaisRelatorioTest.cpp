@@ -320,6 +320,23 @@ TEST_F(MestreDetalheTotaisTest, ADataBandTotalOverADatasetNotBelowItIsRefusedOnL
     }
 }
 
+// The details' dataset is below the master's, but no band prints it: the total has no rows
+// of this master row to count and is refused, not printed as zero.
+TEST_F(MestreDetalheTotaisTest, AMasterBandTotalOverDetailsNoBandPrintsIsRefusedNamingTheBand)
+{
+    DefinicaoRelatorio d = definicao(QStringLiteral("Pedido [M.\"ID\"]: [SUM(D.\"QTDE\")]"));
+    d.paginas[0].bandas.removeLast();
+    motor.setDefinicao(DefinicaoRelatorio::carregar(d.salvar(), QStringLiteral("Pedidos")));
+    motor.registrarFonte(&fontePedidos);
+    motor.registrarFonte(&fonteItens);
+    try {
+        motor.preparar();
+        ADD_FAILURE() << "prepared";
+    } catch (const ErroRelatorio& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("banda \"MD\""))) << e.message().toStdString();
+    }
+}
+
 class PaginasTotaisTest : public ::testing::Test
 {
 protected:

@@ -453,8 +453,10 @@ TEST_F(TicketsSegundoPlanoTest, CancelarDuringTheTicketsCreationSaysTheTrackerMa
 class RedmineSemResposta
 {
 public:
-    RedmineSemResposta()
-        : servidor([this](const ServidorHttpRotas::Requisicao& r) { return repassar(r); })
+    // gateway: the first creation is stored and answered "502 Bad Gateway", as a proxy
+    // says when the tracker's answer did not reach it; otherwise its answer never comes.
+    explicit RedmineSemResposta(bool gateway = false)
+        : m_gateway(gateway), servidor([this](const ServidorHttpRotas::Requisicao& r) { return repassar(r); })
     {
     }
     QString endereco() const { return servidor.endereco(); }
@@ -473,10 +475,14 @@ private:
         ServidorHttpRotas::Resposta resposta{static_cast<int>(volta.status), "Repassada",
                                              volta.contentType.isEmpty() ? QByteArray("application/json") : volta.contentType,
                                              volta.corpo};
-        if (r.metodo == "POST" && r.rota() == "/issues.json" && ++m_criacoes == 1)
+        if (r.metodo == "POST" && r.rota() == "/issues.json" && ++m_criacoes == 1) {
+            if (m_gateway)
+                return {502, "Bad Gateway", "text/plain", "bad gateway"};
             resposta.esperaMs = 120000; // stored, and the link goes silent
+        }
         return resposta;
     }
+    bool m_gateway;
     std::atomic<int> m_criacoes{0};
 
 public:
@@ -532,6 +538,30 @@ TEST_F(TicketsSegundoPlanoTest, ATicketWhoseAnswerNeverCameIsFoundByTheRetryNotC
     EXPECT_EQ(ticketsComALinha(marca), 1) << "one ticket in the tracker";
     EXPECT_TRUE(janela->Cadastro().Enviado());
     EXPECT_FALSE(janela->btAddTarefaRedmine->isEnabled());
+}
+
+// A proxy's "502 Bad Gateway" after it passed the creation on is no refusal: the tracker
+// may hold the ticket, and the retry finds it instead of creating a second one.
+TEST_F(TicketsSegundoPlanoTest, AGatewayErrorAfterTheCreationLeavesItUnknownAndTheRetryFindsIt)
+{
+    EXIGIR_REDMINE();
+    RedmineSemResposta tracker(true);
+    configurar(tracker.endereco());
+    auto janela = janelaTicket({});
+    ASSERT_NE(janela, nullptr);
+    const QString marca = janela->Cadastro().LinhaMarca();
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    EXPECT_EQ(ticketsComALinha(marca), 1);
+    EXPECT_FALSE(janela->Cadastro().Enviado());
+    EXPECT_TRUE(janela->Cadastro().CriacaoIncerta());
+    caixas.clear();
+
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    EXPECT_GT(janela->Cadastro().IdCriado(), 0);
+    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
+    EXPECT_EQ(ticketsComALinha(marca), 1) << "one ticket in the tracker";
 }
 
 // Closed while the creation request is on the wire, the window stays until the request has
