@@ -7,6 +7,7 @@
 #include "platform/TrabalhoSegundoPlano.h"
 #include <QProgressBar>
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <utility>
@@ -42,9 +43,21 @@ void ProgressoTrabalho::DesabilitarDurante(const QList<QWidget*>& botoes)
         if (b) m_botoes.append(b);
 }
 
+bool ProgressoTrabalho::AdiarFechamento(QDialog* janela)
+{
+    if (!m_trabalho->EmAndamento()) return false;
+    // A request may be on the wire: the window waits for its end, so what the server
+    // answered, or that it may hold what was sent, is told before it closes.
+    m_trabalho->Cancelar();
+    m_fecharAoTerminar = janela;
+    return true;
+}
+
 void ProgressoTrabalho::liberarBotoes()
 {
     if (m_trabalho->EmAndamento()) return;
+    if (QDialog* janela = std::exchange(m_fecharAoTerminar, nullptr); janela && janela->isVisible())
+        QMetaObject::invokeMethod(janela, &QDialog::reject, Qt::QueuedConnection);
     // Only what the work disabled comes back: a button the window turned off stays off.
     const QList<QPointer<QWidget>> botoes = std::exchange(m_desabilitados, {});
     for (const QPointer<QWidget>& b : botoes)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QWidget;
 class TProgresso;
 class TWQButton;
@@ -32,6 +33,11 @@ public:
     // Buttons that start work: disabled from the start of each piece of work until its
     // handler has returned, so a click queued meanwhile starts nothing.
     void DesabilitarDurante(const QList<QWidget*>& botoes);
+    // A close asked while the work runs: the work is asked to stop, and the window closes
+    // (reject) once its handler of the end has told the outcome. True when the close waits;
+    // the window's reject() and closeEvent() return at once then.
+    bool AdiarFechamento(QDialog* janela);
+    bool FechamentoAdiado() const { return !m_fecharAoTerminar.isNull(); }
 
 private:
     void iniciar(const QString& texto);
@@ -57,4 +63,5 @@ private:
     std::optional<Noticia> m_pendente;
     QList<QPointer<QWidget>> m_botoes;
     QList<QPointer<QWidget>> m_desabilitados;
+    QPointer<QDialog> m_fecharAoTerminar;
 };

@@ -43,9 +43,6 @@ TfrmAdicionarNotas::TfrmAdicionarNotas(QWidget* pai, TfrmPesqRedmine& pesquisa, 
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
-    connect(m_trabalho, &platform::TrabalhoSegundoPlano::Livre, this, [this] {
-        if (m_fecharAoTerminar && isVisible()) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    });
     m_progresso->DesabilitarDurante({btGravarNota});
 }
 
@@ -57,27 +54,18 @@ TfrmAdicionarNotas::~TfrmAdicionarNotas()
 
 void TfrmAdicionarNotas::reject()
 {
-    if (adiarFechamento()) return;
+    // The note may be on the wire: whether the tracker stored it is told first.
+    if (m_progresso->AdiarFechamento(this)) return;
     QDialog::reject();
 }
 
 void TfrmAdicionarNotas::closeEvent(QCloseEvent* event)
 {
-    if (adiarFechamento()) {
+    if (m_progresso->AdiarFechamento(this)) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
-}
-
-bool TfrmAdicionarNotas::adiarFechamento()
-{
-    if (!m_trabalho->EmAndamento()) return false;
-    // The note may be on the wire: the panel waits for the request's end, so whether the
-    // tracker stored it is told, and then closes.
-    m_trabalho->Cancelar();
-    m_fecharAoTerminar = true;
-    return true;
 }
 
 void TfrmAdicionarNotas::showEvent(QShowEvent* event)

@@ -36,8 +36,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool adiarFechamento();
-    bool m_fecharAoTerminar = false;
     TfrmPesqRedmine& m_pesquisa;
     int m_id;
     platform::TrabalhoSegundoPlano* m_trabalho = nullptr;

@@ -66,13 +66,17 @@ TfrmAnexosTicket::~TfrmAnexosTicket()
 
 void TfrmAnexosTicket::reject()
 {
-    m_trabalho->Cancelar();
+    // The file may be on the wire: whether the tracker attached it is told first.
+    if (m_progresso->AdiarFechamento(this)) return;
     QDialog::reject();
 }
 
 void TfrmAnexosTicket::closeEvent(QCloseEvent* event)
 {
-    m_trabalho->Cancelar();
+    if (m_progresso->AdiarFechamento(this)) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 
@@ -115,7 +119,7 @@ void TfrmAnexosTicket::btAdicionarArquivoClick()
         [pesquisa, id, caminho, r, procurarAntes] {
             r->adicionado = pesquisa->AdicionarAnexo(id, caminho, &r->etapa, &r->leitura, procurarAntes);
         },
-        [this, r, caminho](const platform::TrabalhoSegundoPlano::Fim& fim) {
+        [this, r, caminho, procurarAntes](const platform::TrabalhoSegundoPlano::Fim& fim) {
             using E = PesquisaTickets::EtapaAnexo;
             if (r->etapa == E::Anexando)
                 m_anexosIncertos.insert(caminho);
@@ -133,12 +137,20 @@ void TfrmAnexosTicket::btAdicionarArquivoClick()
             else if (fim.erro)
                 Erro(fim.mensagem());
             else if (fim.cancelado && r->etapa == E::Anexando)
-                Alerta(QStringLiteral("Envio cancelado: o tracker pode ter anexado o arquivo ao ticket #%1.\r"
-                                      "Confira o ticket antes de anexar de novo.")
-                           .arg(m_id));
+                // Closing, this window forgets the doubt: the operator checks the ticket.
+                Alerta(QStringLiteral("Envio cancelado: o tracker pode ter anexado o arquivo ao ticket #%1.\r%2")
+                           .arg(m_id)
+                           .arg(m_progresso->FechamentoAdiado()
+                                    ? QStringLiteral("Confira o ticket antes de anexar de novo.")
+                                    : QStringLiteral("Ao anexar de novo, o ticket é conferido antes.")));
             else if (fim.cancelado)
                 Alerta(QStringLiteral("Envio cancelado: o arquivo não foi anexado ao ticket."));
-            else if (!r->adicionado)
+            else if (!r->adicionado && procurarAntes) {
+                // The ticket, read again before this send, already had the file.
+                Mostrar();
+                Alerta(QStringLiteral("O envio anterior já tinha anexado o arquivo ao ticket #%1; não foi enviado de novo.")
+                           .arg(m_id));
+            } else if (!r->adicionado)
                 Alerta(QStringLiteral("Já existe um Anexo com esse Nome de Arquivo."));
         });
 }

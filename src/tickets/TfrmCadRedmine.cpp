@@ -46,9 +46,6 @@ TfrmCadRedmine::TfrmCadRedmine(QWidget* owner, const QString& codigoEmpresa, con
     montarTela();
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
-    connect(m_trabalho, &platform::TrabalhoSegundoPlano::Livre, this, [this] {
-        if (m_fecharAoTerminar) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    });
 }
 
 TfrmCadRedmine::~TfrmCadRedmine()
@@ -59,7 +56,8 @@ TfrmCadRedmine::~TfrmCadRedmine()
 
 void TfrmCadRedmine::closeEvent(QCloseEvent* event)
 {
-    if (adiarFechamento()) {
+    // The ticket's creation may be on the wire: its outcome is told first.
+    if (m_progresso->AdiarFechamento(this)) {
         event->ignore();
         return;
     }
@@ -68,18 +66,8 @@ void TfrmCadRedmine::closeEvent(QCloseEvent* event)
 
 void TfrmCadRedmine::reject()
 {
-    if (adiarFechamento()) return;
+    if (m_progresso->AdiarFechamento(this)) return;
     QDialog::reject();
-}
-
-bool TfrmCadRedmine::adiarFechamento()
-{
-    if (!m_trabalho->EmAndamento()) return false;
-    // A request may be on the wire (the ticket's creation among them): the window waits for
-    // its end, so what the tracker answered, or that it may hold the ticket, is told.
-    m_trabalho->Cancelar();
-    m_fecharAoTerminar = true;
-    return true;
 }
 
 void TfrmCadRedmine::Registrar()
@@ -227,7 +215,7 @@ void TfrmCadRedmine::FormShow()
         [this](const platform::TrabalhoSegundoPlano::Fim& fim) {
             btAtuCadSolicitante->setEnabled(true);
             // The user closed the window meanwhile: it closes now, asking nothing more.
-            if (m_fecharAoTerminar) return;
+            if (m_progresso->FechamentoAdiado()) return;
             if (fim.erro) {
                 Erro(fim.mensagem());
                 return;

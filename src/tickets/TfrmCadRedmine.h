@@ -66,8 +66,6 @@ protected:
     void reject() override;
 
 private:
-    bool adiarFechamento();
-    bool m_fecharAoTerminar = false;
     void montarTela();
     void mostrarSolicitante();
     void iniciarTicketSeCompleto();

@@ -750,6 +750,30 @@ TEST_F(TicketsSegundoPlanoTest, AFileAddedToATicketTellsHowFarItGotWhenCancelled
     caixas.clear();
 }
 
+// Closed while a file is on its way, the attachments window stays until the request has
+// ended and tells how far it got; only then does it close.
+TEST_F(TicketsSegundoPlanoTest, ClosingTheAttachmentsWindowMidUploadTellsTheOutcomeFirst)
+{
+    TrackerTeste tracker(1);
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    TfrmAnexosTicket anexos(&janela, janela, 7);
+    anexos.show();
+    tracker.esperaEnvioMs = 60000; // longer than the test: the answer never comes first
+    EscolhaArquivo::setProximaResposta(criarArquivo(QStringLiteral("c.txt"), "c"));
+    QTest::mouseClick(anexos.btAdicionarArquivo, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("POST").size() == 1; }));
+
+    EXPECT_FALSE(anexos.close()) << "the close waits for the request";
+    EXPECT_TRUE(anexos.isVisible());
+    anexos.Trabalho()->Aguardar();
+    ASSERT_TRUE(ate([&] { return !anexos.isVisible(); }));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Envio cancelado: o arquivo não foi anexado ao ticket."));
+    EXPECT_TRUE(tracker.caminhos("PUT").isEmpty());
+}
+
 TEST_F(TicketsSegundoPlanoTest, AnInternalTaskCancelledDuringItsUploadsIsNotCreatedAndKeepsItsTokens)
 {
     TrackerTeste tracker(0);
