@@ -167,7 +167,11 @@ void EnviadorSmtp::Enviar(const QString& de, const QString& para, const QByteArr
             if (c.unicode() > 0x7f) return true;
         return false;
     };
-    if (codigo == CURLE_PEER_FAILED_VERIFICATION || codigo == CURLE_SSL_CACERT_BADFILE)
+    if (codigo == CURLE_SSL_CACERT_BADFILE)
+        texto += QStringLiteral(" O arquivo de CertificadoCA (seção [Email] do Parametros.ini) não pôde ser lido "
+                                "como certificado: %1.")
+                     .arg(m_cfg.CertificadoCA);
+    else if (codigo == CURLE_PEER_FAILED_VERIFICATION)
         texto += m_cfg.CertificadoCA.isEmpty()
                      ? QStringLiteral(" O certificado do servidor não é de uma autoridade em que este computador "
                                       "confia: para um servidor de email interno, informe o certificado da sua "

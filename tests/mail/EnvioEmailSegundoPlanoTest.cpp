@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include <QProgressBar>
 #include "mail/EnviadorSmtp.h"
+#include "mail/ErroSmtp.h"
 #include "mail/EnvioEmail.h"
 #include "support/TrabalhadoresVivos.h"
 
@@ -203,6 +204,30 @@ TEST_F(EnvioEmailSegundoPlanoTest, AServerSilentAfterTheMessageEndsTheSendAfterT
         QStringLiteral("O servidor não confirmou o email para ana@cliente.example, que pode ter sido enviado")))
         << caixas.last().text.toStdString();
     caixas.clear();
+}
+
+// A CertificadoCA file that is not a certificate is named as such, not blamed on the
+// server's certificate.
+TEST_F(EnvioEmailSegundoPlanoTest, ACertificateFileThatCannotBeReadIsNamedAsTheFault)
+{
+    Servidor::Opcoes opcoes;
+    opcoes.modo = Servidor::Modo::TlsImplicito;
+    iniciarServidor(opcoes);
+    const QString falso = criarArquivo(QStringLiteral("ca.pem"), "nada de certificado aqui");
+    ConfiguracaoSmtp cfg;
+    cfg.Host = QStringLiteral("127.0.0.1");
+    cfg.Porta = servidor->porta();
+    cfg.Ssl = true;
+    cfg.CertificadoCA = falso;
+    EnviadorSmtp enviador(cfg);
+    try {
+        enviador.Enviar(QStringLiteral("loja@fabrica.example"), QStringLiteral("ana@cliente.example"), "Subject: x\r\n\r\nx\r\n");
+        ADD_FAILURE() << "sent";
+    } catch (const ErroSmtp& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("não pôde ser lido como certificado: ") + falso))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(servidor->mensagens().isEmpty());
 }
 
 struct CasoEndereco
