@@ -478,19 +478,6 @@ bool semAcumulador(TipoBanda tipo)
     return tipo == TipoBanda::TituloRelatorio || tipo == TipoBanda::CabecalhoPagina || tipo == TipoBanda::CabecalhoGrupo;
 }
 
-// The dataset of the first field an expression reads; empty when it reads none.
-QString datasetDe(const NoExpressao& no)
-{
-    if (no.tipo == NoExpressao::Tipo::Campo)
-        return no.nome;
-    for (const auto& f : no.filhos) {
-        const QString d = datasetDe(*f);
-        if (!d.isEmpty())
-            return d;
-    }
-    return {};
-}
-
 bool temAgregado(const NoExpressao& no)
 {
     std::vector<const NoExpressao*> ags;
@@ -540,7 +527,7 @@ void DefinicaoRelatorio::validar(const QString& nomeRelatorio) const
             std::vector<const NoExpressao*> ags;
             ExpressaoRelatorio::agregados(*p.expressao, ags);
             for (const NoExpressao* ag : ags) {
-                const QString alvo = ag->filhos.empty() ? QString() : datasetDe(*ag->filhos[0]);
+                const QString alvo = ag->filhos.empty() ? QString() : ExpressaoRelatorio::dataset(*ag->filhos[0]);
                 if (alvo.isEmpty() || alvo.compare(dataset, Qt::CaseInsensitive) == 0)
                     continue;
                 bool abaixo = false;

@@ -399,6 +399,18 @@ QVariant ExpressaoRelatorio::avaliar(const NoExpressao& no, ContextoExpressao& c
     return {};
 }
 
+QString ExpressaoRelatorio::dataset(const NoExpressao& no)
+{
+    if (no.tipo == NoExpressao::Tipo::Campo)
+        return no.nome;
+    for (const auto& f : no.filhos) {
+        const QString d = dataset(*f);
+        if (!d.isEmpty())
+            return d;
+    }
+    return {};
+}
+
 void ExpressaoRelatorio::agregados(const NoExpressao& no, std::vector<const NoExpressao*>& saida)
 {
     if (no.tipo == NoExpressao::Tipo::Agregado)

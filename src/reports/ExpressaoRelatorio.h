@@ -47,6 +47,8 @@ public:
     static QVariant avaliar(const NoExpressao& no, ContextoExpressao& contexto);
     // The aggregate nodes of a tree, in order.
     static void agregados(const NoExpressao& no, std::vector<const NoExpressao*>& saida);
+    // The dataset of the first field an expression reads; empty when it reads none.
+    static QString dataset(const NoExpressao& no);
     static bool usaVariavel(const NoExpressao& no, const QString& nomeMaiusculo);
     // A text constant of the language: quoted, inner quotes doubled.
     static QString constanteTexto(const QString& texto);

@@ -353,12 +353,8 @@ private:
 
     const FonteDados* fonteDe(const NoExpressao& no) const
     {
-        if (no.tipo == NoExpressao::Tipo::Campo)
-            return m.fonte(no.nome);
-        for (const auto& f : no.filhos)
-            if (const FonteDados* d = fonteDe(*f))
-                return d;
-        return nullptr;
+        const QString nome = ExpressaoRelatorio::dataset(no);
+        return nome.isEmpty() ? nullptr : m.fonte(nome);
     }
 
     // Totals that name no dataset count the rows of the data band they belong to.
