@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace db {
 
@@ -698,44 +699,46 @@ void ClientDataSet::cloneCursor(ClientDataSet& source, bool keepSettings)
 {
     if (m_state != State::Browse && m_state != State::Inactive)
         post();
-    beginReset();
-    attachStore(source.m_store);
-    m_state = source.m_state == State::Inactive ? State::Inactive : State::Browse;
-    m_buffer.clear();
-    if (keepSettings) {
-        m_view.filterText = source.m_view.filterText;
-        m_view.filter = FilterExpression::parse(m_view.filterText);
-        m_view.filtered = source.m_view.filtered;
-        m_view.indexNames = source.m_view.indexNames;
-        m_view.indexDesc = source.m_view.indexDesc;
-        m_indexDefs = source.m_indexDefs;
-    } else {
-        m_view.filtered = false;
-    }
-    // The rows shown so far belong to the store left behind.
-    m_view.rows.clear();
-    m_cursor = -1;
-    if (m_state != State::Inactive) {
-        try {
-            if (m_view.filtered)
-                m_view.filter.bind(m_store->fields);
-            setIndexFieldNames(indexFieldNames(), descIndexFields());
-        } catch (...) {
-            // An index or filter these rows cannot take goes; the rows are shown as they are.
-            m_view.indexNames.clear();
-            m_view.indexFields.clear();
-            m_view.indexDesc.clear();
+    std::exception_ptr falha;
+    {
+        // The reset ends however this goes, so the views over this dataset keep working.
+        ResetScope reset(this);
+        attachStore(source.m_store);
+        m_state = source.m_state == State::Inactive ? State::Inactive : State::Browse;
+        m_buffer.clear();
+        if (keepSettings) {
+            m_view.filterText = source.m_view.filterText;
+            m_view.filter = FilterExpression::parse(m_view.filterText);
+            m_view.filtered = source.m_view.filtered;
+            m_view.indexNames = source.m_view.indexNames;
+            m_view.indexDesc = source.m_view.indexDesc;
+            m_indexDefs = source.m_indexDefs;
+        } else {
             m_view.filtered = false;
-            rebuildView(nullptr);
-            setCursor(0);
-            endReset();
-            emit stateChanged();
-            throw;
         }
-        setCursor(0);
+        // The rows shown so far belong to the store left behind.
+        m_view.rows.clear();
+        m_cursor = -1;
+        if (m_state != State::Inactive) {
+            try {
+                if (m_view.filtered)
+                    m_view.filter.bind(m_store->fields);
+                setIndexFieldNames(indexFieldNames(), descIndexFields());
+            } catch (...) {
+                // An index or filter these rows cannot take goes; the rows are shown as they are.
+                falha = std::current_exception();
+                m_view.indexNames.clear();
+                m_view.indexFields.clear();
+                m_view.indexDesc.clear();
+                m_view.filtered = false;
+                rebuildView(nullptr);
+            }
+            setCursor(0);
+        }
     }
-    endReset();
     emit stateChanged();
+    if (falha)
+        std::rethrow_exception(falha);
 }
 
 } // namespace db

@@ -31,7 +31,9 @@ Connection* DataSetProvider::connection() const
 
 QString DataSetProvider::tableName() const
 {
-    if (!m_query || m_query->fieldDefs().isEmpty())
+    // A table named by the caller is the answer as given; otherwise the one the fields
+    // decide (which may ask the server for a primary key).
+    if (!m_tableName.isEmpty() || !m_query || m_query->fieldDefs().isEmpty())
         return m_tableName;
     return const_cast<DataSetProvider*>(this)->target(m_query->fieldDefs(), nullptr).table();
 }

@@ -309,12 +309,7 @@ int RowStore::applyNested(const NestedProviders& providers, int maxErrors, bool 
             if (!provider)
                 throw DatabaseError(QStringLiteral("%1: provedor do campo '%2' não atribuído").arg(owner, fields[f].name));
             Settlement st{&s, std::move(log), {}};
-            try {
-                count += provider->applyUpdates(nestedFields, st.log, maxErrors, st.applied, &errors);
-            } catch (...) {
-                done.push_back(std::move(st));
-                throw;
-            }
+            count += provider->applyUpdates(nestedFields, st.log, maxErrors, st.applied, &errors);
             done.push_back(std::move(st));
         };
         for (const auto* list : {&records, &deleted})
