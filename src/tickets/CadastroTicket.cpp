@@ -191,6 +191,13 @@ QString CadastroTicket::LinhaMarca() const
     return QStringLiteral("Código do envio: ") + m_marca;
 }
 
+void CadastroTicket::RetomarMarca(const QString& marca)
+{
+    if (marca.isEmpty() || m_enviado) return;
+    m_marca = marca;
+    m_criando = true;
+}
+
 int CadastroTicket::ProcurarPelaMarca()
 {
     const QString chave = m_cliente.Configuracao().chaveCliente;

@@ -105,6 +105,10 @@ public:
     bool CriacaoIncerta() const { return m_criando; }
     // The line of the description that marks this ticket (empty before NovoTicket).
     QString LinhaMarca() const;
+    QString Marca() const { return m_marca; }
+    // Takes the mark of an earlier send of this ticket whose answer never came (another
+    // window, before the program ended): the next send looks for it in the tracker first.
+    void RetomarMarca(const QString& marca);
     int IdCriado() const { return m_idCriado; }
     QJsonObject CorpoCriacao(const QString& titulo, const QString& descricao, bool enviarImagem) const;
 

@@ -196,7 +196,9 @@ QString PesquisaTickets::AdicionarNota(int id, const QString& nota, EtapaNota* e
     if (procurarAntes) {
         TrabalhoSegundoPlano::PararSeCancelado();
         TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando a nota no ticket #%1...").arg(id));
+        e = EtapaNota::Conferindo;
         LerTicket(id);
+        e = EtapaNota::NaoEnviada;
         if (TemNota(id, nota)) {
             e = EtapaNota::Gravada;
             OrdenarPorAtualizacao();
@@ -248,7 +250,9 @@ bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo*
     if (procurarAntes) {
         TrabalhoSegundoPlano::PararSeCancelado();
         TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando o arquivo no ticket #%1...").arg(id));
+        e = EtapaAnexo::Conferindo;
         LerTicket(id);
+        e = EtapaAnexo::NaoEnviado;
     }
     const int indice = IndiceDe(id);
     if (indice >= 0)

@@ -48,6 +48,7 @@ public:
     enum class EtapaNota
     {
         NaoEnviada,
+        Conferindo, // an earlier PUT of this text got no answer and the ticket is not read yet
         Enviando, // the PUT went out and no answer was read: the tracker may hold the note
         Gravada
     };
@@ -63,6 +64,7 @@ public:
     enum class EtapaAnexo
     {
         NaoEnviado,
+        Conferindo, // an earlier update of this file got no answer and the ticket is not read yet
         Enviando,  // the upload is out: nothing is attached yet
         Anexando,  // the update went out and no answer was read: the tracker may hold it
         Anexado

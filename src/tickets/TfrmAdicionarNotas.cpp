@@ -1,5 +1,6 @@
 #include "TfrmAdicionarNotas.h"
 
+#include "EnviosIncertos.h"
 #include "PesquisaTickets.h"
 #include "TfrmPesqRedmine.h"
 #include "controls/ProgressoTrabalho.h"
@@ -98,15 +99,27 @@ void TfrmAdicionarNotas::btGravarNotaClick()
     PesquisaTickets* pesquisa = &m_pesquisa.Pesquisa();
     const int id = m_id;
     // The same text after a request whose answer never came: the ticket is looked at first.
-    const bool procurarAntes = !m_notaIncerta.isEmpty() && m_notaIncerta == nota;
+    // So also after this window was closed, or the program ended, on such a send.
+    const QString chave = EnviosIncertos::Chave(nota);
+    const bool procurarAntes = (!m_notaIncerta.isEmpty() && m_notaIncerta == nota) ||
+                               EnviosIncertos().Procurar(EnviosIncertos::Tipo::Nota, id, chave);
     mmNota->setReadOnly(true);
     m_trabalho->Iniciar(
         QStringLiteral("Gravando a nota..."),
         [pesquisa, id, nota, r, procurarAntes] { r->leitura = pesquisa->AdicionarNota(id, nota, &r->etapa, procurarAntes); },
-        [this, r, nota](const platform::TrabalhoSegundoPlano::Fim& fim) {
+        [this, r, nota, id, chave](const platform::TrabalhoSegundoPlano::Fim& fim) {
             mmNota->setReadOnly(false);
             using E = PesquisaTickets::EtapaNota;
-            m_notaIncerta = r->etapa == E::Enviando ? nota : QString();
+            // A look-up cut before it read the ticket settles nothing.
+            const bool continuaIncerta = r->etapa == E::Enviando || r->etapa == E::Conferindo;
+            m_notaIncerta = continuaIncerta ? nota : QString();
+            EnviosIncertos::Anotar([&](EnviosIncertos& envios) {
+                if (continuaIncerta)
+                    envios.Registrar({EnviosIncertos::Tipo::Nota, id, chave, {}, nota.left(60), {}});
+                else
+                    envios.Remover(EnviosIncertos::Tipo::Nota, id, chave);
+            });
+            m_pesquisa.MostrarEnviosIncertos();
             if (r->etapa == E::Gravada) {
                 mmNota->clear();
                 m_pesquisa.MostrarTickets(m_id);
@@ -118,8 +131,16 @@ void TfrmAdicionarNotas::btGravarNotaClick()
                 Erro(fim.mensagem() + QStringLiteral("\rO tracker não respondeu: a nota pode ter sido gravada no "
                                                      "ticket #%1. Ao gravar de novo, o ticket é conferido antes.")
                                           .arg(m_id));
+            else if (fim.erro && r->etapa == E::Conferindo)
+                Erro(fim.mensagem() + QStringLiteral("\rA nota não foi enviada de novo: a gravação anterior no ticket "
+                                                     "#%1 ainda não foi conferida.")
+                                          .arg(m_id));
             else if (fim.erro)
                 Erro(fim.mensagem());
+            else if (fim.cancelado && r->etapa == E::Conferindo)
+                Alerta(QStringLiteral("Gravação cancelada: a nota não foi enviada de novo, e a gravação anterior no "
+                                      "ticket #%1 ainda não foi conferida.")
+                           .arg(m_id));
             else if (fim.cancelado && r->etapa == E::Enviando)
                 Alerta(QStringLiteral("Gravação cancelada: o tracker pode ter gravado a nota no ticket #%1.\r"
                                       "Confira o ticket antes de gravar de novo.")

@@ -1,8 +1,10 @@
 #include "TfrmAnexosTicket.h"
 
 #include "AberturaUrl.h"
+#include "EnviosIncertos.h"
 #include "EscolhaArquivo.h"
 #include "PesquisaTickets.h"
+#include "RotinasTicket.h"
 #include "TfrmPesqRedmine.h"
 #include "controls/ProgressoTrabalho.h"
 #include "core/TSistema.h"
@@ -113,18 +115,29 @@ void TfrmAnexosTicket::btAdicionarArquivoClick()
     PesquisaTickets* pesquisa = &m_pesquisa.Pesquisa();
     const int id = m_id;
     // The same file after an update whose answer never came: the ticket is looked at first.
-    const bool procurarAntes = m_anexosIncertos.contains(caminho);
+    // So also after this window was closed, or the program ended, on such a send.
+    const QString chave = EnviosIncertos::Chave(caminho);
+    const bool procurarAntes = m_anexosIncertos.contains(caminho) ||
+                               EnviosIncertos().Procurar(EnviosIncertos::Tipo::Anexo, id, chave);
     m_trabalho->Iniciar(
         QStringLiteral("Enviando o arquivo..."),
         [pesquisa, id, caminho, r, procurarAntes] {
             r->adicionado = pesquisa->AdicionarAnexo(id, caminho, &r->etapa, &r->leitura, procurarAntes);
         },
-        [this, r, caminho, procurarAntes](const platform::TrabalhoSegundoPlano::Fim& fim) {
+        [this, r, caminho, procurarAntes, id, chave](const platform::TrabalhoSegundoPlano::Fim& fim) {
             using E = PesquisaTickets::EtapaAnexo;
-            if (r->etapa == E::Anexando)
+            m_anexosIncertos.remove(caminho);
+            // A look-up cut before it read the ticket settles nothing.
+            const bool continuaIncerto = r->etapa == E::Anexando || r->etapa == E::Conferindo;
+            if (continuaIncerto)
                 m_anexosIncertos.insert(caminho);
-            else
-                m_anexosIncertos.remove(caminho);
+            EnviosIncertos::Anotar([&](EnviosIncertos& envios) {
+                if (continuaIncerto)
+                    envios.Registrar({EnviosIncertos::Tipo::Anexo, id, chave, {}, RotinasTicket::NomeArquivoLimpo(caminho), {}});
+                else
+                    envios.Remover(EnviosIncertos::Tipo::Anexo, id, chave);
+            });
+            m_pesquisa.MostrarEnviosIncertos();
             if (r->etapa == E::Anexado) {
                 Mostrar();
                 if (!r->leitura.isEmpty()) Alerta(r->leitura);
@@ -134,8 +147,16 @@ void TfrmAnexosTicket::btAdicionarArquivoClick()
                 Erro(fim.mensagem() + QStringLiteral("\rO tracker não respondeu: o arquivo pode ter sido anexado ao "
                                                      "ticket #%1. Ao anexar de novo, o ticket é conferido antes.")
                                           .arg(m_id));
+            else if (fim.erro && r->etapa == E::Conferindo)
+                Erro(fim.mensagem() + QStringLiteral("\rO arquivo não foi enviado de novo: o envio anterior ao ticket "
+                                                     "#%1 ainda não foi conferido.")
+                                          .arg(m_id));
             else if (fim.erro)
                 Erro(fim.mensagem());
+            else if (fim.cancelado && r->etapa == E::Conferindo)
+                Alerta(QStringLiteral("Envio cancelado: o arquivo não foi enviado de novo, e o envio anterior ao ticket "
+                                      "#%1 ainda não foi conferido.")
+                           .arg(m_id));
             else if (fim.cancelado && r->etapa == E::Anexando)
                 // Closing, this window forgets the doubt: the operator checks the ticket.
                 Alerta(QStringLiteral("Envio cancelado: o tracker pode ter anexado o arquivo ao ticket #%1.\r%2")

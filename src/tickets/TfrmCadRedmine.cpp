@@ -2,6 +2,7 @@
 
 #include "CadastroTicket.h"
 #include "ClienteRedmine.h"
+#include "EnviosIncertos.h"
 #include "EscolhaArquivo.h"
 #include "ExecucaoSegura.h"
 #include "ImagemTela.h"
@@ -291,6 +292,14 @@ void TfrmCadRedmine::btAddTarefaRedmineClick()
         return;
     }
     const bool comImagem = cbEnviarImgTela->isChecked();
+    // A send of this title from this station whose answer never came (in a window since
+    // closed) may have created the ticket: its mark is looked up before anything is created.
+    const QString chaveTitulo = EnviosIncertos::Chave(titulo);
+    if (!m_cadastro->CriacaoIncerta()) {
+        EnviosIncertos::Envio anterior;
+        if (EnviosIncertos().Procurar(EnviosIncertos::Tipo::Ticket, 0, chaveTitulo, &anterior))
+            m_cadastro->RetomarMarca(anterior.marca);
+    }
     // The worker owns the ticket's attachments until it ends: nothing here may change them.
     habilitar(false);
     btAtuCadSolicitante->setEnabled(false);
@@ -298,8 +307,15 @@ void TfrmCadRedmine::btAddTarefaRedmineClick()
     m_trabalho->Iniciar(
         QStringLiteral("Enviando o ticket..."),
         [cadastro, titulo, descricao, comImagem] { cadastro->Transmitir(titulo, descricao, comImagem); },
-        [this](const platform::TrabalhoSegundoPlano::Fim& fim) {
+        [this, titulo, chaveTitulo](const platform::TrabalhoSegundoPlano::Fim& fim) {
             btAtuCadSolicitante->setEnabled(true);
+            // Kept for the next window while the tracker may hold it; gone once settled.
+            EnviosIncertos::Anotar([&](EnviosIncertos& envios) {
+                if (m_cadastro->CriacaoIncerta())
+                    envios.Registrar({EnviosIncertos::Tipo::Ticket, 0, chaveTitulo, m_cadastro->Marca(), titulo, {}});
+                else
+                    envios.Remover(EnviosIncertos::Tipo::Ticket, 0, chaveTitulo);
+            });
             // Tokens of uploads already made are kept and shown, whatever happened next.
             mostrarAnexos();
             const QString aviso = m_cadastro->AvisoObservador();

@@ -1,6 +1,7 @@
 #include "TfrmPesqRedmine.h"
 
 #include "ClienteRedmine.h"
+#include "EnviosIncertos.h"
 #include "ExecucaoSegura.h"
 #include "PesquisaTickets.h"
 #include "TfrmDadosTicket.h"
@@ -125,6 +126,11 @@ void TfrmPesqRedmine::montarTela()
     pnBotoes = new QFrame(this);
     pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
     pnBotoes->setGeometry(0, 346, 931, 41);
+    lbEnviosIncertos = new QLabel(pnBotoes);
+    lbEnviosIncertos->setObjectName(QStringLiteral("lbEnviosIncertos"));
+    lbEnviosIncertos->setGeometry(8, 2, 660, 36);
+    lbEnviosIncertos->setWordWrap(true);
+    lbEnviosIncertos->setStyleSheet(QStringLiteral("color: #8a5a00;"));
     btAbrirDadosTicket = new QPushButton(QStringLiteral("Abrir Dados Ticket"), pnBotoes);
     btAbrirDadosTicket->setObjectName(QStringLiteral("btAbrirDadosTicket"));
     btAbrirDadosTicket->setGeometry(676, 4, 150, 30);
@@ -140,9 +146,22 @@ void TfrmPesqRedmine::montarTela()
     connect(btFechar, &QPushButton::clicked, this, &QDialog::close);
 }
 
+void TfrmPesqRedmine::MostrarEnviosIncertos()
+{
+    const QStringList linhas = EnviosIncertos().Descricoes();
+    lbEnviosIncertos->setVisible(!linhas.isEmpty());
+    if (linhas.isEmpty()) return;
+    // The newest first; all of them in the hint.
+    QString texto = QStringLiteral("Sem resposta do tracker: ") + linhas.last();
+    if (linhas.size() > 1) texto += QStringLiteral(" (e mais %1)").arg(linhas.size() - 1);
+    lbEnviosIncertos->setText(texto + QStringLiteral(" Confira antes de enviar de novo."));
+    lbEnviosIncertos->setToolTip(linhas.join(QLatin1Char('\n')));
+}
+
 void TfrmPesqRedmine::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    MostrarEnviosIncertos();
     cbSituacao->setCurrentIndex(0);
 }
 

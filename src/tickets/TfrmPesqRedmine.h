@@ -13,6 +13,7 @@ class TrabalhoSegundoPlano;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -32,6 +33,8 @@ public:
     // The grid again from the list, positioned on that ticket (or the first).
     void MostrarTickets(int idAtual = 0);
     int TicketAtual() const;
+    // The station's sends whose answer never came, under the grid (hidden when none).
+    void MostrarEnviosIncertos();
     // The search runs on this worker, with its progress display over the window.
     platform::TrabalhoSegundoPlano* Trabalho() const { return m_trabalho; }
     ProgressoTrabalho* Progresso() const { return m_progresso; }
@@ -46,6 +49,7 @@ public:
     QPushButton* btPesquisar = nullptr;
     QTableWidget* dbgTickets = nullptr;
     QFrame* pnBotoes = nullptr;
+    QLabel* lbEnviosIncertos = nullptr;
     QPushButton* btAbrirDadosTicket = nullptr;
     QPushButton* btFechar = nullptr;
 

@@ -1,6 +1,9 @@
 #include "platform/XdgDesktopMailClient.h"
 #include "platform/PlatformError.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,6 +78,41 @@ TEST_F(XdgDesktopMailClientTest, ARefusalOrAMissingAttachmentIsAnErrorWithItsMes
                                   QString(),
                                   {m_dir.filePath(QStringLiteral("nao-existe.pdf"))}}),
                  platform::PlatformError);
+}
+
+// The mail program takes its time and then refuses: "Cancelar" ends the wait at once, and
+// the refusal that came later is nobody's error (the window had already moved on).
+TEST_F(XdgDesktopMailClientTest, CancelarEndsTheWaitForTheMailProgram)
+{
+    QFile f(m_dir.filePath(QStringLiteral("xdg-email")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ntouch \"" + m_dir.filePath("iniciado").toLocal8Bit() + "\"\nsleep 3\nexit 3\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    platform::TrabalhoSegundoPlano trabalho;
+    platform::TrabalhoSegundoPlano::Fim fim;
+    bool terminou = false;
+    trabalho.Iniciar(
+        QStringLiteral("Abrindo o programa de e-mail..."),
+        [] {
+            platform::XdgDesktopMailClient cliente;
+            cliente.compose({QStringLiteral("ana@cliente.example"), QStringLiteral("x"), QString(), {}});
+        },
+        [&](const platform::TrabalhoSegundoPlano::Fim& f) {
+            fim = f;
+            terminou = true;
+        });
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!QFile::exists(m_dir.filePath(QStringLiteral("iniciado"))) && relogio.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("iniciado"))));
+    trabalho.Cancelar();
+    trabalho.Aguardar();
+    ASSERT_TRUE(terminou);
+    EXPECT_TRUE(fim.cancelado);
+    EXPECT_FALSE(fim.erro) << "the wait ended before the program's refusal: " << fim.mensagem().toStdString();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tickets/CadastroTicket.h"
 #include "tickets/ClienteRedmine.h"
 #include "tickets/ConfiguracaoTickets.h"
+#include "tickets/EnviosIncertos.h"
 #include "tickets/PesquisaTickets.h"
 #include "tickets/TarefaInterna.h"
 #include "tickets/TfrmAdicionarNotas.h"
@@ -106,6 +107,9 @@ private:
             const QString nota =
                 QJsonDocument::fromJson(r.corpo).object()["issue"].toObject()["notes"].toString();
             if (!nota.isEmpty()) m_notas.append(nota);
+            for (const QJsonValue& u :
+                 QJsonDocument::fromJson(r.corpo).object()["issue"].toObject()["uploads"].toArray())
+                m_anexos.append(u.toObject()["filename"].toString());
             if (esperaNotaMs == 0) return {204, "No Content", "text/plain", ""};
             // The pause comes before a body's piece: a slow answer has one.
             R::Resposta resposta{200, "OK", "application/json", "{}"};
@@ -120,8 +124,14 @@ private:
                 journals.append(QJsonObject{{"id", 100 + i},
                                             {"notes", m_notas[i]},
                                             {"user", QJsonObject{{"id", 5}, {"name", "Maria"}}}});
+            QJsonArray anexos;
+            for (int i = 0; i < m_anexos.size(); ++i)
+                anexos.append(QJsonObject{{"id", 200 + i},
+                                          {"filename", QFileInfo(m_anexos[i]).fileName()},
+                                          {"content_url", QStringLiteral("/attachments/download/%1").arg(200 + i)}});
             R::Resposta resposta = json({{"issue", QJsonObject{{"id", id},
                                                               {"journals", journals},
+                                                              {"attachments", anexos},
                                                               {"subject", QStringLiteral("Ticket %1").arg(id)},
                                                               {"status", QJsonObject{{"id", 1}, {"name", "Nova"}}},
                                                               {"updated_on", QStringLiteral("2026-01-01T10:00:%1Z")
@@ -135,6 +145,7 @@ private:
     int m_total;
     int m_uploads = 0;
     QStringList m_notas; // notes stored, in order (the server's thread only)
+    QStringList m_anexos; // files attached by an update, as their paths were given
 
 public:
     ServidorHttpRotas servidor;
@@ -540,6 +551,41 @@ TEST_F(TicketsSegundoPlanoTest, ATicketWhoseAnswerNeverCameIsFoundByTheRetryNotC
     EXPECT_FALSE(janela->btAddTarefaRedmine->isEnabled());
 }
 
+// The ticket window was closed while its creation's answer was on the way: the next ticket
+// window of this station with the same title finds that ticket by its mark.
+TEST_F(TicketsSegundoPlanoTest, ATicketInDoubtWhenItsWindowClosedIsFoundByTheNextWindowNotCreatedTwice)
+{
+    EXIGIR_REDMINE();
+    RedmineSemResposta tracker;
+    configurar(tracker.endereco());
+    auto janela = janelaTicket({});
+    ASSERT_NE(janela, nullptr);
+    const QString marca = janela->Cadastro().LinhaMarca();
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return ticketsComALinha(marca) == 1; }));
+    janela->close();
+    ASSERT_TRUE(ate([&] { return !janela->isVisible(); }));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("o tracker pode tê-lo criado"))) << caixas.last().text.toStdString();
+    caixas.clear();
+    janela.reset();
+
+    janela = janelaTicket({});
+    ASSERT_NE(janela, nullptr);
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    const int id = janela->Cadastro().IdCriado();
+    EXPECT_EQ(caixas.last().text,
+              QStringLiteral("O envio anterior tinha criado o ticket no tracker (não foi criado outro).\rAtendimento #%1 "
+                             "criado com Sucesso.")
+                  .arg(id));
+    caixas.clear();
+    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
+    EXPECT_EQ(ticketsComALinha(marca), 1) << "one ticket in the tracker";
+    EXPECT_TRUE(EnviosIncertos().Lista().isEmpty()) << "settled";
+}
+
 // A proxy's "502 Bad Gateway" after it passed the creation on is no refusal: the tracker
 // may hold the ticket, and the retry finds it instead of creating a second one.
 TEST_F(TicketsSegundoPlanoTest, AGatewayErrorAfterTheCreationLeavesItUnknownAndTheRetryFindsIt)
@@ -772,6 +818,106 @@ TEST_F(TicketsSegundoPlanoTest, ClosingTheAttachmentsWindowMidUploadTellsTheOutc
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().text, QStringLiteral("Envio cancelado: o arquivo não foi anexado ao ticket."));
     EXPECT_TRUE(tracker.caminhos("PUT").isEmpty());
+}
+
+// A note or a file whose update reached the tracker while its window was being closed: the
+// station's list of sends in doubt keeps it, the search window shows it, and the next window
+// that sends the same thing finds it on the ticket instead of sending it again.
+TEST_F(TicketsSegundoPlanoTest, ANoteOrFileInDoubtWhenItsWindowClosedIsFoundByTheNextWindowNotSentTwice)
+{
+    TrackerTeste tracker(1);
+    tracker.esperaNotaMs = 60000; // stored, and the answer never comes first
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.show();
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    EXPECT_FALSE(janela.lbEnviosIncertos->isVisible()) << "nothing in doubt yet";
+
+    auto notas = std::make_unique<TfrmAdicionarNotas>(&janela, janela, 7);
+    notas->show();
+    digitar(notas->mmNota, QStringLiteral("Trocamos o cabo."));
+    QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("PUT").size() == 1; }));
+    notas->close();
+    ASSERT_TRUE(ate([&] { return !notas->isVisible(); }));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Gravação cancelada: o tracker pode ter gravado a nota no ticket #7.\r"
+                                                 "Confira o ticket antes de gravar de novo."));
+    caixas.clear();
+    notas.reset();
+
+    auto anexos = std::make_unique<TfrmAnexosTicket>(&janela, janela, 7);
+    anexos->show();
+    const QString arquivo = criarArquivo(QStringLiteral("foto.png"), "png");
+    EscolhaArquivo::setProximaResposta(arquivo);
+    QTest::mouseClick(anexos->btAdicionarArquivo, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("PUT").size() == 2; }));
+    anexos->close();
+    ASSERT_TRUE(ate([&] { return !anexos->isVisible(); }));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.startsWith(
+        QStringLiteral("Envio cancelado: o tracker pode ter anexado o arquivo ao ticket #7.")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+    anexos.reset();
+
+    ASSERT_TRUE(janela.lbEnviosIncertos->isVisible());
+    EXPECT_TRUE(janela.lbEnviosIncertos->text().contains(QStringLiteral("foto.png"))) << janela.lbEnviosIncertos->text().toStdString();
+    EXPECT_TRUE(janela.lbEnviosIncertos->toolTip().contains(QStringLiteral("\"Trocamos o cabo.\" pode ter sido gravada no ticket #7")))
+        << janela.lbEnviosIncertos->toolTip().toStdString();
+
+    // New windows, as after the program was opened again: each looks at the ticket first.
+    tracker.esperaNotaMs = 0;
+    notas = std::make_unique<TfrmAdicionarNotas>(&janela, janela, 7);
+    notas->show();
+    digitar(notas->mmNota, QStringLiteral("Trocamos o cabo."));
+    QTest::mouseClick(notas->btGravarNota, Qt::LeftButton);
+    notas->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("A nota já estava gravada no ticket #7 (a gravação anterior chegou ao "
+                                                 "tracker); não foi enviada de novo."));
+    caixas.clear();
+
+    anexos = std::make_unique<TfrmAnexosTicket>(&janela, janela, 7);
+    anexos->show();
+    EscolhaArquivo::setProximaResposta(arquivo);
+    QTest::mouseClick(anexos->btAdicionarArquivo, Qt::LeftButton);
+    anexos->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text,
+              QStringLiteral("O envio anterior já tinha anexado o arquivo ao ticket #7; não foi enviado de novo."));
+    caixas.clear();
+    EXPECT_EQ(anexos->dbgAnexos->rowCount(), 1);
+
+    EXPECT_EQ(tracker.caminhos("PUT").size(), 2) << "neither was sent again";
+    EXPECT_EQ(tracker.caminhos("POST").size(), 1) << "the file was uploaded once";
+    EXPECT_FALSE(janela.lbEnviosIncertos->isVisible()) << "both settled";
+    EXPECT_TRUE(EnviosIncertos().Lista().isEmpty());
+}
+
+// A look-up of an earlier send cut before it read the ticket settles nothing: the doubt stays.
+TEST_F(TicketsSegundoPlanoTest, ALookUpOfAnEarlierNoteCutBeforeItsAnswerKeepsTheDoubt)
+{
+    TrackerTeste tracker(1);
+    configurar(tracker.endereco());
+    EnviosIncertos().Registrar({EnviosIncertos::Tipo::Nota, 7, EnviosIncertos::Chave(QStringLiteral("Cabo novo.")),
+                                {}, QStringLiteral("Cabo novo."), {}});
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().Armazenar(QJsonObject{{"id", 7}, {"subject", "Balança"}});
+    tracker.esperaLeituraMs = 60000;
+    TfrmAdicionarNotas notas(&janela, janela, 7);
+    notas.show();
+    digitar(notas.mmNota, QStringLiteral("Cabo novo."));
+    QTest::mouseClick(notas.btGravarNota, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.caminhos("GET").size() == 1; }));
+    QTest::mouseClick(notas.Progresso()->btCancelar(), Qt::LeftButton);
+    notas.Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Gravação cancelada: a nota não foi enviada de novo, e a gravação "
+                                                 "anterior no ticket #7 ainda não foi conferida."));
+    caixas.clear();
+    EXPECT_TRUE(tracker.caminhos("PUT").isEmpty());
+    EXPECT_TRUE(EnviosIncertos().Procurar(EnviosIncertos::Tipo::Nota, 7, EnviosIncertos::Chave(QStringLiteral("Cabo novo."))));
 }
 
 TEST_F(TicketsSegundoPlanoTest, AnInternalTaskCancelledDuringItsUploadsIsNotCreatedAndKeepsItsTokens)
