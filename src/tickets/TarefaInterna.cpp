@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QUuid>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -189,6 +190,32 @@ void TarefaInterna::NovaTarefa()
     idPrioridade = kPrioridade;
     idAtribuido = 0;
     m_pronta = true;
+    m_criando = false;
+    m_encontrada = false;
+    // As a ticket's: a send whose answer never came finds by it what the tracker holds.
+    m_marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString TarefaInterna::LinhaMarca() const
+{
+    return QStringLiteral("Código do envio: ") + m_marca;
+}
+
+QString TarefaInterna::ProcurarPelaMarca()
+{
+    // Any project: the task may have been sent to another one than the window shows now.
+    const QJsonObject lista = m_cliente.ConsultarTracker(
+        m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + chave() +
+            QStringLiteral("&status_id=*&description=") + V::CodificarValor(QLatin1Char('~') + m_marca),
+        QStringLiteral("Procurar a tarefa do envio anterior"));
+    for (const QJsonValue& v : lista.value(QStringLiteral("issues")).toArray()) {
+        const QJsonObject issue = v.toObject();
+        // The tracker's "contains" is a hint; the mark itself decides.
+        if (!issue.value(QStringLiteral("description")).toString().contains(LinhaMarca())) continue;
+        return issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString() +
+               QStringLiteral(" #%1").arg(issue.value(QStringLiteral("id")).toInt());
+    }
+    return {};
 }
 
 bool TarefaInterna::AdicionarAnexo(const QString& caminho)
@@ -233,6 +260,7 @@ QString TarefaInterna::Descricao(const QString& caminhoTela, const QString& digi
              s->CaminhoBanco().toLower().replace(QStringLiteral("localhost"), EnderecoIp()) +
              QStringLiteral(" Chave: ") + s->ChaveBanco() + QStringLiteral(" Versão Firebird: ") +
              s->VersaoEngine().left(3) + kQuebra + kQuebra;
+    if (!m_marca.isEmpty()) texto += LinhaMarca() + kQuebra + kQuebra;
     texto += digitada;
     if (enviarImagem)
         texto += kQuebra + kQuebra + QStringLiteral("Imagem da Tela:") + kQuebra +
@@ -276,7 +304,7 @@ QString TarefaInterna::MensagemCancelado() const
 {
     if (m_criando)
         return QStringLiteral("Envio cancelado durante a criação da tarefa: o tracker pode tê-la criado.\r"
-                              "Confira no tracker antes de enviar de novo.");
+                              "Um novo envio procura-a no tracker antes de criar outra.");
     int enviados = 0;
     for (const auto& a : m_anexos)
         if (!a.token.isEmpty()) ++enviados;
@@ -288,11 +316,32 @@ QString TarefaInterna::MensagemCancelado() const
     return texto;
 }
 
+QString TarefaInterna::MensagemErro(const QString& erro) const
+{
+    if (!m_criando) return erro;
+    return erro + QStringLiteral("\rO tracker não respondeu à criação da tarefa: ela pode ter sido criada. "
+                                 "Um novo envio procura-a no tracker antes de criar outra.");
+}
+
 QString TarefaInterna::Transmitir(const QString& caminhoTela, const QString& titulo, const QString& descricao,
                                   bool enviarImagem)
 {
     using platform::TrabalhoSegundoPlano;
-    m_criando = false;
+    m_encontrada = false;
+    if (m_marca.isEmpty()) m_marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (m_criando) {
+        // The last creation went out and its answer never came: the tracker is asked first.
+        TrabalhoSegundoPlano::PararSeCancelado();
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando no tracker a tarefa do envio anterior..."));
+        const QString encontrada = ProcurarPelaMarca();
+        if (!encontrada.isEmpty()) {
+            m_criando = false;
+            m_encontrada = true;
+            m_pronta = false;
+            return encontrada;
+        }
+        m_criando = false;
+    }
     const bool comImagem = enviarImagem && !caminhoTela.isEmpty() && QFileInfo::exists(ImagemTela::Caminho());
     if (comImagem) AdicionarAnexo(ImagemTela::Caminho());
     for (int i = 0; i < m_anexos.size(); ++i) {
@@ -322,9 +371,15 @@ QString TarefaInterna::Transmitir(const QString& caminhoTela, const QString& tit
     TrabalhoSegundoPlano::PararSeCancelado();
     TrabalhoSegundoPlano::Informar(QStringLiteral("Criando a tarefa..."));
     m_criando = true;
-    const QJsonObject resposta =
-        m_cliente.EnviarTracker(m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + chave(),
-                                QJsonObject{{QStringLiteral("issue"), issue}});
+    QJsonObject resposta;
+    try {
+        resposta = m_cliente.EnviarTracker(m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + chave(),
+                                           QJsonObject{{QStringLiteral("issue"), issue}});
+    } catch (const ErroHttp& e) {
+        // A refusal (or a request that never left) created nothing; anything else may have.
+        if (e.recusado()) m_criando = false;
+        throw;
+    }
     m_criando = false;
     const QJsonObject criada = resposta.value(QStringLiteral("issue")).toObject();
     const int id = criada.value(QStringLiteral("id")).toInt();

@@ -79,6 +79,15 @@ public:
                    bool enviarImagem);
     // How a cancelled send left things, as the user is told.
     QString MensagemCancelado() const;
+    // A failed send's error, with what it means for the task (the creation's answer lost).
+    QString MensagemErro(const QString& erro) const;
+    // The creation went out and no answer was read: the tracker may hold the task, and the
+    // next send looks it up by the task's mark before creating another.
+    bool CriacaoIncerta() const { return m_criando; }
+    // The last send found the task an earlier one had created (Transmitir's answer is that one).
+    bool Encontrada() const { return m_encontrada; }
+    // The line of the description that marks this task.
+    QString LinhaMarca() const;
 
     // This computer's address as the database path shows it instead of "localhost".
     static QString EnderecoIp();
@@ -94,6 +103,11 @@ private:
     bool m_pronta = false;
     // The creation request went out and no answer was read: the tracker may hold the task.
     bool m_criando = false;
+    bool m_encontrada = false;
+    // The task's own mark, written in its description.
+    QString m_marca;
+    // "<type> #<id>" of the task carrying the mark; empty when the tracker has none.
+    QString ProcurarPelaMarca();
     QList<Item> m_usuarios, m_projetos, m_tipos, m_situacoes, m_prioridades, m_atribuiveis;
     QList<Projeto> m_todosProjetos;
     QList<CadastroTicket::Anexo> m_anexos;

@@ -353,12 +353,15 @@ void TfrmRedmineInterno::btEnviarClick()
             // Also when Cancelar came after the tracker's answer: the task exists.
             if (!criada->isEmpty()) {
                 QApplication::clipboard()->setText(*criada);
-                Informacao(*criada + QStringLiteral(" criado com Sucesso."));
+                Informacao((m_tarefa->Encontrada()
+                                ? QStringLiteral("O envio anterior tinha criado a tarefa no tracker (não foi criada outra).\r")
+                                : QString()) +
+                           *criada + QStringLiteral(" criado com Sucesso."));
                 return;
             }
             habilitar(true);
             if (fim.erro)
-                Erro(fim.mensagem());
+                Erro(m_tarefa->MensagemErro(fim.mensagem()));
             else if (fim.cancelado)
                 Alerta(m_tarefa->MensagemCancelado());
         });

@@ -586,6 +586,46 @@ TEST_F(TicketsSegundoPlanoTest, ATicketInDoubtWhenItsWindowClosedIsFoundByTheNex
     EXPECT_TRUE(EnviosIncertos().Lista().isEmpty()) << "settled";
 }
 
+// The staff's internal task carries a mark too: its creation answered by nobody is found by
+// the retry, not created a second time.
+TEST_F(TicketsSegundoPlanoTest, AnInternalTaskWhoseAnswerNeverCameIsFoundByTheRetryNotCreatedTwice)
+{
+    EXIGIR_REDMINE();
+    RedmineSemResposta tracker;
+    configurar(tracker.endereco(), QStringLiteral("KEY=") + redmine_teste::kChaveAnalista + QStringLiteral("\n"));
+    ClienteRedmine cliente(ConfiguracaoTickets::Ler());
+    TarefaInterna tarefa(cliente, QStringLiteral("&Estoque"), QStringLiteral("frmX"));
+    tarefa.NovaTarefa();
+    tarefa.idProjeto = 83;
+    tarefa.idTipo = 15;
+    tarefa.idSituacao = 1;
+    tarefa.idPrioridade = 2;
+    tarefa.idAtribuido = 21;
+    const QString marca = tarefa.LinhaMarca();
+
+    platform::TrabalhoSegundoPlano trabalho;
+    QString criada;
+    auto enviar = [&] {
+        trabalho.Iniciar(QStringLiteral("Enviando a tarefa..."), [&] {
+            criada = tarefa.Transmitir(QString(), QStringLiteral("Revisar"), QStringLiteral("Botão some."), false);
+        });
+    };
+    enviar();
+    ASSERT_TRUE(ate([&] { return ticketsComALinha(marca) == 1; }));
+    trabalho.Cancelar();
+    trabalho.Aguardar();
+    EXPECT_TRUE(criada.isEmpty());
+    EXPECT_TRUE(tarefa.CriacaoIncerta());
+    EXPECT_TRUE(tarefa.MensagemCancelado().contains(QStringLiteral("o tracker pode tê-la criado")));
+
+    enviar();
+    trabalho.Aguardar();
+    EXPECT_TRUE(criada.startsWith(QStringLiteral("Suporte #"))) << criada.toStdString();
+    EXPECT_TRUE(tarefa.Encontrada());
+    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
+    EXPECT_EQ(ticketsComALinha(marca), 1) << "one task in the tracker";
+}
+
 // A proxy's "502 Bad Gateway" after it passed the creation on is no refusal: the tracker
 // may hold the ticket, and the retry finds it instead of creating a second one.
 TEST_F(TicketsSegundoPlanoTest, AGatewayErrorAfterTheCreationLeavesItUnknownAndTheRetryFindsIt)
