@@ -239,7 +239,7 @@ void TfrmLancEstProdCxUnit::iniciarPosto()
     // The line counts the seconds without an answer; it changes only when its text does.
     m_relogioSaude = new QTimer(this);
     m_relogioSaude->setInterval(500);
-    connect(m_relogioSaude, &QTimer::timeout, this, &TfrmLancEstProdCxUnit::atualizarSaude);
+    connect(m_relogioSaude, &QTimer::timeout, this, [this] { atualizarSaude(); });
     m_relogioSaude->start();
     atualizarSaude();
 }
@@ -393,7 +393,7 @@ void TfrmLancEstProdCxUnit::enfileirar(quint64 seq, const QString& texto)
     m_bipagens->AdicionarPendente(seq, texto);
     m_pendentes.push_back({seq, texto});
     m_posto->enfileirar(seq, texto, parametros());
-    atualizarSaude();
+    atualizarSaude(false);
 }
 
 bool TfrmLancEstProdCxUnit::AguardarFila(int limiteMs)
@@ -427,7 +427,7 @@ void TfrmLancEstProdCxUnit::concluir(quint64 seq)
         m_diario->concluir(seq);
     if (m_marcadaSemResposta == seq)
         m_marcadaSemResposta = 0;
-    atualizarSaude();
+    atualizarSaude(false);
 }
 
 void TfrmLancEstProdCxUnit::respondida(quint64 seq, const ResultadoBipagem& r)
@@ -528,7 +528,7 @@ void TfrmLancEstProdCxUnit::estadoMudou(PostoLancamento::Estado estado, int tent
     atualizarSaude();
 }
 
-void TfrmLancEstProdCxUnit::atualizarSaude()
+void TfrmLancEstProdCxUnit::atualizarSaude(bool pintarJa)
 {
     if (!m_posto || !lbSaude)
         return;
@@ -541,16 +541,15 @@ void TfrmLancEstProdCxUnit::atualizarSaude()
         m_bipagens->MarcarNaoConfirmada(m_marcadaSemResposta, QStringLiteral("sem resposta do servidor"));
     }
     const QString texto = m_saude.texto();
+    const QColor cor = SaudeConexao::cor(m_saude.nivel());
+    if (lbSaude->toolTip() != texto) lbSaude->setToolTip(texto);
+    if (!pintarJa && lbSaude->palette().color(QPalette::WindowText) == cor) return;
     const QString cortado = lbSaude->fontMetrics().elidedText(texto, Qt::ElideRight, std::max(lbSaude->width(), 200));
-    if (lbSaude->text() != cortado) {
-        lbSaude->setToolTip(texto);
-        lbSaude->setText(cortado);
-        const QColor cor = SaudeConexao::cor(m_saude.nivel());
-        if (lbSaude->palette().color(QPalette::WindowText) != cor) {
-            QPalette p = lbSaude->palette();
-            p.setColor(QPalette::WindowText, cor);
-            lbSaude->setPalette(p);
-        }
+    if (lbSaude->text() != cortado) lbSaude->setText(cortado);
+    if (lbSaude->palette().color(QPalette::WindowText) != cor) {
+        QPalette p = lbSaude->palette();
+        p.setColor(QPalette::WindowText, cor);
+        lbSaude->setPalette(p);
     }
 }
 

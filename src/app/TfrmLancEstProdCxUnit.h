@@ -88,7 +88,10 @@ private:
     void estadoMudou(PostoLancamento::Estado estado, int tentativa, const QString& erro);
     void concluir(quint64 seq);
     void tirarDaFila(quint64 seq);
-    void atualizarSaude();
+    // pintarJa false: a scan's own change of the numbers (codes waiting, last round trip) is
+    // written to the hint at once and painted by the half-second clock, unless the line's
+    // colour changes; each scan would otherwise lay out and paint the line twice.
+    void atualizarSaude(bool pintarJa = true);
     void mostrarCaixa(const CaixaUnitaria& caixa);
     void limparCaixa();
     void mostrarMensagem(const QString& texto, const QColor& cor);
