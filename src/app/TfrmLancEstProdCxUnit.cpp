@@ -599,9 +599,13 @@ void TfrmLancEstProdCxUnit::atualizarTotal()
 void TfrmLancEstProdCxUnit::mostrarMensagem(const QString& texto, const QColor& cor)
 {
     lbMens->setText(texto);
-    QPalette p = lbMens->palette();
-    p.setColor(QPalette::WindowText, cor);
-    lbMens->setPalette(p);
+    // A palette set again repaints the large label and the window behind it, even with the
+    // colour it had: one success after another would pay that at every scan.
+    if (lbMens->palette().color(QPalette::WindowText) != cor) {
+        QPalette p = lbMens->palette();
+        p.setColor(QPalette::WindowText, cor);
+        lbMens->setPalette(p);
+    }
     lbMens->setToolTip(texto.toUpper());
     lbMens->setVisible(true);
     // The melody blocks the event loop: the message is painted before it. Without it the

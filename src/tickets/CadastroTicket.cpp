@@ -2,6 +2,7 @@
 
 #include "ClienteRedmine.h"
 #include "ImagemTela.h"
+#include "PesquisaTickets.h"
 #include "RotinasTicket.h"
 #include "core/ArquivoRotinas.h"
 #include "core/ESistemaError.h"
@@ -200,20 +201,10 @@ void CadastroTicket::RetomarMarca(const QString& marca)
 
 int CadastroTicket::ProcurarPelaMarca()
 {
-    const QString chave = m_cliente.Configuracao().chaveCliente;
-    const QJsonObject lista = m_cliente.ConsultarTracker(
-        m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave) +
-            QStringLiteral("&project_id=%1&status_id=*&description=").arg(kProjeto) +
-            V::CodificarValor(QLatin1Char('~') + m_marca),
-        QStringLiteral("Procurar o ticket do envio anterior"));
-    for (const QJsonValue& v : lista.value(QStringLiteral("issues")).toArray()) {
-        const QJsonObject issue = v.toObject();
-        // The tracker's "contains" is a hint; the mark itself decides.
-        if (!issue.value(QStringLiteral("description")).toString().contains(LinhaMarca())) continue;
-        m_tipoCriado = issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString();
-        return issue.value(QStringLiteral("id")).toInt();
-    }
-    return 0;
+    const QJsonObject issue = PesquisaTickets::ProcurarPelaMarca(m_cliente, m_marca);
+    if (issue.isEmpty()) return 0;
+    m_tipoCriado = issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString();
+    return issue.value(QStringLiteral("id")).toInt();
 }
 
 bool CadastroTicket::AdicionarAnexo(const QString& caminho)

@@ -299,6 +299,71 @@ bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo*
     return true;
 }
 
+QJsonObject PesquisaTickets::ProcurarPelaMarca(ClienteRedmine& cliente, const QString& marca)
+{
+    const QString linha = QStringLiteral("Código do envio: ") + marca;
+    const QJsonObject lista = cliente.ConsultarTracker(
+        cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(cliente.Configuracao().chaveCliente) +
+            QStringLiteral("&project_id=%1&status_id=*&description=").arg(kProjeto) +
+            V::CodificarValor(QLatin1Char('~') + marca),
+        QStringLiteral("Procurar o ticket do envio anterior"));
+    for (const QJsonValue& v : lista.value(QStringLiteral("issues")).toArray()) {
+        const QJsonObject issue = v.toObject();
+        // The tracker's "contains" is a hint; the mark itself decides.
+        if (issue.value(QStringLiteral("description")).toString().contains(linha)) return issue;
+    }
+    return {};
+}
+
+PesquisaTickets::Conferencia PesquisaTickets::ConferirEnvio(const EnviosIncertos::Envio& envio)
+{
+    using platform::TrabalhoSegundoPlano;
+    using T = EnviosIncertos::Tipo;
+    TrabalhoSegundoPlano::PararSeCancelado();
+    Conferencia c;
+    try {
+        if (envio.tipo == T::Ticket) {
+            TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando o ticket \"%1\"...").arg(envio.resumo));
+            const QJsonObject issue = ProcurarPelaMarca(m_cliente, envio.marca);
+            c.resolvido = true;
+            c.texto = issue.isEmpty()
+                          ? QStringLiteral("O ticket \"%1\" não chegou ao tracker.").arg(envio.resumo)
+                          : QStringLiteral("O ticket \"%1\" está no tracker: %2 #%3.")
+                                .arg(envio.resumo,
+                                     issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString())
+                                .arg(issue.value(QStringLiteral("id")).toInt());
+            return c;
+        }
+        TrabalhoSegundoPlano::Informar(QStringLiteral("Lendo o ticket #%1...").arg(envio.ticket));
+        LerTicket(envio.ticket);
+    } catch (const platform::ErroCancelado&) {
+        throw;
+    } catch (const std::exception& e) {
+        c.texto = QStringLiteral("Não foi possível conferir (%1): %2")
+                      .arg(envio.tipo == T::Ticket ? QStringLiteral("ticket \"%1\"").arg(envio.resumo)
+                                                   : QStringLiteral("ticket #%1").arg(envio.ticket),
+                           QString::fromUtf8(e.what()));
+        return c;
+    }
+    const int indice = IndiceDe(envio.ticket);
+    bool presente = false;
+    if (indice >= 0 && envio.tipo == T::Nota) {
+        for (const TicketRedmine::Nota& n : m_tickets[indice].notas)
+            if (EnviosIncertos::Chave(n.descNota) == envio.chave) presente = true;
+    } else if (indice >= 0) {
+        for (const TicketRedmine::Anexo& a : m_tickets[indice].anexos)
+            if (a.nomeArq == envio.resumo || V::NomeArquivoLimpo(a.nomeArq) == envio.resumo) presente = true;
+    }
+    c.resolvido = true;
+    if (envio.tipo == T::Nota)
+        c.texto = presente ? QStringLiteral("A nota \"%1\" está gravada no ticket #%2.").arg(envio.resumo).arg(envio.ticket)
+                           : QStringLiteral("A nota \"%1\" não foi gravada no ticket #%2.").arg(envio.resumo).arg(envio.ticket);
+    else
+        c.texto = presente ? QStringLiteral("O arquivo %1 está anexado ao ticket #%2.").arg(envio.resumo).arg(envio.ticket)
+                           : QStringLiteral("O arquivo %1 não foi anexado ao ticket #%2.").arg(envio.resumo).arg(envio.ticket);
+    return c;
+}
+
 QByteArray PesquisaTickets::UrlAnexo(const TicketRedmine::Anexo& anexo) const
 {
     return V::CodificarUrl(anexo.urlImg + QStringLiteral("?key=") +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EnviosIncertos.h"
 #include "TicketRedmine.h"
 
 #include <QDate>
@@ -77,6 +78,18 @@ public:
     // first, so a file it already holds is not attached twice.
     bool AdicionarAnexo(int id, const QString& caminho, EtapaAnexo* etapa = nullptr, QString* leitura = nullptr,
                         bool procurarAntes = false);
+    // The ticket of the customers' project whose description carries this send's mark
+    // ("Código do envio: ..."), as the tracker lists it; empty when there is none.
+    static QJsonObject ProcurarPelaMarca(ClienteRedmine& cliente, const QString& marca);
+    // Reads the tracker for a send of this station whose answer never came. `texto` says what
+    // was found; `resolvido` is false when the tracker could not be read (it stays in doubt).
+    struct Conferencia
+    {
+        bool resolvido = false;
+        QString texto;
+    };
+    Conferencia ConferirEnvio(const EnviosIncertos::Envio& envio);
+
     // The address that opens an attachment, with the key.
     QByteArray UrlAnexo(const TicketRedmine::Anexo& anexo) const;
 

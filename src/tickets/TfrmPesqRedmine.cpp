@@ -39,7 +39,7 @@ TfrmPesqRedmine::TfrmPesqRedmine(QWidget* owner, const QString& codigoEmpresa, c
     montarTela();
     m_trabalho = new platform::TrabalhoSegundoPlano(this);
     m_progresso = new ProgressoTrabalho(m_trabalho, pnBotoes);
-    m_progresso->DesabilitarDurante({btPesquisar, btAbrirDadosTicket});
+    m_progresso->DesabilitarDurante({btPesquisar, btAbrirDadosTicket, btConferirEnvios});
 }
 
 TfrmPesqRedmine::~TfrmPesqRedmine()
@@ -128,7 +128,11 @@ void TfrmPesqRedmine::montarTela()
     pnBotoes->setGeometry(0, 346, 931, 41);
     lbEnviosIncertos = new QLabel(pnBotoes);
     lbEnviosIncertos->setObjectName(QStringLiteral("lbEnviosIncertos"));
-    lbEnviosIncertos->setGeometry(8, 2, 660, 36);
+    lbEnviosIncertos->setGeometry(8, 2, 572, 36);
+    btConferirEnvios = new QPushButton(QStringLiteral("Conferir"), pnBotoes);
+    btConferirEnvios->setObjectName(QStringLiteral("btConferirEnvios"));
+    btConferirEnvios->setGeometry(586, 4, 84, 30);
+    btConferirEnvios->setToolTip(QStringLiteral("Procura no tracker os envios que ficaram sem resposta"));
     lbEnviosIncertos->setWordWrap(true);
     lbEnviosIncertos->setStyleSheet(QStringLiteral("color: #8a5a00;"));
     btAbrirDadosTicket = new QPushButton(QStringLiteral("Abrir Dados Ticket"), pnBotoes);
@@ -137,12 +141,13 @@ void TfrmPesqRedmine::montarTela()
     btFechar = new QPushButton(QStringLiteral("Fechar"), pnBotoes);
     btFechar->setObjectName(QStringLiteral("btFechar"));
     btFechar->setGeometry(832, 4, 91, 30);
-    for (QPushButton* b : {btPesquisar, btAbrirDadosTicket, btFechar})
+    for (QPushButton* b : {btPesquisar, btAbrirDadosTicket, btConferirEnvios, btFechar})
         b->setAutoDefault(false);
 
     connect(btPesquisar, &QPushButton::clicked, this, &TfrmPesqRedmine::btPesquisarClick);
     connect(btAbrirDadosTicket, &QPushButton::clicked, this, &TfrmPesqRedmine::btAbrirDadosTicketClick);
     connect(dbgTickets, &QTableWidget::cellDoubleClicked, this, &TfrmPesqRedmine::btAbrirDadosTicketClick);
+    connect(btConferirEnvios, &QPushButton::clicked, this, &TfrmPesqRedmine::btConferirEnviosClick);
     connect(btFechar, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -150,12 +155,53 @@ void TfrmPesqRedmine::MostrarEnviosIncertos()
 {
     const QStringList linhas = EnviosIncertos().Descricoes();
     lbEnviosIncertos->setVisible(!linhas.isEmpty());
+    btConferirEnvios->setVisible(!linhas.isEmpty());
     if (linhas.isEmpty()) return;
     // The newest first; all of them in the hint.
     QString texto = QStringLiteral("Sem resposta do tracker: ") + linhas.last();
     if (linhas.size() > 1) texto += QStringLiteral(" (e mais %1)").arg(linhas.size() - 1);
     lbEnviosIncertos->setText(texto + QStringLiteral(" Confira antes de enviar de novo."));
     lbEnviosIncertos->setToolTip(linhas.join(QLatin1Char('\n')));
+}
+
+void TfrmPesqRedmine::btConferirEnviosClick()
+{
+    if (m_trabalho->EmAndamento()) return;
+    const QList<EnviosIncertos::Envio> envios = EnviosIncertos().Lista();
+    if (envios.isEmpty()) {
+        MostrarEnviosIncertos();
+        return;
+    }
+    struct Resultado
+    {
+        QList<PesquisaTickets::Conferencia> conferencias;
+    };
+    auto r = std::make_shared<Resultado>();
+    PesquisaTickets* pesquisa = m_pesquisa.get();
+    m_trabalho->Iniciar(
+        QStringLiteral("Conferindo os envios sem resposta..."),
+        [pesquisa, envios, r] {
+            for (const EnviosIncertos::Envio& e : envios)
+                r->conferencias.append(pesquisa->ConferirEnvio(e));
+        },
+        [this, envios, r](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            // What was read is settled, also when the rest was cancelled or failed.
+            QStringList linhas;
+            EnviosIncertos::Anotar([&](EnviosIncertos& arquivo) {
+                for (int i = 0; i < r->conferencias.size(); ++i) {
+                    const PesquisaTickets::Conferencia& c = r->conferencias[i];
+                    linhas.append(c.texto);
+                    if (c.resolvido) arquivo.Remover(envios[i].tipo, envios[i].ticket, envios[i].chave);
+                }
+            });
+            MostrarTickets(TicketAtual());
+            MostrarEnviosIncertos();
+            // Closed meanwhile: only reads were made, and what they settled is already kept.
+            if (!isVisible()) return;
+            if (fim.erro) linhas.append(fim.mensagem());
+            if (fim.cancelado) linhas.append(QStringLiteral("Conferência cancelada: os envios não conferidos continuam na lista."));
+            Informacao(linhas.join(QLatin1Char('\r')));
+        });
 }
 
 void TfrmPesqRedmine::showEvent(QShowEvent* event)

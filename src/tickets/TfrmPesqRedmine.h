@@ -50,12 +50,15 @@ public:
     QTableWidget* dbgTickets = nullptr;
     QFrame* pnBotoes = nullptr;
     QLabel* lbEnviosIncertos = nullptr;
+    QPushButton* btConferirEnvios = nullptr;
     QPushButton* btAbrirDadosTicket = nullptr;
     QPushButton* btFechar = nullptr;
 
 public slots:
     void btPesquisarClick();
     void btAbrirDadosTicketClick();
+    // Reads the tracker for each send in doubt and tells what it holds; those settled leave the list.
+    void btConferirEnviosClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

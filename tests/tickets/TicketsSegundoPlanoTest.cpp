@@ -626,6 +626,35 @@ TEST_F(TicketsSegundoPlanoTest, AnInternalTaskWhoseAnswerNeverCameIsFoundByTheRe
     EXPECT_EQ(ticketsComALinha(marca), 1) << "one task in the tracker";
 }
 
+// The same doubt settled from the search window: "Conferir" finds the ticket by its mark.
+TEST_F(TicketsSegundoPlanoTest, ConferirFindsInTheTrackerATicketLeftInDoubt)
+{
+    EXIGIR_REDMINE();
+    RedmineSemResposta tracker;
+    configurar(tracker.endereco());
+    auto janela = janelaTicket({});
+    ASSERT_NE(janela, nullptr);
+    const QString marca = janela->Cadastro().LinhaMarca();
+    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return ticketsComALinha(marca) == 1; }));
+    QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    caixas.clear();
+    janela.reset();
+    ASSERT_EQ(EnviosIncertos().Lista().size(), 1);
+
+    TfrmPesqRedmine pesquisa(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    pesquisa.show();
+    QTest::mouseClick(pesquisa.btConferirEnvios, Qt::LeftButton);
+    pesquisa.Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral("O ticket \"Balança\" está no tracker: Atendimento #")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+    EXPECT_TRUE(EnviosIncertos().Lista().isEmpty());
+    EXPECT_EQ(tracker.criacoes(), 1);
+}
+
 // A proxy's "502 Bad Gateway" after it passed the creation on is no refusal: the tracker
 // may hold the ticket, and the retry finds it instead of creating a second one.
 TEST_F(TicketsSegundoPlanoTest, AGatewayErrorAfterTheCreationLeavesItUnknownAndTheRetryFindsIt)
@@ -933,6 +962,51 @@ TEST_F(TicketsSegundoPlanoTest, ANoteOrFileInDoubtWhenItsWindowClosedIsFoundByTh
     EXPECT_EQ(tracker.caminhos("POST").size(), 1) << "the file was uploaded once";
     EXPECT_FALSE(janela.lbEnviosIncertos->isVisible()) << "both settled";
     EXPECT_TRUE(EnviosIncertos().Lista().isEmpty());
+}
+
+// "Conferir" in the search window reads the tracker for every send in doubt, says what it
+// holds, and keeps in the list only what it could not read.
+TEST_F(TicketsSegundoPlanoTest, ConferirSettlesTheSendsInDoubtFromWhatTheTrackerHolds)
+{
+    using T = EnviosIncertos::Tipo;
+    TrackerTeste tracker(1);
+    configurar(tracker.endereco());
+    TfrmPesqRedmine janela(nullptr, QStringLiteral("0042"), QStringLiteral("MARIA"));
+    janela.Pesquisa().AdicionarNota(7, QStringLiteral("Cabo trocado."));
+    EnviosIncertos envios;
+    envios.Registrar({T::Nota, 7, EnviosIncertos::Chave(QStringLiteral("Cabo trocado.")), {}, QStringLiteral("Cabo trocado."), {}});
+    envios.Registrar({T::Nota, 7, EnviosIncertos::Chave(QStringLiteral("Outra.")), {}, QStringLiteral("Outra."), {}});
+    envios.Registrar({T::Anexo, 7, EnviosIncertos::Chave(QStringLiteral("/x/foto.png")), {}, QStringLiteral("foto.png"), {}});
+    envios.Registrar({T::Ticket, 0, EnviosIncertos::Chave(QStringLiteral("Balança")), QStringLiteral("marca-sem-ticket"),
+                      QStringLiteral("Balança"), {}});
+    janela.show();
+    ASSERT_TRUE(janela.btConferirEnvios->isVisible());
+
+    QTest::mouseClick(janela.btConferirEnvios, Qt::LeftButton);
+    janela.Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("A nota \"Cabo trocado.\" está gravada no ticket #7.\r"
+                                                 "A nota \"Outra.\" não foi gravada no ticket #7.\r"
+                                                 "O arquivo foto.png não foi anexado ao ticket #7.\r"
+                                                 "O ticket \"Balança\" não chegou ao tracker."));
+    caixas.clear();
+    EXPECT_TRUE(envios.Lista().isEmpty());
+    EXPECT_FALSE(janela.lbEnviosIncertos->isVisible());
+    EXPECT_FALSE(janela.btConferirEnvios->isVisible());
+    EXPECT_EQ(tracker.caminhos("PUT").size(), 1) << "nothing sent by the check";
+
+    // A ticket that cannot be read keeps its doubt.
+    tracker.falharLeitura = true;
+    envios.Registrar({T::Nota, 8, EnviosIncertos::Chave(QStringLiteral("X.")), {}, QStringLiteral("X."), {}});
+    janela.MostrarEnviosIncertos();
+    QTest::mouseClick(janela.btConferirEnvios, Qt::LeftButton);
+    janela.Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral("Não foi possível conferir (ticket #8): ")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+    EXPECT_EQ(envios.Lista().size(), 1);
+    EXPECT_TRUE(janela.lbEnviosIncertos->isVisible());
 }
 
 // A look-up of an earlier send cut before it read the ticket settles nothing: the doubt stays.
