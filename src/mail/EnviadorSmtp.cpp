@@ -8,6 +8,9 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,7 +78,42 @@ bool fatal(CURLcode codigo)
 
 } // namespace
 
-EnviadorSmtp::EnviadorSmtp(ConfiguracaoSmtp configuracao) : m_cfg(std::move(configuracao))
+// libcurl waits for the server's answer to the message's end without calling the progress
+// callback, so "Cancelar" would wait out the answer's limit. The sockets are opened and closed
+// here, under one lock, and cutting them (shutdown, never close: libcurl still owns them)
+// ends that wait at once.
+struct EnviadorSmtp::Soquetes
+{
+    std::mutex trava;
+    std::set<curl_socket_t> abertos;
+
+    static curl_socket_t abrir(void* dados, curlsocktype, curl_sockaddr* endereco)
+    {
+        auto* s = static_cast<Soquetes*>(dados);
+        const curl_socket_t fd = ::socket(endereco->family, endereco->socktype | SOCK_CLOEXEC, endereco->protocol);
+        if (fd != CURL_SOCKET_BAD) {
+            std::lock_guard<std::mutex> g(s->trava);
+            s->abertos.insert(fd);
+        }
+        return fd;
+    }
+    static int fechar(void* dados, curl_socket_t fd)
+    {
+        auto* s = static_cast<Soquetes*>(dados);
+        std::lock_guard<std::mutex> g(s->trava);
+        s->abertos.erase(fd);
+        return ::close(fd);
+    }
+    void cortar()
+    {
+        std::lock_guard<std::mutex> g(trava);
+        for (const curl_socket_t fd : abertos)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+};
+
+EnviadorSmtp::EnviadorSmtp(ConfiguracaoSmtp configuracao)
+    : m_cfg(std::move(configuracao)), m_soquetes(std::make_unique<Soquetes>())
 {
     iniciarCurl();
     m_curl = curl_easy_init();
@@ -85,7 +123,9 @@ EnviadorSmtp::EnviadorSmtp(ConfiguracaoSmtp configuracao) : m_cfg(std::move(conf
 
 EnviadorSmtp::~EnviadorSmtp()
 {
-    // Ends the SMTP session (QUIT) and closes the connection.
+    // Ends the SMTP session (QUIT) and closes the connection; a cancelled send does not wait
+    // for the server's goodbye.
+    if (platform::TrabalhoSegundoPlano::CanceladoAqui()) m_soquetes->cortar();
     curl_easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
@@ -141,13 +181,26 @@ void EnviadorSmtp::Enviar(const QString& de, const QString& para, const QByteArr
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &platform::TrabalhoSegundoPlano::ProgressoCurl);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode codigo = curl_easy_perform(h);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Soquetes::abrir);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, m_soquetes.get());
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Soquetes::fechar);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, m_soquetes.get());
+
+    CURLcode codigo = CURLE_OK;
+    {
+        Soquetes* soquetes = m_soquetes.get();
+        const platform::TrabalhoSegundoPlano::Corte corte([soquetes] { soquetes->cortar(); });
+        codigo = curl_easy_perform(h);
+    }
     if (codigo == CURLE_OK) return;
     // Every byte of the message was handed over: its end may have reached the server, which
     // then keeps it whether or not its answer arrives.
     const bool mensagemInteira = leitura.posicao >= mensagem.size();
-    if (codigo == CURLE_ABORTED_BY_CALLBACK) {
+    // A connection cut by "Cancelar" fails as the transport; it is the cancellation all the same.
+    if (codigo == CURLE_ABORTED_BY_CALLBACK || platform::TrabalhoSegundoPlano::CanceladoAqui()) {
         // The connection is left mid-message; the next one starts afresh.
+        // Dropped without its QUIT: a silent server would hold that one too.
+        m_soquetes->cortar();
         curl_easy_cleanup(h);
         m_curl = curl_easy_init();
         if (mensagemInteira) throw ErroEnvioIncerto();
@@ -155,6 +208,8 @@ void EnviadorSmtp::Enviar(const QString& de, const QString& para, const QByteArr
     }
     if (mensagemInteira && (codigo == CURLE_OPERATION_TIMEDOUT || codigo == CURLE_RECV_ERROR ||
                             codigo == CURLE_SEND_ERROR || codigo == CURLE_GOT_NOTHING)) {
+        // Dropped without its QUIT: a silent server would hold that one too.
+        m_soquetes->cortar();
         curl_easy_cleanup(h);
         m_curl = curl_easy_init();
         throw ErroSmtp(QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(codigo)), true, true);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 // Sends ready-made messages through libcurl's SMTP, one recipient per message, over one
@@ -36,6 +37,10 @@ public:
     static constexpr int kTempoParadoS = 30;
 
 private:
+    // The connection's sockets, so that "Cancelar" can cut a wait libcurl does not cut itself.
+    struct Soquetes;
+
     ConfiguracaoSmtp m_cfg;
+    std::unique_ptr<Soquetes> m_soquetes;
     void* m_curl = nullptr;
 };

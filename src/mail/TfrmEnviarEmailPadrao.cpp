@@ -20,6 +20,7 @@
 #include "platform/TrabalhoSegundoPlano.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -75,6 +76,21 @@ TfrmEnviarEmailPadrao::~TfrmEnviarEmailPadrao()
     // A send still running is cancelled and its worker joined before the widgets go.
     delete m_trabalho;
     m_trabalho = nullptr;
+}
+
+void TfrmEnviarEmailPadrao::closeEvent(QCloseEvent* event)
+{
+    if (m_progresso && m_progresso->AdiarFechamento(this)) {
+        event->ignore();
+        return;
+    }
+    TfMdiChild::closeEvent(event);
+}
+
+void TfrmEnviarEmailPadrao::reject()
+{
+    if (m_progresso && m_progresso->AdiarFechamento(this)) return;
+    TfMdiChild::reject();
 }
 
 TfrmEnviarEmailPadrao* TfrmEnviarEmailPadrao::frmEnviarEmailPadrao()

@@ -72,6 +72,7 @@ public:
     TWQButton* btFechar = nullptr;
 
 public slots:
+    void reject() override;
     void btClienteClick();
     void btFornecedorClick();
     void btRepresentanteClick();
@@ -82,6 +83,9 @@ public slots:
 
 protected:
     void FormShow() override;
+    // A message may be on the wire: the window waits for the send's end, and says what the
+    // server may hold, before it closes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void montarTela();

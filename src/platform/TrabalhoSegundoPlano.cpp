@@ -4,12 +4,24 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
 struct TrabalhoSegundoPlano::Estado
 {
     std::atomic<bool> cancelado{false};
+    // The worker's waits to cut when cancelled (Corte), under their lock.
+    std::mutex cortes;
+    std::vector<std::function<void()>*> aCortar;
+    void cancelar()
+    {
+        cancelado = true;
+        std::lock_guard<std::mutex> trava(cortes);
+        for (auto* c : aCortar)
+            (*c)();
+    }
     // Signals are emitted on the owner from the worker: Qt queues them to its thread. The
     // owner outlives the worker (its destructor joins it), so the pointer stays valid.
     TrabalhoSegundoPlano* dono = nullptr;
@@ -70,7 +82,7 @@ TrabalhoSegundoPlano::~TrabalhoSegundoPlano()
 {
     if (m_thread) {
         // Nothing reaches the owner any more: its queued signals die with this object.
-        m_estado->cancelado = true;
+        m_estado->cancelar();
         m_thread->wait();
         delete m_thread;
     }
@@ -93,7 +105,22 @@ void TrabalhoSegundoPlano::Iniciar(const QString& texto, Tarefa tarefa, AoConclu
 
 void TrabalhoSegundoPlano::Cancelar()
 {
-    if (m_estado) m_estado->cancelado = true;
+    if (m_estado) m_estado->cancelar();
+}
+
+TrabalhoSegundoPlano::Corte::Corte(std::function<void()> cortar) : m_estado(s_estado), m_cortar(std::move(cortar))
+{
+    if (!m_estado) return;
+    std::lock_guard<std::mutex> trava(m_estado->cortes);
+    m_estado->aCortar.push_back(&m_cortar);
+    if (m_estado->cancelado) m_cortar();
+}
+
+TrabalhoSegundoPlano::Corte::~Corte()
+{
+    if (!m_estado) return;
+    std::lock_guard<std::mutex> trava(m_estado->cortes);
+    std::erase(m_estado->aCortar, &m_cortar);
 }
 
 bool TrabalhoSegundoPlano::CancelamentoPedido() const

@@ -27,6 +27,8 @@ public:
 class TrabalhoSegundoPlano : public QObject
 {
     Q_OBJECT
+    struct Estado;
+
 public:
     struct Fim
     {
@@ -67,6 +69,23 @@ public:
     // For libcurl's CURLOPT_XFERINFOFUNCTION: non-zero aborts the transfer when cancelled.
     static int ProgressoCurl(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
+    // While it lives on the worker, `cortar` runs when the work is cancelled (on the thread
+    // that cancels, at once if it already was): for a wait that no check reaches, such as
+    // libcurl's for an SMTP server's answer after the message's end, which it does not
+    // interrupt for the progress callback. `cortar` must be safe from another thread.
+    class Corte
+    {
+    public:
+        explicit Corte(std::function<void()> cortar);
+        ~Corte();
+        Corte(const Corte&) = delete;
+        Corte& operator=(const Corte&) = delete;
+
+    private:
+        Estado* m_estado;
+        std::function<void()> m_cortar;
+    };
+
 signals:
     void Iniciado(const QString& texto);
     void Progresso(const QString& texto, qint64 maximo, qint64 posicao);
@@ -76,7 +95,6 @@ signals:
     void Livre();
 
 private:
-    struct Estado;
     class Executor;
     void terminou();
 

@@ -18,13 +18,15 @@ QByteArray nomeTipo(EnviosIncertos::Tipo tipo)
     case EnviosIncertos::Tipo::Ticket: return "ticket";
     case EnviosIncertos::Tipo::Nota: return "nota";
     case EnviosIncertos::Tipo::Anexo: return "anexo";
+    case EnviosIncertos::Tipo::Tarefa: return "tarefa";
     }
     return {};
 }
 
 bool lerTipo(const QByteArray& nome, EnviosIncertos::Tipo* tipo)
 {
-    for (auto t : {EnviosIncertos::Tipo::Ticket, EnviosIncertos::Tipo::Nota, EnviosIncertos::Tipo::Anexo})
+    for (auto t : {EnviosIncertos::Tipo::Ticket, EnviosIncertos::Tipo::Nota, EnviosIncertos::Tipo::Anexo,
+                   EnviosIncertos::Tipo::Tarefa})
         if (nome == nomeTipo(t)) {
             *tipo = t;
             return true;
@@ -126,6 +128,8 @@ QStringList EnviosIncertos::Descricoes() const
             linhas.append(QStringLiteral("%1: o arquivo %2 pode ter sido anexado ao ticket #%3.")
                               .arg(quando, e.resumo)
                               .arg(e.ticket));
+            break;
+        case Tipo::Tarefa:
             break;
         }
     }

@@ -18,7 +18,8 @@ public:
     {
         Ticket,
         Nota,
-        Anexo
+        Anexo,
+        Tarefa // the staff's internal task: looked up again only by "Criar Tarefa Redmine"
     };
     struct Envio
     {
@@ -44,7 +45,7 @@ public:
     void Registrar(const Envio& envio);
     // The send was settled (found, confirmed, or refused): its entry goes.
     void Remover(Tipo tipo, int ticket, const QString& chave);
-    // One line per entry, as the search window shows them; empty when nothing is in doubt.
+    // One line per ticket, note or file, as the search window shows them; empty when none is in doubt.
     QStringList Descricoes() const;
 
     // For windows: runs a change of the station's file; one that cannot be written is told

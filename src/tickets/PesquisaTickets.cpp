@@ -321,6 +321,11 @@ PesquisaTickets::Conferencia PesquisaTickets::ConferirEnvio(const EnviosIncertos
     using T = EnviosIncertos::Tipo;
     TrabalhoSegundoPlano::PararSeCancelado();
     Conferencia c;
+    if (envio.tipo == T::Tarefa) {
+        c.texto = QStringLiteral("A tarefa interna \"%1\" é conferida ao enviá-la de novo em \"Criar Tarefa Redmine\".")
+                      .arg(envio.resumo);
+        return c;
+    }
     try {
         if (envio.tipo == T::Ticket) {
             TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando o ticket \"%1\"...").arg(envio.resumo));

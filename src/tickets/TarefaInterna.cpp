@@ -196,6 +196,13 @@ void TarefaInterna::NovaTarefa()
     m_marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+void TarefaInterna::RetomarMarca(const QString& marca)
+{
+    if (marca.isEmpty() || !m_pronta) return;
+    m_marca = marca;
+    m_criando = true;
+}
+
 QString TarefaInterna::LinhaMarca() const
 {
     return QStringLiteral("Código do envio: ") + m_marca;

@@ -88,6 +88,10 @@ public:
     bool Encontrada() const { return m_encontrada; }
     // The line of the description that marks this task.
     QString LinhaMarca() const;
+    QString Marca() const { return m_marca; }
+    // Takes the mark of an earlier send of this task whose answer never came (a window since
+    // closed): the next send looks for it in the tracker first.
+    void RetomarMarca(const QString& marca);
 
     // This computer's address as the database path shows it instead of "localhost".
     static QString EnderecoIp();

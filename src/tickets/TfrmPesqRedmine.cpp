@@ -167,7 +167,9 @@ void TfrmPesqRedmine::MostrarEnviosIncertos()
 void TfrmPesqRedmine::btConferirEnviosClick()
 {
     if (m_trabalho->EmAndamento()) return;
-    const QList<EnviosIncertos::Envio> envios = EnviosIncertos().Lista();
+    QList<EnviosIncertos::Envio> envios = EnviosIncertos().Lista();
+    // The staff's internal tasks are not in this window's tracker project nor under its key.
+    envios.removeIf([](const EnviosIncertos::Envio& e) { return e.tipo == EnviosIncertos::Tipo::Tarefa; });
     if (envios.isEmpty()) {
         MostrarEnviosIncertos();
         return;

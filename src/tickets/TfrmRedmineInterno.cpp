@@ -1,6 +1,7 @@
 #include "TfrmRedmineInterno.h"
 
 #include "ClienteRedmine.h"
+#include "EnviosIncertos.h"
 #include "EscolhaArquivo.h"
 #include "ExecucaoSegura.h"
 #include "controls/ProgressoTrabalho.h"
@@ -68,8 +69,18 @@ TfrmRedmineInterno::~TfrmRedmineInterno()
 
 void TfrmRedmineInterno::closeEvent(QCloseEvent* event)
 {
-    m_trabalho->Cancelar();
+    // The task's creation may be on the wire: its outcome is told first.
+    if (m_progresso->AdiarFechamento(this)) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
+}
+
+void TfrmRedmineInterno::reject()
+{
+    if (m_progresso->AdiarFechamento(this)) return;
+    QDialog::reject();
 }
 
 void TfrmRedmineInterno::Registrar()
@@ -244,6 +255,8 @@ void TfrmRedmineInterno::FormShow()
             *lidas = true;
         },
         [this, comChave, lidas](const platform::TrabalhoSegundoPlano::Fim& fim) {
+            // The user closed the window meanwhile: it closes now, asking nothing more.
+            if (m_progresso->FechamentoAdiado()) return;
             if (fim.erro) {
                 btAlterarUsuario->setEnabled(true);
                 Erro(fim.mensagem());
@@ -336,6 +349,14 @@ void TfrmRedmineInterno::btEnviarClick()
         return;
     }
     const bool comImagem = cbImagemTela->isChecked();
+    // A send of this title from this station whose answer never came (in a window since
+    // closed) may have created the task: its mark is looked up before anything is created.
+    const QString chaveTitulo = EnviosIncertos::Chave(titulo);
+    if (!m_tarefa->CriacaoIncerta()) {
+        EnviosIncertos::Envio anterior;
+        if (EnviosIncertos().Procurar(EnviosIncertos::Tipo::Tarefa, 0, chaveTitulo, &anterior))
+            m_tarefa->RetomarMarca(anterior.marca);
+    }
     // The worker owns the task's attachments until it ends: nothing here may change them.
     habilitar(false);
     btAlterarUsuario->setEnabled(false);
@@ -346,8 +367,15 @@ void TfrmRedmineInterno::btEnviarClick()
         [tarefa, criada, caminhoTela, titulo, descricao, comImagem] {
             *criada = tarefa->Transmitir(caminhoTela, titulo, descricao, comImagem);
         },
-        [this, criada](const platform::TrabalhoSegundoPlano::Fim& fim) {
+        [this, criada, titulo, chaveTitulo](const platform::TrabalhoSegundoPlano::Fim& fim) {
             btAlterarUsuario->setEnabled(true);
+            // Kept for the next window while the tracker may hold it; gone once settled.
+            EnviosIncertos::Anotar([&](EnviosIncertos& envios) {
+                if (m_tarefa->CriacaoIncerta())
+                    envios.Registrar({EnviosIncertos::Tipo::Tarefa, 0, chaveTitulo, m_tarefa->Marca(), titulo, {}});
+                else
+                    envios.Remover(EnviosIncertos::Tipo::Tarefa, 0, chaveTitulo);
+            });
             // Tokens of uploads already made are kept and shown, whatever happened next.
             mostrarAnexos();
             // Also when Cancelar came after the tracker's answer: the task exists.

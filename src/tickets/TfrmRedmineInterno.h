@@ -56,6 +56,7 @@ public:
 
 public slots:
     void FormShow();
+    void reject() override;
     void btAlterarUsuarioClick();
     void btAddAnexoClick();
     void btExcluirAnexoClick();

@@ -89,6 +89,38 @@ TEST_F(EnvioEmailSegundoPlanoTest, ClosingTheWindowMidSendCancelsItAndLeavesNoTh
     EXPECT_TRUE(caixas.shown().isEmpty()) << "a closed window tells nothing";
 }
 
+// Closed while the server holds the message and has not answered: the window first says the
+// message may have been sent, then closes; it does not wait for the server's silence to end.
+TEST_F(EnvioEmailSegundoPlanoTest, ClosingTheWindowAfterTheMessagesEndTellsItMayHaveBeenSentFirst)
+{
+    const int antes = EnviadorSmtp::TempoRespostaMs;
+    EnviadorSmtp::TempoRespostaMs = 300000;
+    struct Restaurar
+    {
+        int valor;
+        ~Restaurar() { EnviadorSmtp::TempoRespostaMs = valor; }
+    } restaurar{antes};
+    Servidor::Opcoes opcoes;
+    opcoes.esperaAposDadosS = 120;
+    iniciarServidor(opcoes);
+    TfrmEnviarEmailPadrao& j = abrir();
+    digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
+    j.edAssunto->setText(QStringLiteral("Pedido"));
+    QTest::mouseClick(j.btEnviarEmail, Qt::LeftButton);
+    QTest::mouseClick(j.pfEnviarEmail()->btnEnviar, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return servidor->mensagens().size() == 1; }));
+
+    EXPECT_FALSE(j.close()) << "the close waits for the send";
+    EXPECT_TRUE(j.isVisible());
+    ASSERT_TRUE(ate([&] { return !j.isVisible(); }));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text,
+              QStringLiteral("Envio cancelado: 0 email(s) enviado(s), 1 pode(m) ter sido enviado(s) "
+                             "(ana@cliente.example), 0 com falha, 1 não enviado(s)."));
+    caixas.clear();
+    EXPECT_EQ(servidor->mensagens().size(), 1);
+}
+
 TEST_F(EnvioEmailSegundoPlanoTest, AMissingSharedAccountPasswordIsAnErrorNamingTheKey)
 {
     iniciarServidor();
@@ -136,6 +168,15 @@ TEST_F(EnvioEmailSegundoPlanoTest, ErrosEmailThatCannotBeWrittenIsToldAfterTheMe
 // of "Enviar Emails" sends it again only when the user says so.
 TEST_F(EnvioEmailSegundoPlanoTest, AMessageCutAfterItsEndIsPossiblySentAndGoesAgainOnlyWhenAsked)
 {
+    // The answer's limit is longer than the server's silence: only "Cancelar" itself can end
+    // the wait before the server confirms the message.
+    const int antes = EnviadorSmtp::TempoRespostaMs;
+    EnviadorSmtp::TempoRespostaMs = 300000;
+    struct Restaurar
+    {
+        int valor;
+        ~Restaurar() { EnviadorSmtp::TempoRespostaMs = valor; }
+    } restaurar{antes};
     Servidor::Opcoes opcoes;
     opcoes.esperaAposDadosS = 120;
     iniciarServidor(opcoes);

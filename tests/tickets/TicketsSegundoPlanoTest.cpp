@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -624,6 +625,55 @@ TEST_F(TicketsSegundoPlanoTest, AnInternalTaskWhoseAnswerNeverCameIsFoundByTheRe
     EXPECT_TRUE(tarefa.Encontrada());
     EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
     EXPECT_EQ(ticketsComALinha(marca), 1) << "one task in the tracker";
+}
+
+// The internal task's window closed while the creation's answer was on the way: it tells the
+// outcome first, and the next window with the same title finds the task instead of creating
+// a second one.
+TEST_F(TicketsSegundoPlanoTest, AnInternalTaskInDoubtWhenItsWindowClosedIsFoundByTheNextWindow)
+{
+    EXIGIR_REDMINE();
+    RedmineSemResposta tracker;
+    configurar(tracker.endereco(), QStringLiteral("KEY=") + redmine_teste::kChaveAnalista + QStringLiteral("\n"));
+    auto abrir = [&] {
+        auto j = std::make_unique<TfrmRedmineInterno>(nullptr, QStringLiteral("TfrmPrincipal"),
+                                                      QStringLiteral("Estoque/Saída de Caixa"));
+        j->show();
+        if (!ate([&] { return j->btEnviar->isEnabled(); })) return std::unique_ptr<TfrmRedmineInterno>();
+        j->cbImagemTela->setChecked(false);
+        j->cbAtribuido->setCurrentIndex(j->cbAtribuido->findText(QStringLiteral("Bruno Membro")));
+        digitar(j->edTitulo, QStringLiteral("Revisar o leitor"));
+        digitar(j->mmDescricao, QStringLiteral("Some ao trocar de tela."));
+        return j;
+    };
+    auto janela = abrir();
+    ASSERT_NE(janela, nullptr);
+    QTest::mouseClick(janela->btEnviar, Qt::LeftButton);
+    ASSERT_TRUE(ate([&] { return tracker.criacoes() == 1; }));
+    const QString marca = janela->Tarefa().LinhaMarca();
+    ASSERT_TRUE(ate([&] { return ticketsComALinha(marca) == 1; }));
+    janela->close();
+    EXPECT_TRUE(janela->isVisible()) << "not closed under its request";
+    ASSERT_TRUE(ate([&] { return !janela->isVisible(); }));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.startsWith(
+        QStringLiteral("Envio cancelado durante a criação da tarefa: o tracker pode tê-la criado.")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+    janela.reset();
+
+    janela = abrir();
+    ASSERT_NE(janela, nullptr);
+    QTest::mouseClick(janela->btEnviar, Qt::LeftButton);
+    janela->Trabalho()->Aguardar();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.startsWith(
+        QStringLiteral("O envio anterior tinha criado a tarefa no tracker (não foi criada outra).\rSuporte #")))
+        << caixas.last().text.toStdString();
+    caixas.clear();
+    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
+    EXPECT_EQ(ticketsComALinha(marca), 1) << "one task in the tracker";
+    EXPECT_TRUE(EnviosIncertos().Lista().isEmpty()) << "settled";
 }
 
 // The same doubt settled from the search window: "Conferir" finds the ticket by its mark.
