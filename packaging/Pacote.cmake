@@ -36,7 +36,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened by name when first used, so the shared-library scan does not see them: the Firebird
 # client (not the server) always; sound, SMTP/HTTP, spreadsheets and bar codes for their features.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2, libcurl4, libxlsxwriter4, libzint2.11")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2, libcurl4, libxlsxwriter4, libzint2.11, qt6-translations-l10n")
 # The embedded engine, for a single station on a local database file (the demo).
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server-core")
 include(CPack)

@@ -1,6 +1,7 @@
 #include "WidgetMessageBoxes.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -33,7 +34,11 @@ void WidgetMessageBoxes::information(const QString& title, const QString& text)
 
 bool WidgetMessageBoxes::question(const QString& title, const QString& text, QuestionOptions options)
 {
-    const auto padrao = options.testFlag(DefaultNo) ? QMessageBox::No : QMessageBox::Yes;
-    return QMessageBox::question(QApplication::activeWindow(), title, linhas(text),
-                                 QMessageBox::Yes | QMessageBox::No, padrao) == QMessageBox::Yes;
+    QMessageBox caixa(QMessageBox::Question, title, linhas(text), QMessageBox::Yes | QMessageBox::No,
+                      QApplication::activeWindow());
+    // The answers in the questions' own language, whether or not Qt's translations are installed.
+    caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    caixa.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    caixa.setDefaultButton(options.testFlag(DefaultNo) ? QMessageBox::No : QMessageBox::Yes);
+    return caixa.exec() == QMessageBox::Yes;
 }

@@ -22,7 +22,9 @@
 
 #include "platform/SinaisEncerramento.h"
 
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QTextDocumentFragment>
 #include <cstdio>
 
@@ -88,6 +90,14 @@ int main(int argc, char** argv)
     });
     QApplication::setApplicationDisplayName(QString());
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Qt's own dialogs and buttons in Portuguese where the system has Qt's translations
+    // (qt6-translations-l10n); in English otherwise.
+    auto* traducaoQt = new QTranslator(&app);
+    if (traducaoQt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traducaoQt);
+    else
+        delete traducaoQt;
     WidgetMessageBoxes boxes;
     MessageBoxes::setCurrent(&boxes);
     // Module kinds the system services create by name, and the windows of the child

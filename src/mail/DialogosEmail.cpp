@@ -89,9 +89,11 @@ QString selecionarRepresentante(QWidget* dono)
 
 QString texto(QWidget* dono, const QString& titulo, const QString& rotulo)
 {
-    bool ok = false;
-    const QString r = QInputDialog::getText(dono, titulo, rotulo, QLineEdit::Normal, QString(), &ok);
-    return ok ? r : QString();
+    QInputDialog dialogo(dono);
+    dialogo.setWindowTitle(titulo);
+    dialogo.setLabelText(rotulo);
+    dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
+    return dialogo.exec() == QDialog::Accepted ? dialogo.textValue() : QString();
 }
 
 } // namespace

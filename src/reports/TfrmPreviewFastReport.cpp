@@ -57,9 +57,13 @@ TfrmPreviewFastReport::TfrmPreviewFastReport(TdmFastReport& runner, QWidget* own
     connect(proxima, &QPushButton::clicked, m_preview, &VisualizadorRelatorio::proxima);
     connect(ultima, &QPushButton::clicked, m_preview, &VisualizadorRelatorio::ultima);
     connect(procurar, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QString t = QInputDialog::getText(this, QStringLiteral("Localizar"), QStringLiteral("Texto:"), QLineEdit::Normal, QString(), &ok);
-        if (ok && !m_preview->localizar(t))
+        QInputDialog dialogo(this);
+        dialogo.setWindowTitle(QStringLiteral("Localizar"));
+        dialogo.setLabelText(QStringLiteral("Texto:"));
+        dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
+        if (dialogo.exec() != QDialog::Accepted) return;
+        const QString t = dialogo.textValue();
+        if (!m_preview->localizar(t))
             Informacao(QStringLiteral("Texto não encontrado: %1").arg(t));
     });
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
