@@ -360,8 +360,11 @@ void TfrmEnviarEmailPadrao::enviarSmtp()
     for (const QString& e : destinatarios)
         if (m_talvezEnviados.contains(e.toLower())) emDuvida.append(e);
     if (!emDuvida.isEmpty() &&
-        !Confirmacao(QStringLiteral("O email para %1 pode ter sido enviado no envio anterior (o servidor não "
-                                    "confirmou). Enviar novamente?")
+        !Confirmacao((emDuvida.size() == 1
+                          ? QStringLiteral("O email para %1 pode ter sido enviado no envio anterior (o servidor não "
+                                           "confirmou). Enviar novamente?")
+                          : QStringLiteral("Os emails para %1 podem ter sido enviados no envio anterior (o servidor "
+                                           "não confirmou). Enviar novamente?"))
                          .arg(emDuvida.join(QStringLiteral(", "))))) {
         for (const QString& e : emDuvida) {
             destinatarios.removeAll(e);

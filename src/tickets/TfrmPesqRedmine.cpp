@@ -119,7 +119,12 @@ void TfrmPesqRedmine::montarTela()
     dbgTickets->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgTickets->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgTickets->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The dates' headers whole, in the grid's width.
+    dbgTickets->setColumnWidth(0, 70);
     dbgTickets->setColumnWidth(1, 400);
+    dbgTickets->setColumnWidth(2, 90);
+    dbgTickets->setColumnWidth(3, 110);
+    dbgTickets->setColumnWidth(4, 125);
     dbgTickets->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: %1; color: white; }")
                                   .arg(cor(16744448).name()));
     // The buttons' panel; a search's progress display covers the window from here.
