@@ -68,4 +68,6 @@ void PainelEnvioEmail::Registrar(const QString& linha)
 {
     mmLog->appendPlainText(linha);
     mmLog->verticalScrollBar()->setValue(mmLog->verticalScrollBar()->maximum());
+    // Each line is read from its start: a long one must not leave the next ones cut on the left.
+    mmLog->horizontalScrollBar()->setValue(0);
 }
