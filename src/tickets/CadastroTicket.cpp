@@ -15,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QUuid>
 
 namespace {
 using V = RotinasTicket;
@@ -184,12 +183,12 @@ void CadastroTicket::NovoTicket()
     m_encontrado = false;
     // The ticket's own mark, written in its description: a send whose answer never came
     // finds by it what the tracker holds before it creates anything.
-    m_marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_marca = V::NovaMarca();
 }
 
 QString CadastroTicket::LinhaMarca() const
 {
-    return QStringLiteral("Código do envio: ") + m_marca;
+    return V::LinhaMarca(m_marca);
 }
 
 void CadastroTicket::RetomarMarca(const QString& marca)
@@ -201,7 +200,8 @@ void CadastroTicket::RetomarMarca(const QString& marca)
 
 int CadastroTicket::ProcurarPelaMarca()
 {
-    const QJsonObject issue = PesquisaTickets::ProcurarPelaMarca(m_cliente, m_marca);
+    const QJsonObject issue =
+        PesquisaTickets::ProcurarPelaMarca(m_cliente, m_cliente.Configuracao().chaveCliente, m_marca, kProjeto);
     if (issue.isEmpty()) return 0;
     m_tipoCriado = issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString();
     return issue.value(QStringLiteral("id")).toInt();

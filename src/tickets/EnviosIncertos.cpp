@@ -6,6 +6,7 @@
 #include "platform/PlatformInfo.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -104,9 +105,17 @@ void EnviosIncertos::Registrar(const Envio& envio)
 
 void EnviosIncertos::Remover(Tipo tipo, int ticket, const QString& chave)
 {
+    Remover(QList<Envio>{{tipo, ticket, chave, {}, {}, {}}});
+}
+
+void EnviosIncertos::Remover(const QList<Envio>& envios)
+{
     QList<Envio> lista = Lista();
-    const auto removidos =
-        lista.removeIf([&](const Envio& e) { return e.tipo == tipo && e.ticket == ticket && e.chave == chave; });
+    const auto removidos = lista.removeIf([&](const Envio& e) {
+        return std::any_of(envios.cbegin(), envios.cend(), [&](const Envio& r) {
+            return e.tipo == r.tipo && e.ticket == r.ticket && e.chave == r.chave;
+        });
+    });
     if (removidos > 0) Gravar(lista);
 }
 
@@ -136,11 +145,22 @@ QStringList EnviosIncertos::Descricoes() const
     return linhas;
 }
 
-void EnviosIncertos::Anotar(const std::function<void(EnviosIncertos&)>& mudanca)
+void EnviosIncertos::Anotar(const Envio& envio, bool emDuvida)
 {
     try {
-        EnviosIncertos envios;
-        mudanca(envios);
+        if (emDuvida)
+            EnviosIncertos().Registrar(envio);
+        else
+            EnviosIncertos().Remover(envio.tipo, envio.ticket, envio.chave);
+    } catch (const ESistemaError& e) {
+        Erro(e.message());
+    }
+}
+
+void EnviosIncertos::Resolver(const QList<Envio>& envios)
+{
+    try {
+        EnviosIncertos().Remover(envios);
     } catch (const ESistemaError& e) {
         Erro(e.message());
     }

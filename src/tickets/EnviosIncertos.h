@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // The station's record of sends to the tracker whose answer never came: a ticket, a note or a
 // file the tracker may hold. A window that closed (or a program that ended) right after such a
@@ -45,12 +44,16 @@ public:
     void Registrar(const Envio& envio);
     // The send was settled (found, confirmed, or refused): its entry goes.
     void Remover(Tipo tipo, int ticket, const QString& chave);
+    // Those of the same kind, ticket and key as any of these.
+    void Remover(const QList<Envio>& envios);
     // One line per ticket, note or file, as the search window shows them; empty when none is in doubt.
     QStringList Descricoes() const;
 
-    // For windows: runs a change of the station's file; one that cannot be written is told
-    // as an error and the window's own outcome goes on being shown.
-    static void Anotar(const std::function<void(EnviosIncertos&)>& mudanca);
+    // For windows, on the station's file: the send is kept while the tracker may hold it
+    // (emDuvida), else it goes; Resolver takes several out at once. A file that cannot be
+    // written is told as an error, and the window's own outcome goes on being shown.
+    static void Anotar(const Envio& envio, bool emDuvida);
+    static void Resolver(const QList<Envio>& envios);
 
 private:
     void Gravar(const QList<Envio>& lista) const;

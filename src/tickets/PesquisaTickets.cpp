@@ -299,14 +299,15 @@ bool PesquisaTickets::AdicionarAnexo(int id, const QString& caminho, EtapaAnexo*
     return true;
 }
 
-QJsonObject PesquisaTickets::ProcurarPelaMarca(ClienteRedmine& cliente, const QString& marca)
+QJsonObject PesquisaTickets::ProcurarPelaMarca(ClienteRedmine& cliente, const QString& chave, const QString& marca,
+                                               int projeto)
 {
-    const QString linha = QStringLiteral("Código do envio: ") + marca;
+    const QString linha = V::LinhaMarca(marca);
     const QJsonObject lista = cliente.ConsultarTracker(
-        cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(cliente.Configuracao().chaveCliente) +
-            QStringLiteral("&project_id=%1&status_id=*&description=").arg(kProjeto) +
-            V::CodificarValor(QLatin1Char('~') + marca),
-        QStringLiteral("Procurar o ticket do envio anterior"));
+        cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + V::CodificarValor(chave) +
+            (projeto > 0 ? QStringLiteral("&project_id=%1").arg(projeto) : QString()) +
+            QStringLiteral("&status_id=*&description=") + V::CodificarValor(QLatin1Char('~') + marca),
+        QStringLiteral("Procurar o envio anterior"));
     for (const QJsonValue& v : lista.value(QStringLiteral("issues")).toArray()) {
         const QJsonObject issue = v.toObject();
         // The tracker's "contains" is a hint; the mark itself decides.
@@ -329,7 +330,8 @@ PesquisaTickets::Conferencia PesquisaTickets::ConferirEnvio(const EnviosIncertos
     try {
         if (envio.tipo == T::Ticket) {
             TrabalhoSegundoPlano::Informar(QStringLiteral("Procurando o ticket \"%1\"...").arg(envio.resumo));
-            const QJsonObject issue = ProcurarPelaMarca(m_cliente, envio.marca);
+            const QJsonObject issue =
+                ProcurarPelaMarca(m_cliente, m_cliente.Configuracao().chaveCliente, envio.marca, kProjeto);
             c.resolvido = true;
             c.texto = issue.isEmpty()
                           ? QStringLiteral("O ticket \"%1\" não chegou ao tracker.").arg(envio.resumo)

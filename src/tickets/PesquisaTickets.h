@@ -78,9 +78,10 @@ public:
     // first, so a file it already holds is not attached twice.
     bool AdicionarAnexo(int id, const QString& caminho, EtapaAnexo* etapa = nullptr, QString* leitura = nullptr,
                         bool procurarAntes = false);
-    // The ticket of the customers' project whose description carries this send's mark
-    // ("Código do envio: ..."), as the tracker lists it; empty when there is none.
-    static QJsonObject ProcurarPelaMarca(ClienteRedmine& cliente, const QString& marca);
+    // The issue whose description carries this send's mark, as the tracker lists it to that
+    // key, in that project (0: any); empty when there is none.
+    static QJsonObject ProcurarPelaMarca(ClienteRedmine& cliente, const QString& chave, const QString& marca,
+                                         int projeto);
     // Reads the tracker for a send of this station whose answer never came. `texto` says what
     // was found; `resolvido` is false when the tracker could not be read (it stays in doubt).
     struct Conferencia

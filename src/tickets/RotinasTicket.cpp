@@ -1,5 +1,7 @@
 #include "RotinasTicket.h"
 
+#include <QUuid>
+
 #include "core/TextoRotinas.h"
 
 #include <QFileInfo>
@@ -48,4 +50,14 @@ QString RotinasTicket::RemoverReferenciaImagem(const QString& descricao)
     const qsizetype pos = texto.indexOf(referencia);
     if (pos >= 0) texto.remove(pos, referencia.size());
     return texto.trimmed();
+}
+
+QString RotinasTicket::NovaMarca()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString RotinasTicket::LinhaMarca(const QString& marca)
+{
+    return QStringLiteral("Código do envio: ") + marca;
 }

@@ -21,4 +21,8 @@ public:
     static QDateTime LerDataTracker(const QString& texto);
     // "Imagem da Tela:\r\n![](ImgForm.jpg)" removed once, the rest trimmed.
     static QString RemoverReferenciaImagem(const QString& descricao);
+    // A send's own mark, written in the new ticket's or task's description: a send whose
+    // answer never came finds by it what the tracker holds before it creates anything.
+    static QString NovaMarca();
+    static QString LinhaMarca(const QString& marca);
 };

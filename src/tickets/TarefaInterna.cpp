@@ -2,6 +2,7 @@
 
 #include "ClienteRedmine.h"
 #include "ImagemTela.h"
+#include "PesquisaTickets.h"
 #include "RotinasTicket.h"
 #include "core/ESistemaError.h"
 #include "core/TSistema.h"
@@ -11,7 +12,6 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QUuid>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -192,8 +192,7 @@ void TarefaInterna::NovaTarefa()
     m_pronta = true;
     m_criando = false;
     m_encontrada = false;
-    // As a ticket's: a send whose answer never came finds by it what the tracker holds.
-    m_marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_marca = V::NovaMarca();
 }
 
 void TarefaInterna::RetomarMarca(const QString& marca)
@@ -205,24 +204,16 @@ void TarefaInterna::RetomarMarca(const QString& marca)
 
 QString TarefaInterna::LinhaMarca() const
 {
-    return QStringLiteral("Código do envio: ") + m_marca;
+    return V::LinhaMarca(m_marca);
 }
 
 QString TarefaInterna::ProcurarPelaMarca()
 {
     // Any project: the task may have been sent to another one than the window shows now.
-    const QJsonObject lista = m_cliente.ConsultarTracker(
-        m_cliente.UrlTracker(QStringLiteral("/issues.json?key=")) + chave() +
-            QStringLiteral("&status_id=*&description=") + V::CodificarValor(QLatin1Char('~') + m_marca),
-        QStringLiteral("Procurar a tarefa do envio anterior"));
-    for (const QJsonValue& v : lista.value(QStringLiteral("issues")).toArray()) {
-        const QJsonObject issue = v.toObject();
-        // The tracker's "contains" is a hint; the mark itself decides.
-        if (!issue.value(QStringLiteral("description")).toString().contains(LinhaMarca())) continue;
-        return issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString() +
-               QStringLiteral(" #%1").arg(issue.value(QStringLiteral("id")).toInt());
-    }
-    return {};
+    const QJsonObject issue = PesquisaTickets::ProcurarPelaMarca(m_cliente, m_chave, m_marca, 0);
+    if (issue.isEmpty()) return {};
+    return issue.value(QStringLiteral("tracker")).toObject().value(QStringLiteral("name")).toString() +
+           QStringLiteral(" #%1").arg(issue.value(QStringLiteral("id")).toInt());
 }
 
 bool TarefaInterna::AdicionarAnexo(const QString& caminho)
@@ -335,7 +326,7 @@ QString TarefaInterna::Transmitir(const QString& caminhoTela, const QString& tit
 {
     using platform::TrabalhoSegundoPlano;
     m_encontrada = false;
-    if (m_marca.isEmpty()) m_marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (m_marca.isEmpty()) m_marca = V::NovaMarca();
     if (m_criando) {
         // The last creation went out and its answer never came: the tracker is asked first.
         TrabalhoSegundoPlano::PararSeCancelado();

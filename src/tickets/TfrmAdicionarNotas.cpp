@@ -113,12 +113,7 @@ void TfrmAdicionarNotas::btGravarNotaClick()
             // A look-up cut before it read the ticket settles nothing.
             const bool continuaIncerta = r->etapa == E::Enviando || r->etapa == E::Conferindo;
             m_notaIncerta = continuaIncerta ? nota : QString();
-            EnviosIncertos::Anotar([&](EnviosIncertos& envios) {
-                if (continuaIncerta)
-                    envios.Registrar({EnviosIncertos::Tipo::Nota, id, chave, {}, nota.left(60), {}});
-                else
-                    envios.Remover(EnviosIncertos::Tipo::Nota, id, chave);
-            });
+            EnviosIncertos::Anotar({EnviosIncertos::Tipo::Nota, id, chave, {}, nota.left(60), {}}, continuaIncerta);
             m_pesquisa.MostrarEnviosIncertos();
             if (r->etapa == E::Gravada) {
                 mmNota->clear();

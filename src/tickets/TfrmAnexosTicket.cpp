@@ -126,17 +126,15 @@ void TfrmAnexosTicket::btAdicionarArquivoClick()
         },
         [this, r, caminho, procurarAntes, id, chave](const platform::TrabalhoSegundoPlano::Fim& fim) {
             using E = PesquisaTickets::EtapaAnexo;
-            m_anexosIncertos.remove(caminho);
             // A look-up cut before it read the ticket settles nothing.
             const bool continuaIncerto = r->etapa == E::Anexando || r->etapa == E::Conferindo;
             if (continuaIncerto)
                 m_anexosIncertos.insert(caminho);
-            EnviosIncertos::Anotar([&](EnviosIncertos& envios) {
-                if (continuaIncerto)
-                    envios.Registrar({EnviosIncertos::Tipo::Anexo, id, chave, {}, RotinasTicket::NomeArquivoLimpo(caminho), {}});
-                else
-                    envios.Remover(EnviosIncertos::Tipo::Anexo, id, chave);
-            });
+            else
+                m_anexosIncertos.remove(caminho);
+            EnviosIncertos::Anotar(
+                {EnviosIncertos::Tipo::Anexo, id, chave, {}, RotinasTicket::NomeArquivoLimpo(caminho), {}},
+                continuaIncerto);
             m_pesquisa.MostrarEnviosIncertos();
             if (r->etapa == E::Anexado) {
                 Mostrar();

@@ -310,12 +310,8 @@ void TfrmCadRedmine::btAddTarefaRedmineClick()
         [this, titulo, chaveTitulo](const platform::TrabalhoSegundoPlano::Fim& fim) {
             btAtuCadSolicitante->setEnabled(true);
             // Kept for the next window while the tracker may hold it; gone once settled.
-            EnviosIncertos::Anotar([&](EnviosIncertos& envios) {
-                if (m_cadastro->CriacaoIncerta())
-                    envios.Registrar({EnviosIncertos::Tipo::Ticket, 0, chaveTitulo, m_cadastro->Marca(), titulo, {}});
-                else
-                    envios.Remover(EnviosIncertos::Tipo::Ticket, 0, chaveTitulo);
-            });
+            EnviosIncertos::Anotar({EnviosIncertos::Tipo::Ticket, 0, chaveTitulo, m_cadastro->Marca(), titulo, {}},
+                                   m_cadastro->CriacaoIncerta());
             // Tokens of uploads already made are kept and shown, whatever happened next.
             mostrarAnexos();
             const QString aviso = m_cadastro->AvisoObservador();

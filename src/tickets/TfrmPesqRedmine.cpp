@@ -194,13 +194,12 @@ void TfrmPesqRedmine::btConferirEnviosClick()
         [this, envios, r](const platform::TrabalhoSegundoPlano::Fim& fim) {
             // What was read is settled, also when the rest was cancelled or failed.
             QStringList linhas;
-            EnviosIncertos::Anotar([&](EnviosIncertos& arquivo) {
-                for (int i = 0; i < r->conferencias.size(); ++i) {
-                    const PesquisaTickets::Conferencia& c = r->conferencias[i];
-                    linhas.append(c.texto);
-                    if (c.resolvido) arquivo.Remover(envios[i].tipo, envios[i].ticket, envios[i].chave);
-                }
-            });
+            QList<EnviosIncertos::Envio> resolvidos;
+            for (int i = 0; i < r->conferencias.size(); ++i) {
+                linhas.append(r->conferencias[i].texto);
+                if (r->conferencias[i].resolvido) resolvidos.append(envios[i]);
+            }
+            EnviosIncertos::Resolver(resolvidos);
             MostrarTickets(TicketAtual());
             MostrarEnviosIncertos();
             // Closed meanwhile: only reads were made, and what they settled is already kept.

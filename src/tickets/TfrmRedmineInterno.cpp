@@ -370,12 +370,8 @@ void TfrmRedmineInterno::btEnviarClick()
         [this, criada, titulo, chaveTitulo](const platform::TrabalhoSegundoPlano::Fim& fim) {
             btAlterarUsuario->setEnabled(true);
             // Kept for the next window while the tracker may hold it; gone once settled.
-            EnviosIncertos::Anotar([&](EnviosIncertos& envios) {
-                if (m_tarefa->CriacaoIncerta())
-                    envios.Registrar({EnviosIncertos::Tipo::Tarefa, 0, chaveTitulo, m_tarefa->Marca(), titulo, {}});
-                else
-                    envios.Remover(EnviosIncertos::Tipo::Tarefa, 0, chaveTitulo);
-            });
+            EnviosIncertos::Anotar({EnviosIncertos::Tipo::Tarefa, 0, chaveTitulo, m_tarefa->Marca(), titulo, {}},
+                                   m_tarefa->CriacaoIncerta());
             // Tokens of uploads already made are kept and shown, whatever happened next.
             mostrarAnexos();
             // Also when Cancelar came after the tracker's answer: the task exists.

@@ -42,6 +42,22 @@ struct Wired
 
 // Branches 1 to 3 in SP, a lookup table naming the state, and tables of the tests' own: a
 // family tree (self-joins) and a table without a key whose rows repeat.
+// The report table read with its orderings nested, open.
+struct RelatorioComOrdenacoes
+{
+    explicit RelatorioComOrdenacoes(db::Connection* c) : mestre(c, QStringLiteral("select CODIGO_RP, DESCRICAO_RP from REPORTS"))
+    {
+        qOrd.setConnection(c);
+        qOrd.setSql(QStringLiteral("select * from REPORTS_ORDENACAO where COD_REPORTS_RO = :CODIGO_RP order by ID_RO"));
+        dspOrd.setDataSet(&qOrd);
+        mestre.cds.addNestedProvider(QStringLiteral("ORDENACOES"), &dspOrd);
+        mestre.cds.open();
+    }
+    Wired mestre;
+    db::Query qOrd;
+    DataSetProvider dspOrd;
+};
+
 class DataSetProviderTest : public DbModeTest
 {
 protected:
@@ -61,6 +77,13 @@ protected:
     }
 
     void exec(const QString& sql) { query(sql)->execSql(); }
+    // Report 1 with the orderings 10 (ANA) and 11 (BIA).
+    void relatorioComDuasOrdenacoes()
+    {
+        exec(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP) values (1, 'Etiqueta')"));
+        exec(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (10, 1, 'ANA')"));
+        exec(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (11, 1, 'BIA')"));
+    }
     int count(const QString& sql) { return scalar(QStringLiteral("select count(*) from ") + sql).asInteger(); }
     QString text(const QString& sql) { return scalar(sql).asString(); }
 };
@@ -299,17 +322,9 @@ TEST_P(DataSetProviderTest, QuotedNamesAndAnEmptyInsert)
 // it: in the caller's transaction nothing of the apply stays, and the whole log does.
 TEST_P(DataSetProviderTest, AFailingRowTakesItsNestedDeletionsBackAndTheyStayInTheLog)
 {
-    exec(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP) values (1, 'Etiqueta')"));
-    exec(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (10, 1, 'ANA')"));
-    exec(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (11, 1, 'BIA')"));
-    Wired mestre(conn.get(), QStringLiteral("select CODIGO_RP, DESCRICAO_RP from REPORTS"));
-    db::Query qOrd;
-    qOrd.setConnection(conn.get());
-    qOrd.setSql(QStringLiteral("select * from REPORTS_ORDENACAO where COD_REPORTS_RO = :CODIGO_RP order by ID_RO"));
-    DataSetProvider dspOrd;
-    dspOrd.setDataSet(&qOrd);
-    mestre.cds.addNestedProvider(QStringLiteral("ORDENACOES"), &dspOrd);
-    mestre.cds.open();
+    relatorioComDuasOrdenacoes();
+    RelatorioComOrdenacoes relatorio(conn.get());
+    Wired& mestre = relatorio.mestre;
     mestre.cds.deleteRecord();
     ASSERT_EQ(mestre.cds.changeCount(), 3);
     // Another station changes the report meanwhile: its deletion finds no row.
@@ -351,17 +366,9 @@ TEST_P(DataSetProviderTest, ASavepointOutlivingItsConnectionTouchesNothing)
 // their own before the other nested changes.
 TEST_P(DataSetProviderTest, ANestedRowEditedThenDeletedGoesAway)
 {
-    exec(QStringLiteral("insert into REPORTS (CODIGO_RP, DESCRICAO_RP) values (1, 'Etiqueta')"));
-    exec(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (10, 1, 'ANA')"));
-    exec(QStringLiteral("insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO) values (11, 1, 'BIA')"));
-    Wired mestre(conn.get(), QStringLiteral("select CODIGO_RP, DESCRICAO_RP from REPORTS"));
-    db::Query qOrd;
-    qOrd.setConnection(conn.get());
-    qOrd.setSql(QStringLiteral("select * from REPORTS_ORDENACAO where COD_REPORTS_RO = :CODIGO_RP order by ID_RO"));
-    DataSetProvider dspOrd;
-    dspOrd.setDataSet(&qOrd);
-    mestre.cds.addNestedProvider(QStringLiteral("ORDENACOES"), &dspOrd);
-    mestre.cds.open();
+    relatorioComDuasOrdenacoes();
+    RelatorioComOrdenacoes relatorio(conn.get());
+    Wired& mestre = relatorio.mestre;
     ClientDataSet* ordenacoes = mestre.cds.nestedDataSet(QStringLiteral("ORDENACOES"));
     ordenacoes->first();
     ordenacoes->edit();

@@ -16,6 +16,19 @@
 
 namespace {
 
+// The SMTP sender's answer limit for one test, restored whatever the test's end.
+class LimiteResposta
+{
+public:
+    explicit LimiteResposta(int ms) : m_antes(EnviadorSmtp::TempoRespostaMs) { EnviadorSmtp::TempoRespostaMs = ms; }
+    ~LimiteResposta() { EnviadorSmtp::TempoRespostaMs = m_antes; }
+    LimiteResposta(const LimiteResposta&) = delete;
+    LimiteResposta& operator=(const LimiteResposta&) = delete;
+
+private:
+    int m_antes;
+};
+
 class EnvioEmailSegundoPlanoTest : public EnviarEmailFixture
 {
 protected:
@@ -93,13 +106,7 @@ TEST_F(EnvioEmailSegundoPlanoTest, ClosingTheWindowMidSendCancelsItAndLeavesNoTh
 // message may have been sent, then closes; it does not wait for the server's silence to end.
 TEST_F(EnvioEmailSegundoPlanoTest, ClosingTheWindowAfterTheMessagesEndTellsItMayHaveBeenSentFirst)
 {
-    const int antes = EnviadorSmtp::TempoRespostaMs;
-    EnviadorSmtp::TempoRespostaMs = 300000;
-    struct Restaurar
-    {
-        int valor;
-        ~Restaurar() { EnviadorSmtp::TempoRespostaMs = valor; }
-    } restaurar{antes};
+    const LimiteResposta limite(300000);
     Servidor::Opcoes opcoes;
     opcoes.esperaAposDadosS = 120;
     iniciarServidor(opcoes);
@@ -170,13 +177,7 @@ TEST_F(EnvioEmailSegundoPlanoTest, AMessageCutAfterItsEndIsPossiblySentAndGoesAg
 {
     // The answer's limit is longer than the server's silence: only "Cancelar" itself can end
     // the wait before the server confirms the message.
-    const int antes = EnviadorSmtp::TempoRespostaMs;
-    EnviadorSmtp::TempoRespostaMs = 300000;
-    struct Restaurar
-    {
-        int valor;
-        ~Restaurar() { EnviadorSmtp::TempoRespostaMs = valor; }
-    } restaurar{antes};
+    const LimiteResposta limite(300000);
     Servidor::Opcoes opcoes;
     opcoes.esperaAposDadosS = 120;
     iniciarServidor(opcoes);
@@ -221,8 +222,7 @@ TEST_F(EnvioEmailSegundoPlanoTest, AMessageCutAfterItsEndIsPossiblySentAndGoesAg
 // limit; that message may have been sent and the rest are listed as not sent.
 TEST_F(EnvioEmailSegundoPlanoTest, AServerSilentAfterTheMessageEndsTheSendAfterTheAnswersLimit)
 {
-    const int antes = EnviadorSmtp::TempoRespostaMs;
-    EnviadorSmtp::TempoRespostaMs = 1000;
+    const LimiteResposta limite(1000);
     Servidor::Opcoes opcoes;
     opcoes.esperaAposDadosS = 600;
     iniciarServidor(opcoes);
@@ -230,7 +230,6 @@ TEST_F(EnvioEmailSegundoPlanoTest, AServerSilentAfterTheMessageEndsTheSendAfterT
     digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
     j.edAssunto->setText(QStringLiteral("Pedido"));
     enviar();
-    EnviadorSmtp::TempoRespostaMs = antes;
 
     EXPECT_EQ(servidor->mensagens().size(), 1);
     EXPECT_EQ(log().filter(QStringLiteral("   Email para ana@cliente.example pode ter sido enviado: a mensagem saiu "

@@ -515,6 +515,13 @@ int ticketsComALinha(const QString& linha)
     return n;
 }
 
+// One creation request reached the tracker, and it holds one issue with the send's mark.
+void criadoUmaVez(const RedmineSemResposta& tracker, const QString& marca)
+{
+    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
+    EXPECT_EQ(ticketsComALinha(marca), 1) << "one issue in the tracker";
+}
+
 // The tracker stored the ticket and its answer never came: the window says the tracker may
 // hold it, and the next send finds that ticket by its mark instead of creating a second one.
 TEST_F(TicketsSegundoPlanoTest, ATicketWhoseAnswerNeverCameIsFoundByTheRetryNotCreatedTwice)
@@ -546,8 +553,7 @@ TEST_F(TicketsSegundoPlanoTest, ATicketWhoseAnswerNeverCameIsFoundByTheRetryNotC
                              "criado com Sucesso.")
                   .arg(id));
     caixas.clear();
-    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
-    EXPECT_EQ(ticketsComALinha(marca), 1) << "one ticket in the tracker";
+    criadoUmaVez(tracker, marca);
     EXPECT_TRUE(janela->Cadastro().Enviado());
     EXPECT_FALSE(janela->btAddTarefaRedmine->isEnabled());
 }
@@ -582,8 +588,7 @@ TEST_F(TicketsSegundoPlanoTest, ATicketInDoubtWhenItsWindowClosedIsFoundByTheNex
                              "criado com Sucesso.")
                   .arg(id));
     caixas.clear();
-    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
-    EXPECT_EQ(ticketsComALinha(marca), 1) << "one ticket in the tracker";
+    criadoUmaVez(tracker, marca);
     EXPECT_TRUE(EnviosIncertos().Lista().isEmpty()) << "settled";
 }
 
@@ -623,8 +628,7 @@ TEST_F(TicketsSegundoPlanoTest, AnInternalTaskWhoseAnswerNeverCameIsFoundByTheRe
     trabalho.Aguardar();
     EXPECT_TRUE(criada.startsWith(QStringLiteral("Suporte #"))) << criada.toStdString();
     EXPECT_TRUE(tarefa.Encontrada());
-    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
-    EXPECT_EQ(ticketsComALinha(marca), 1) << "one task in the tracker";
+    criadoUmaVez(tracker, marca);
 }
 
 // The internal task's window closed while the creation's answer was on the way: it tells the
@@ -671,8 +675,7 @@ TEST_F(TicketsSegundoPlanoTest, AnInternalTaskInDoubtWhenItsWindowClosedIsFoundB
         QStringLiteral("O envio anterior tinha criado a tarefa no tracker (não foi criada outra).\rSuporte #")))
         << caixas.last().text.toStdString();
     caixas.clear();
-    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
-    EXPECT_EQ(ticketsComALinha(marca), 1) << "one task in the tracker";
+    criadoUmaVez(tracker, marca);
     EXPECT_TRUE(EnviosIncertos().Lista().isEmpty()) << "settled";
 }
 
@@ -725,8 +728,7 @@ TEST_F(TicketsSegundoPlanoTest, AGatewayErrorAfterTheCreationLeavesItUnknownAndT
     QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
     janela->Trabalho()->Aguardar();
     EXPECT_GT(janela->Cadastro().IdCriado(), 0);
-    EXPECT_EQ(tracker.criacoes(), 1) << "no second creation request";
-    EXPECT_EQ(ticketsComALinha(marca), 1) << "one ticket in the tracker";
+    criadoUmaVez(tracker, marca);
 }
 
 // Closed while the creation request is on the wire, the window stays until the request has
