@@ -31,6 +31,17 @@
 
 namespace {
 
+// A palette set again repaints the widget, and the window behind a label, even with the
+// colour it had: one success after another would pay that at every scan.
+void mudarCor(QWidget* w, const QColor& cor)
+{
+    if (w->palette().color(QPalette::WindowText) == cor)
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, cor);
+    w->setPalette(p);
+}
+
 const QColor kAmareloClaro(255, 255, 147);
 
 QFont fonte(const QString& familia, int pixels, bool negrito)
@@ -546,11 +557,7 @@ void TfrmLancEstProdCxUnit::atualizarSaude(bool pintarJa)
     if (!pintarJa && lbSaude->palette().color(QPalette::WindowText) == cor) return;
     const QString cortado = lbSaude->fontMetrics().elidedText(texto, Qt::ElideRight, std::max(lbSaude->width(), 200));
     if (lbSaude->text() != cortado) lbSaude->setText(cortado);
-    if (lbSaude->palette().color(QPalette::WindowText) != cor) {
-        QPalette p = lbSaude->palette();
-        p.setColor(QPalette::WindowText, cor);
-        lbSaude->setPalette(p);
-    }
+    mudarCor(lbSaude, cor);
 }
 
 void TfrmLancEstProdCxUnit::LancarRetidas(const QStringList& codigos, const QString& restante)
@@ -599,13 +606,7 @@ void TfrmLancEstProdCxUnit::atualizarTotal()
 void TfrmLancEstProdCxUnit::mostrarMensagem(const QString& texto, const QColor& cor)
 {
     lbMens->setText(texto);
-    // A palette set again repaints the large label and the window behind it, even with the
-    // colour it had: one success after another would pay that at every scan.
-    if (lbMens->palette().color(QPalette::WindowText) != cor) {
-        QPalette p = lbMens->palette();
-        p.setColor(QPalette::WindowText, cor);
-        lbMens->setPalette(p);
-    }
+    mudarCor(lbMens, cor);
     lbMens->setToolTip(texto.toUpper());
     lbMens->setVisible(true);
     // The melody blocks the event loop: the message is painted before it. Without it the

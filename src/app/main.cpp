@@ -92,12 +92,10 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // Qt's own dialogs and buttons in Portuguese where the system has Qt's translations
     // (qt6-translations-l10n); in English otherwise.
-    auto* traducaoQt = new QTranslator(&app);
-    if (traducaoQt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(traducaoQt);
-    else
-        delete traducaoQt;
+    QTranslator traducaoQt;
+    if (traducaoQt.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&traducaoQt);
     WidgetMessageBoxes boxes;
     MessageBoxes::setCurrent(&boxes);
     // Module kinds the system services create by name, and the windows of the child
