@@ -346,7 +346,7 @@ Memoria memoriaEstacao(const QString& local, qint64 primeira)
     return m;
 }
 
-// GAVINET_BENCH_PARTS (embedded, history, server, stations50, partition, startup;
+// GAVINET_BENCH_PARTS (embedded, window, history, server, stations50, partition, startup;
 // comma-separated) runs only the parts named, to look at one figure without waiting for
 // the rest.
 bool parte(const char* nome)
@@ -864,6 +864,48 @@ int main(int argc, char** argv)
             qint64 cx = kPrimeiraCaixa + 100000;
             report("scan_exit_linked_embedded_us", medirBipagem<TfrmLancEstProdCxUnit>(cx, vezes, saida));
         }
+    }
+
+    // --- the scanning window's own processor time, by stage ---
+    // The same scans as scan_window_cpu_us, on an embedded database, with the window's thread
+    // time split at the hand-off (the keys, the grey row) and at the answer (what the loop did
+    // while the worker posted: painting the grey row, taking the answer), and the answer's
+    // painting after it.
+    if (parte("window")) {
+        BenchDatabase banco(BenchDatabase::Mode::Embedded);
+        auto c = conectar(banco);
+        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 5 * vezes + 400, false);
+        Estacao e(banco, false);
+        qint64 cx = kPrimeiraCaixa;
+        TfrmLancEstProdCxUnit janela(nullptr, QStringLiteral("bench"));
+        janela.show();
+        for (int i = 0; i < 200; ++i)
+            bipar(janela, cx++, saida);
+        const int n = 5 * vezes;
+        double entrega = 0, espera = 0, pintura = 0;
+        const double t0 = cpuThreadMicros();
+        for (int i = 0; i < n; ++i) {
+            const double a = cpuThreadMicros();
+            janela.edCodBar->setText(QString::number(cx++));
+            QKeyEvent aperta(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(janela.edCodBar, &aperta);
+            QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(janela.edCodBar, &solta);
+            const double b = cpuThreadMicros();
+            while (janela.Aguardando() > 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            const double d = cpuThreadMicros();
+            if (janela.lbMens->text() != saida)
+                falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+            QCoreApplication::processEvents();
+            pintura += cpuThreadMicros() - d;
+            espera += d - b;
+            entrega += b - a;
+        }
+        report("scan_window_cpu_embedded_us", (cpuThreadMicros() - t0) / n);
+        report("window_cpu_handoff_us", entrega / n);
+        report("window_cpu_until_answer_us", espera / n);
+        report("window_cpu_answer_paint_us", pintura / n);
     }
 
     // --- memory of a station over a day of scans, on a file of its own ---

@@ -1,7 +1,10 @@
 #include "DelegateBipagens.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QTableView>
 
 namespace {
 
@@ -15,7 +18,7 @@ DelegateBipagens::DelegateBipagens(QObject* parent) : QStyledItemDelegate(parent
 
 const QStaticText& DelegateBipagens::preparado(const QString& texto, int largura, const QFont& fonte) const
 {
-    const QString chave = QString::number(largura) + QLatin1Char('\x1f') + texto;
+    const Chave chave{largura, texto};
     if (QStaticText* t = m_textos.object(chave))
         return *t;
     auto* t = new QStaticText(QFontMetrics(fonte).elidedText(texto, Qt::ElideRight, largura));
@@ -25,25 +28,47 @@ const QStaticText& DelegateBipagens::preparado(const QString& texto, int largura
     return *t;
 }
 
+QColor DelegateBipagens::corGrade(const QStyleOptionViewItem& option) const
+{
+    if (option.palette.cacheKey() != m_paletaGrade || !m_corGrade.isValid()) {
+        const QWidget* w = option.widget;
+        QStyle* estilo = w ? w->style() : QApplication::style();
+        m_corGrade = QColor::fromRgba(static_cast<QRgb>(estilo->styleHint(QStyle::SH_Table_GridLineColor, &option, w)));
+        m_paletaGrade = option.palette.cacheKey();
+    }
+    return m_corGrade;
+}
+
 void DelegateBipagens::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // A table that draws no grid of its own gets it here: each cell draws its right and
+    // bottom lines where the table's grid would be, two solid fills instead of the table's
+    // line drawing over the whole strip.
+    const auto* tabela = qobject_cast<const QTableView*>(option.widget);
+    QRect celula = option.rect;
+    if (tabela && !tabela->showGrid()) {
+        const QColor grade = corGrade(option);
+        const QRect& r = option.rect;
+        painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), grade);
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width() - 1, 1), grade);
+        celula.adjust(0, 0, -1, -1);
+    }
     const QVariant fundo = index.data(Qt::BackgroundRole);
     if (fundo.canConvert<QBrush>())
-        painter->fillRect(option.rect, fundo.value<QBrush>());
+        painter->fillRect(celula, fundo.value<QBrush>());
     const QString texto = index.data(Qt::DisplayRole).toString();
     if (texto.isEmpty())
         return;
-    const int largura = option.rect.width() - 2 * kMargem;
+    const int largura = celula.width() - 2 * kMargem;
     if (largura <= 0)
         return;
     const QStaticText& t = preparado(texto, largura, option.font);
-    // The text is already cut to the cell's width: no clipping, no saved painter state; the
-    // view sets its own pen for the grid.
+    // The text is already cut to the cell's width: no clipping, no saved painter state.
     const QVariant frente = index.data(Qt::ForegroundRole);
     painter->setPen(frente.canConvert<QBrush>() ? frente.value<QBrush>().color()
                                                 : option.palette.color(QPalette::Text));
     if (painter->font() != option.font)
         painter->setFont(option.font);
-    const qreal topo = option.rect.top() + (option.rect.height() - t.size().height()) / 2;
-    painter->drawStaticText(QPointF(option.rect.left() + kMargem, topo), t);
+    const qreal topo = celula.top() + (celula.height() - t.size().height()) / 2;
+    painter->drawStaticText(QPointF(celula.left() + kMargem, topo), t);
 }

@@ -30,18 +30,18 @@ const QString ListaBipagens::kNaoLancadoBipeNovamente = QStringLiteral("Não lan
 void ListaBipagens::Adicionar(const QString& codigo, const ResultadoBipagem& resultado)
 {
     adicionar({relogio(), codigo, resultado.caixa, resultado.mensagem,
-               resultado.sucesso() ? Situacao::Lancada : Situacao::Recusada, 0});
+               resultado.sucesso() ? Situacao::Lancada : Situacao::Recusada, 0, {}, false});
 }
 
 void ListaBipagens::AdicionarErro(const QString& codigo, const std::optional<CaixaUnitaria>& caixa,
                                   const QString& erro)
 {
-    adicionar({relogio(), codigo, caixa, erro, Situacao::Recusada, 0});
+    adicionar({relogio(), codigo, caixa, erro, Situacao::Recusada, 0, {}, false});
 }
 
 void ListaBipagens::AdicionarPendente(quint64 seq, const QString& codigo)
 {
-    adicionar({relogio(), codigo, std::nullopt, kAguardando, Situacao::Aguardando, seq});
+    adicionar({relogio(), codigo, std::nullopt, kAguardando, Situacao::Aguardando, seq, {}, false});
 }
 
 int ListaBipagens::linhaDe(quint64 seq) const
@@ -57,7 +57,9 @@ void ListaBipagens::mudar(quint64 seq, const std::function<void(Bipagem&)>& f)
     const int linha = seq == 0 ? -1 : linhaDe(seq);
     if (linha < 0)
         return;
-    f(m_linhas[static_cast<size_t>(linha)]);
+    Bipagem& b = m_linhas[static_cast<size_t>(linha)];
+    f(b);
+    b.textosProntos = false;
     emit dataChanged(index(linha, 0), index(linha, NumColunas - 1));
 }
 
@@ -141,6 +143,33 @@ int ListaBipagens::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : NumColunas;
 }
 
+QDateTime ListaBipagens::agora()
+{
+    // Within one second of the epoch the zone's offset cannot change: the local time is
+    // read once and moved on by the milliseconds.
+    thread_local qint64 segundoLido = -1;
+    thread_local qint64 msLido = 0;
+    thread_local QDateTime localLido;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / 1000 != segundoLido || !localLido.isValid()) {
+        localLido = QDateTime::fromMSecsSinceEpoch(ms);
+        msLido = ms;
+        segundoLido = ms / 1000;
+        return localLido;
+    }
+    return localLido.addMSecs(ms - msLido);
+}
+
+const QString& ListaBipagens::exibido(const Bipagem& b, int coluna) const
+{
+    if (!b.textosProntos) {
+        for (int c = 0; c < NumColunas; ++c)
+            b.textos[static_cast<size_t>(c)] = texto(b, c);
+        b.textosProntos = true;
+    }
+    return b.textos[static_cast<size_t>(coluna)];
+}
+
 QString ListaBipagens::texto(const Bipagem& b, int coluna) const
 {
     switch (coluna) {
@@ -176,7 +205,7 @@ QVariant ListaBipagens::data(const QModelIndex& index, int role) const
     const Bipagem& b = m_linhas[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return texto(b, index.column());
+        return exibido(b, index.column());
     case Qt::ToolTipRole:
         return index.column() == Resposta ? QVariant(b.resposta) : QVariant();
     case Qt::ForegroundRole:

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -31,6 +32,11 @@ public:
         Situacao situacao = Situacao::Recusada;
         quint64 seq = 0; // the number the code was queued with; 0 for rows added answered
         bool lancada() const { return situacao == Situacao::Lancada; }
+
+        // The texts the list shows, made when the row first paints after a change: a row is
+        // painted again at every scan while it is on screen.
+        mutable std::array<QString, NumColunas> textos;
+        mutable bool textosProntos = false;
     };
 
     static const QString kAguardando;
@@ -42,7 +48,10 @@ public:
 
     // When the scan was answered. The station's clock is enough: the time is only shown,
     // the movement's own date comes from the server.
-    std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> relogio = &ListaBipagens::agora;
+
+    // The station's local time; the time zone is looked up at most once per second.
+    static QDateTime agora();
 
     // The scan of the typed text and what it came to. The box is given apart for a scan
     // that failed with an error after its box was found.
@@ -74,6 +83,7 @@ private:
     void adicionar(Bipagem b);
     void mudar(quint64 seq, const std::function<void(Bipagem&)>& f);
     QString texto(const Bipagem& b, int coluna) const;
+    const QString& exibido(const Bipagem& b, int coluna) const;
 
     std::deque<Bipagem> m_linhas; // newest first
 };

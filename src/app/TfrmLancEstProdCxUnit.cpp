@@ -1,5 +1,6 @@
 #include "TfrmLancEstProdCxUnit.h"
 
+#include "CabecalhoBipagens.h"
 #include "DelegateBipagens.h"
 #include "EstiloCampoEmCache.h"
 #include "GavinetApplication.h"
@@ -172,9 +173,12 @@ void TfrmLancEstProdCxUnit::montarTela()
     m_bipagens = new ListaBipagens(this);
     dbgBipagens = new TabelaBipagens(this);
     dbgBipagens->setObjectName(QStringLiteral("dbgBipagens"));
+    dbgBipagens->setHorizontalHeader(new CabecalhoBipagens(dbgBipagens));
     dbgBipagens->setModel(m_bipagens);
     dbgBipagens->setItemDelegate(new DelegateBipagens(dbgBipagens));
     dbgBipagens->setWordWrap(false);
+    // The delegate draws the grid with each cell (see DelegateBipagens).
+    dbgBipagens->setShowGrid(false);
     // Only to look at: the scanner's next code always goes into edCodBar.
     dbgBipagens->setFocusPolicy(Qt::NoFocus);
     dbgBipagens->setEditTriggers(QAbstractItemView::NoEditTriggers);
