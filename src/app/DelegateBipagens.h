@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QCache>
+#include <QImage>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <memory>
 #include <utility>
 
 // Paints the list of scans. Each scan moves every row down one, so the whole list is painted
 // again after every scan; the style's own painting lays each cell's text out anew, which
 // costs the scan a few milliseconds. Here each text is laid out once, when its row first
-// shows, and drawn from that layout at every later paint.
+// shows, and drawn from that layout at every later paint. A run of boxes repeats the same
+// product, pattern, brand, size and answer row after row: those cells are drawn once into
+// a picture and copied from then on, text and background, which costs a fraction of drawing
+// the text's glyphs again.
 class DelegateBipagens : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -18,13 +23,37 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    struct ChaveImagem
+    {
+        QString texto;
+        QSize tamanho;
+        QRgb frente = 0;
+        QRgb fundo = 0;
+        qreal escala = 1;
+        bool operator==(const ChaveImagem& o) const
+        {
+            return texto == o.texto && tamanho == o.tamanho && frente == o.frente && fundo == o.fundo &&
+                   escala == o.escala;
+        }
+        friend size_t qHash(const ChaveImagem& c, size_t semente = 0)
+        {
+            return qHashMulti(semente, c.texto, c.tamanho.width(), c.tamanho.height(), c.frente, c.fundo);
+        }
+    };
+
     const QStaticText& preparado(const QString& texto, int largura, const QFont& fonte) const;
+    const QImage& imagem(const ChaveImagem& chave, const QStaticText& texto, qreal topo, const QFont& fonte) const;
     QColor corGrade(const QStyleOptionViewItem& option) const;
 
     // Keyed by text and width: a row keeps its layouts as it moves down, a column that
     // changes width lays its texts out again.
     using Chave = std::pair<int, QString>;
     mutable QCache<Chave, QStaticText> m_textos;
+    // Cells of repeated texts as drawn, by text, size and colours; the font they were drawn
+    // with, to start again when the list's font changes.
+    mutable QCache<ChaveImagem, QImage> m_imagens;
+    mutable QFont m_fonteImagens;
+    mutable std::unique_ptr<QImage> m_imagemAvulsa;
     // The style's grid colour, asked once per palette.
     mutable QColor m_corGrade;
     mutable qint64 m_paletaGrade = 0;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <limits>
 
 namespace {
 
@@ -145,19 +146,18 @@ int ListaBipagens::columnCount(const QModelIndex& parent) const
 
 QDateTime ListaBipagens::agora()
 {
-    // Within one second of the epoch the zone's offset cannot change: the local time is
-    // read once and moved on by the milliseconds.
-    thread_local qint64 segundoLido = -1;
-    thread_local qint64 msLido = 0;
-    thread_local QDateTime localLido;
+    // The zone's offset from UTC is looked up once per second (it changes only on a second's
+    // boundary); within the second the time is the epoch's milliseconds at that offset,
+    // which needs no look-up of the zone.
+    thread_local qint64 segundoLido = std::numeric_limits<qint64>::min();
+    thread_local int deslocamento = 0;
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    if (ms / 1000 != segundoLido || !localLido.isValid()) {
-        localLido = QDateTime::fromMSecsSinceEpoch(ms);
-        msLido = ms;
-        segundoLido = ms / 1000;
-        return localLido;
+    const qint64 segundo = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (segundo != segundoLido) {
+        deslocamento = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        segundoLido = segundo;
     }
-    return localLido.addMSecs(ms - msLido);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, deslocamento);
 }
 
 const QString& ListaBipagens::exibido(const Bipagem& b, int coluna) const

@@ -1,6 +1,7 @@
 #include "TfrmLancEstProdCxUnit.h"
 
 #include "CabecalhoBipagens.h"
+#include "ContadorPares.h"
 #include "DelegateBipagens.h"
 #include "EstiloCampoEmCache.h"
 #include "GavinetApplication.h"
@@ -83,6 +84,7 @@ TfrmLancEstProdCxUnit::TfrmLancEstProdCxUnit(QWidget* owner, const QString& cami
     estilo->setParent(this);
     for (QLineEdit* campo : findChildren<QLineEdit*>())
         campo->setStyle(estilo);
+    ceTotVol->setStyle(estilo);
     criar();
 }
 
@@ -145,10 +147,11 @@ void TfrmLancEstProdCxUnit::montarTela()
 
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(new QLabel(QStringLiteral("Total de Pares"), this));
-    ceTotVol = campoSomenteLeitura(this, "ceTotVol", Qt::yellow);
-    ceTotVol->setAlignment(Qt::AlignCenter);
+    ceTotVol = new ContadorPares(this);
+    ceTotVol->setObjectName(QStringLiteral("ceTotVol"));
     ceTotVol->setFont(fonte(QStringLiteral("MS Sans Serif"), 19, true));
     QPalette pv = ceTotVol->palette();
+    pv.setColor(QPalette::Base, Qt::yellow);
     pv.setColor(QPalette::Text, Qt::blue);
     ceTotVol->setPalette(pv);
     baixo->addWidget(ceTotVol);

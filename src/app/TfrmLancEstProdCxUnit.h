@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContadorPares.h"
 #include "DiarioBipagens.h"
 #include "LancamentoCaixaUnitaria.h"
 #include "PostoLancamento.h"
@@ -58,7 +59,7 @@ public:
     QLineEdit* edPadron = nullptr;
     QLineEdit* edMarca = nullptr;
     QLineEdit* edTam = nullptr;
-    QLineEdit* ceTotVol = nullptr;
+    ContadorPares* ceTotVol = nullptr;
     QLabel* lbMens = nullptr;
     QLabel* lbTitulo = nullptr;
     QTableView* dbgBipagens = nullptr;

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <functional>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
@@ -166,6 +167,71 @@ TEST_P(ScanListWindowTest, APostingARefusalAndAnUnknownCodeGiveThreeRowsNewestOn
     EXPECT_TRUE(focoNoCodigo(*j));
     EXPECT_EQ(j->dbgBipagens->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(j->dbgBipagens->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_P(ScanListWindowTest, TheSameBoxPostedThenRefusedShowsItsCellsInEachRowsColours)
+{
+    // The product, pattern, brand and size are the same texts in both rows: each row's cells
+    // must still be painted on its own background and in its own colour.
+    auto j = abrir();
+    bipar(*j, QStringLiteral("123"));
+    bipar(*j, QStringLiteral("123"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(j->dbgBipagens->model()->rowCount(), 2);
+    ASSERT_EQ(corDaLinha(*j, 0), QColor(Qt::red));
+    ASSERT_EQ(corDaLinha(*j, 1), QColor(0, 128, 0));
+    const QImage tela = j->dbgBipagens->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor base = j->dbgBipagens->palette().color(QPalette::Base);
+    const QColor fundoRecusa = j->dbgBipagens->model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+    ASSERT_NE(fundoRecusa, base);
+    for (int c = ListaBipagens::Produto; c <= ListaBipagens::Resposta; ++c) {
+        ASSERT_EQ(celula(*j, 0, c).isEmpty(), false);
+        if (c != ListaBipagens::Resposta) {
+            ASSERT_EQ(celula(*j, 0, c), celula(*j, 1, c));
+        }
+        for (int linha = 0; linha < 2; ++linha) {
+            const QRect r = j->dbgBipagens->visualRect(j->dbgBipagens->model()->index(linha, c));
+            // Just inside the cell's right edge, clear of the grid and of the text.
+            EXPECT_EQ(QColor(tela.pixel(r.right() - 2, r.center().y())), linha == 0 ? fundoRecusa : base)
+                << "row " << linha << " column " << c;
+            int vermelhos = 0, verdes = 0;
+            for (int y = r.top(); y < r.bottom(); ++y)
+                for (int x = r.left(); x < r.right(); ++x) {
+                    const QColor p(tela.pixel(x, y));
+                    vermelhos += p.red() > 180 && p.green() < 90 && p.blue() < 90;
+                    verdes += p.green() > 90 && p.red() < 60 && p.blue() < 60;
+                }
+            EXPECT_GT(linha == 0 ? vermelhos : verdes, 5) << "row " << linha << " column " << c;
+            EXPECT_EQ(linha == 0 ? verdes : vermelhos, 0) << "row " << linha << " column " << c;
+        }
+    }
+}
+
+TEST_P(ScanListWindowTest, ThePairsCounterLooksAsAReadOnlyLineEdit)
+{
+    auto j = abrir();
+    QLineEdit modelo;
+    modelo.setReadOnly(true);
+    modelo.setAlignment(Qt::AlignCenter);
+    modelo.setStyle(j->ceTotVol->style());
+    modelo.setFont(j->ceTotVol->font());
+    modelo.setPalette(j->ceTotVol->palette());
+    EXPECT_EQ(j->ceTotVol->sizeHint(), modelo.sizeHint());
+    EXPECT_EQ(j->ceTotVol->minimumSizeHint(), modelo.minimumSizeHint());
+    modelo.resize(j->ceTotVol->size());
+    const auto igual = [&] {
+        modelo.setText(j->ceTotVol->text());
+        return j->ceTotVol->grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+               modelo.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_TRUE(igual()) << "with " << j->ceTotVol->text().toStdString();
+    bipar(*j, QStringLiteral("123"));
+    ASSERT_EQ(j->ceTotVol->text(), QStringLiteral("1"));
+    EXPECT_TRUE(igual()) << "with 1";
+    for (const char* numero : {"10", "1.234", "98.765"}) {
+        j->ceTotVol->setText(QString::fromLatin1(numero));
+        EXPECT_TRUE(igual()) << "with " << numero;
+    }
 }
 
 TEST_P(ScanListWindowTest, TheTwentyFirstScanDropsTheOldestRow)
