@@ -36,13 +36,8 @@ const QStaticText& DelegateBipagens::preparado(const QString& texto, int largura
     return *t;
 }
 
-const QImage& DelegateBipagens::imagem(const ChaveImagem& chave, const QStaticText& texto, qreal topo,
-                                       const QFont& fonte) const
+const QImage& DelegateBipagens::imagem(const ChaveImagem& chave, const QFont& fonte) const
 {
-    if (fonte != m_fonteImagens) {
-        m_imagens.clear();
-        m_fonteImagens = fonte;
-    }
     if (QImage* i = m_imagens.object(chave))
         return *i;
     // Opaque, as the list's own surface: copied without blending, and the text's edges
@@ -52,9 +47,20 @@ const QImage& DelegateBipagens::imagem(const ChaveImagem& chave, const QStaticTe
     i->fill(QColor::fromRgba(chave.fundo));
     {
         QPainter p(i);
-        p.setFont(fonte);
-        p.setPen(QColor::fromRgba(chave.frente));
-        p.drawStaticText(QPointF(kMargem, topo), texto);
+        const QRect r(QPoint(0, 0), chave.tamanho);
+        const QRect celula = chave.grade ? r.adjusted(0, 0, -1, -1) : r;
+        if (chave.grade) {
+            const QColor grade = QColor::fromRgba(chave.corGrade);
+            p.fillRect(QRect(r.right(), r.top(), 1, r.height()), grade);
+            p.fillRect(QRect(r.left(), r.bottom(), r.width() - 1, 1), grade);
+        }
+        const int largura = celula.width() - 2 * kMargem;
+        if (!chave.texto.isEmpty() && largura > 0) {
+            const QStaticText& t = preparado(chave.texto, largura, fonte);
+            p.setFont(fonte);
+            p.setPen(QColor::fromRgba(chave.frente));
+            p.drawStaticText(QPointF(kMargem, (celula.height() - t.size().height()) / 2), t);
+        }
     }
     const qsizetype kb = std::max<qsizetype>(1, i->sizeInBytes() / 1024);
     // A picture larger than the whole cache is not kept: drawn now, and again next time.
@@ -81,54 +87,67 @@ QColor DelegateBipagens::corGrade(const QStyleOptionViewItem& option) const
 void DelegateBipagens::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // A table that draws no grid of its own gets it here: each cell draws its right and
-    // bottom lines where the table's grid would be, two solid fills instead of the table's
-    // line drawing over the whole strip.
+    // bottom lines where the table's grid would be.
     const auto* tabela = qobject_cast<const QTableView*>(option.widget);
-    QRect celula = option.rect;
-    if (tabela && !tabela->showGrid()) {
-        const QColor grade = corGrade(option);
-        const QRect& r = option.rect;
-        painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), grade);
-        painter->fillRect(QRect(r.left(), r.bottom(), r.width() - 1, 1), grade);
-        celula.adjust(0, 0, -1, -1);
+    const bool grade = tabela && !tabela->showGrid();
+    const QRect& r = option.rect;
+    const QRect celula = grade ? r.adjusted(0, 0, -1, -1) : r;
+
+    // What the cell shows: read straight from the list of scans, or through the roles.
+    QString texto;
+    QColor corFrente;
+    QBrush fundo;
+    if (const auto* lista = qobject_cast<const ListaBipagens*>(index.model())) {
+        const ListaBipagens::Bipagem& b = lista->bipagem(index.row());
+        texto = lista->textoExibido(index.row(), index.column());
+        corFrente = ListaBipagens::corDoTexto(b);
+        if (const QColor c = ListaBipagens::corDoFundo(b); c.isValid())
+            fundo = QBrush(c);
+    } else {
+        texto = index.data(Qt::DisplayRole).toString();
+        const QVariant f = index.data(Qt::ForegroundRole);
+        corFrente = f.canConvert<QBrush>() ? f.value<QBrush>().color() : option.palette.color(QPalette::Text);
+        const QVariant b = index.data(Qt::BackgroundRole);
+        if (b.canConvert<QBrush>())
+            fundo = b.value<QBrush>();
     }
-    const QVariant fundo = index.data(Qt::BackgroundRole);
-    const bool temFundo = fundo.canConvert<QBrush>();
-    const QString texto = index.data(Qt::DisplayRole).toString();
-    const int largura = celula.width() - 2 * kMargem;
-    if (texto.isEmpty() || largura <= 0) {
-        if (temFundo)
-            painter->fillRect(celula, fundo.value<QBrush>());
+    const QColor corFundo =
+        fundo.style() != Qt::NoBrush
+            ? fundo.color()
+            : option.palette.color((option.features & QStyleOptionViewItem::Alternate) ? QPalette::AlternateBase
+                                                                                        : QPalette::Base);
+    const bool opaco = (fundo.style() == Qt::NoBrush || fundo.style() == Qt::SolidPattern) &&
+                       corFundo.alpha() == 255 && painter->transform().isIdentity();
+
+    // Every column but the code repeats from scan to scan (the time within its second).
+    if (opaco && index.column() != ListaBipagens::Codigo) {
+        if (option.font != m_fonteImagens) {
+            m_imagens.clear();
+            m_fonteImagens = option.font;
+        }
+        const qreal escala = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const ChaveImagem chave{texto,   r.size(), corFrente.rgba(), corFundo.rgba(), grade ? corGrade(option).rgba() : 0,
+                                grade, escala};
+        painter->drawImage(r.topLeft(), imagem(chave, option.font));
         return;
     }
-    const QStaticText& t = preparado(texto, largura, option.font);
-    const QVariant frente = index.data(Qt::ForegroundRole);
-    const QColor corFrente =
-        frente.canConvert<QBrush>() ? frente.value<QBrush>().color() : option.palette.color(QPalette::Text);
-    const qreal topo = (celula.height() - t.size().height()) / 2;
 
-    // The time and the code change from scan to scan; the other columns repeat.
-    const int coluna = index.column();
-    if (coluna != ListaBipagens::Hora && coluna != ListaBipagens::Codigo) {
-        const QBrush pincel = temFundo ? fundo.value<QBrush>() : QBrush();
-        const QColor corFundo =
-            temFundo ? pincel.color()
-                     : option.palette.color((option.features & QStyleOptionViewItem::Alternate) ? QPalette::AlternateBase
-                                                                                                 : QPalette::Base);
-        if ((!temFundo || pincel.style() == Qt::SolidPattern) && corFundo.alpha() == 255 &&
-            painter->transform().isIdentity()) {
-            const qreal escala = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-            const ChaveImagem chave{texto, celula.size(), corFrente.rgba(), corFundo.rgba(), escala};
-            painter->drawImage(celula.topLeft(), imagem(chave, t, topo, option.font));
-            return;
-        }
+    if (grade) {
+        const QColor cor = corGrade(option);
+        painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), cor);
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width() - 1, 1), cor);
     }
-
-    if (temFundo)
-        painter->fillRect(celula, fundo.value<QBrush>());
+    if (opaco)
+        painter->fillRect(celula, corFundo);
+    else if (fundo.style() != Qt::NoBrush)
+        painter->fillRect(celula, fundo);
+    const int largura = celula.width() - 2 * kMargem;
+    if (texto.isEmpty() || largura <= 0)
+        return;
+    const QStaticText& t = preparado(texto, largura, option.font);
     // The text is already cut to the cell's width: no clipping, no saved painter state.
     painter->setPen(corFrente);
     if (painter->font() != option.font)
         painter->setFont(option.font);
-    painter->drawStaticText(QPointF(celula.left() + kMargem, celula.top() + topo), t);
+    painter->drawStaticText(QPointF(celula.left() + kMargem, celula.top() + (celula.height() - t.size().height()) / 2), t);
 }

@@ -11,9 +11,9 @@
 // again after every scan; the style's own painting lays each cell's text out anew, which
 // costs the scan a few milliseconds. Here each text is laid out once, when its row first
 // shows, and drawn from that layout at every later paint. A run of boxes repeats the same
-// product, pattern, brand, size and answer row after row: those cells are drawn once into
-// a picture and copied from then on, text and background, which costs a fraction of drawing
-// the text's glyphs again.
+// product, pattern, brand, size and answer row after row (and the time within its second):
+// those cells are drawn once into a picture, background, text and grid, and copied from
+// then on, which costs a fraction of drawing the text's glyphs again.
 class DelegateBipagens : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -29,11 +29,13 @@ private:
         QSize tamanho;
         QRgb frente = 0;
         QRgb fundo = 0;
+        QRgb corGrade = 0;
+        bool grade = false;
         qreal escala = 1;
         bool operator==(const ChaveImagem& o) const
         {
             return texto == o.texto && tamanho == o.tamanho && frente == o.frente && fundo == o.fundo &&
-                   escala == o.escala;
+                   corGrade == o.corGrade && grade == o.grade && escala == o.escala;
         }
         friend size_t qHash(const ChaveImagem& c, size_t semente = 0)
         {
@@ -42,7 +44,7 @@ private:
     };
 
     const QStaticText& preparado(const QString& texto, int largura, const QFont& fonte) const;
-    const QImage& imagem(const ChaveImagem& chave, const QStaticText& texto, qreal topo, const QFont& fonte) const;
+    const QImage& imagem(const ChaveImagem& chave, const QFont& fonte) const;
     QColor corGrade(const QStyleOptionViewItem& option) const;
 
     // Keyed by text and width: a row keeps its layouts as it moves down, a column that

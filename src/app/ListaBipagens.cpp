@@ -170,6 +170,35 @@ const QString& ListaBipagens::exibido(const Bipagem& b, int coluna) const
     return b.textos[static_cast<size_t>(coluna)];
 }
 
+const QString& ListaBipagens::textoExibido(int linha, int coluna) const
+{
+    return exibido(m_linhas.at(static_cast<size_t>(linha)), coluna);
+}
+
+QColor ListaBipagens::corDoTexto(const Bipagem& b)
+{
+    switch (b.situacao) {
+    case Situacao::Aguardando:
+        return kCinza;
+    case Situacao::NaoConfirmada:
+        return kAmbar;
+    default:
+        return b.lancada() ? kVerde : kVermelho;
+    }
+}
+
+QColor ListaBipagens::corDoFundo(const Bipagem& b)
+{
+    switch (b.situacao) {
+    case Situacao::Aguardando:
+        return kFundoAguardando;
+    case Situacao::NaoConfirmada:
+        return kFundoIncerto;
+    default:
+        return b.lancada() ? QColor() : kFundoRecusa;
+    }
+}
+
 QString ListaBipagens::texto(const Bipagem& b, int coluna) const
 {
     switch (coluna) {
@@ -209,23 +238,11 @@ QVariant ListaBipagens::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return index.column() == Resposta ? QVariant(b.resposta) : QVariant();
     case Qt::ForegroundRole:
-        switch (b.situacao) {
-        case Situacao::Aguardando:
-            return QBrush(kCinza);
-        case Situacao::NaoConfirmada:
-            return QBrush(kAmbar);
-        default:
-            return QBrush(b.lancada() ? kVerde : kVermelho);
-        }
-    case Qt::BackgroundRole:
-        switch (b.situacao) {
-        case Situacao::Aguardando:
-            return QBrush(kFundoAguardando);
-        case Situacao::NaoConfirmada:
-            return QBrush(kFundoIncerto);
-        default:
-            return b.lancada() ? QVariant() : QVariant(QBrush(kFundoRecusa));
-        }
+        return QBrush(corDoTexto(b));
+    case Qt::BackgroundRole: {
+        const QColor fundo = corDoFundo(b);
+        return fundo.isValid() ? QVariant(QBrush(fundo)) : QVariant();
+    }
     default:
         return {};
     }

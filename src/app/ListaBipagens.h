@@ -3,6 +3,7 @@
 #include "LancamentoCaixaUnitaria.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QDateTime>
 #include <array>
 #include <deque>
@@ -73,6 +74,12 @@ public:
     int linhaDe(quint64 seq) const;
 
     const Bipagem& bipagem(int linha) const { return m_linhas.at(static_cast<size_t>(linha)); }
+
+    // What a cell shows, as the roles give it, for a painter that reads the list directly.
+    const QString& textoExibido(int linha, int coluna) const;
+    static QColor corDoTexto(const Bipagem& b);
+    // No colour: the list's own background.
+    static QColor corDoFundo(const Bipagem& b);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
