@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -22,25 +21,28 @@ void EstiloCampoEmCache::drawPrimitive(PrimitiveElement elemento, const QStyleOp
     const qreal escala = pintor->device() ? pintor->device()->devicePixelRatioF() : 1.0;
     // Everything the style reads to draw the panel: size, state (focus, enabled, read-only),
     // the frame's width and the palette's colours.
-    const QString chave = QStringLiteral("gavinet-campo-%1x%2-%3-%4-%5-%6-%7")
-                              .arg(r.width())
-                              .arg(r.height())
-                              .arg(static_cast<uint>(quadro->state))
-                              .arg(quadro->palette.cacheKey())
-                              .arg(quadro->lineWidth)
-                              .arg(static_cast<int>(quadro->features))
-                              .arg(escala);
-    QPixmap desenho;
-    if (!QPixmapCache::find(chave, &desenho)) {
-        desenho = QPixmap((QSizeF(r.size()) * escala).toSize());
-        desenho.setDevicePixelRatio(escala);
-        desenho.fill(Qt::transparent);
-        QPainter p(&desenho);
+    const Chave chave{r.width(),
+                      r.height(),
+                      static_cast<uint>(quadro->state),
+                      quadro->palette.cacheKey(),
+                      quadro->lineWidth,
+                      static_cast<int>(quadro->features),
+                      escala};
+    auto it = m_paineis.constFind(chave);
+    if (it == m_paineis.constEnd()) {
+        QPixmap novo((QSizeF(r.size()) * escala).toSize());
+        novo.setDevicePixelRatio(escala);
+        novo.fill(Qt::transparent);
+        QPainter p(&novo);
         QStyleOptionFrame naOrigem = *quadro;
         naOrigem.rect = QRect(QPoint(0, 0), r.size());
         QProxyStyle::drawPrimitive(elemento, &naOrigem, &p, widget);
         p.end();
-        QPixmapCache::insert(chave, desenho);
+        // A few fields in a few states; a window resized many times starts again.
+        if (m_paineis.size() >= kMaximoPaineis)
+            m_paineis.clear();
+        it = m_paineis.insert(chave, novo);
     }
+    const QPixmap& desenho = *it;
     pintor->drawPixmap(r.topLeft(), desenho);
 }

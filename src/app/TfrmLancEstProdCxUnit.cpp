@@ -558,10 +558,12 @@ void TfrmLancEstProdCxUnit::atualizarSaude(bool pintarJa)
         m_marcadaSemResposta = m_pendentes.front().seq;
         m_bipagens->MarcarNaoConfirmada(m_marcadaSemResposta, QStringLiteral("sem resposta do servidor"));
     }
-    const QString texto = m_saude.texto();
     const QColor cor = SaudeConexao::cor(m_saude.nivel());
-    if (lbSaude->toolTip() != texto) lbSaude->setToolTip(texto);
+    // A scan's own change of the numbers waits for the half-second clock, which writes the
+    // line and its hint; a change of colour is shown at once.
     if (!pintarJa && lbSaude->palette().color(QPalette::WindowText) == cor) return;
+    const QString texto = m_saude.texto();
+    if (lbSaude->toolTip() != texto) lbSaude->setToolTip(texto);
     const QString cortado = lbSaude->fontMetrics().elidedText(texto, Qt::ElideRight, std::max(lbSaude->width(), 200));
     if (lbSaude->text() != cortado) lbSaude->setText(cortado);
     mudarCor(lbSaude, cor);

@@ -90,8 +90,8 @@ private:
     void concluir(quint64 seq);
     void tirarDaFila(quint64 seq);
     // pintarJa false: a scan's own change of the numbers (codes waiting, last round trip) is
-    // written to the hint at once and painted by the half-second clock, unless the line's
-    // colour changes; each scan would otherwise lay out and paint the line twice.
+    // written to the line and its hint by the half-second clock, unless the line's colour
+    // changes; each scan would otherwise compose, lay out and paint the line twice.
     void atualizarSaude(bool pintarJa = true);
     void mostrarCaixa(const CaixaUnitaria& caixa);
     void limparCaixa();
