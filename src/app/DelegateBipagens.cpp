@@ -15,7 +15,7 @@ constexpr int kMargem = 3;
 // Seven columns of the twenty rows, twice over while a column is being resized.
 constexpr int kTextosGuardados = 2 * 7 * 21;
 // Pictures of cells, in kB: a full list of different products and answers, twice over.
-constexpr int kImagensKb = 2048;
+constexpr int kImagensKb = 1024;
 
 } // namespace
 
@@ -119,8 +119,9 @@ void DelegateBipagens::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool opaco = (fundo.style() == Qt::NoBrush || fundo.style() == Qt::SolidPattern) &&
                        corFundo.alpha() == 255 && painter->transform().isIdentity();
 
-    // Every column but the code repeats from scan to scan (the time within its second).
-    if (opaco && index.column() != ListaBipagens::Codigo) {
+    // The code and the time change from scan to scan at a station's pace; the other columns
+    // repeat along a run of boxes.
+    if (opaco && index.column() != ListaBipagens::Codigo && index.column() != ListaBipagens::Hora) {
         if (option.font != m_fonteImagens) {
             m_imagens.clear();
             m_fonteImagens = option.font;

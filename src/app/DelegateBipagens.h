@@ -11,9 +11,9 @@
 // again after every scan; the style's own painting lays each cell's text out anew, which
 // costs the scan a few milliseconds. Here each text is laid out once, when its row first
 // shows, and drawn from that layout at every later paint. A run of boxes repeats the same
-// product, pattern, brand, size and answer row after row (and the time within its second):
-// those cells are drawn once into a picture, background, text and grid, and copied from
-// then on, which costs a fraction of drawing the text's glyphs again.
+// product, pattern, brand, size and answer row after row: those cells are drawn once into a
+// picture, background, text and grid, and copied from then on, which costs a fraction of
+// drawing the text's glyphs again.
 class DelegateBipagens : public QStyledItemDelegate
 {
     Q_OBJECT
