@@ -1,6 +1,8 @@
 #include "TabelaBipagens.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 TabelaBipagens::TabelaBipagens(QWidget* parent) : QTableView(parent) {}
@@ -69,4 +71,67 @@ void TabelaBipagens::doItemsLayout()
     updateGeometries();
     if (!verticalHeader()->updatesEnabled())
         verticalHeader()->setUpdatesEnabled(true);
+}
+
+bool TabelaBipagens::podePintarDireto() const
+{
+    // The plain case of this list: one delegate, no spans, no selection, no alternate colours,
+    // no grid of the view's own, sections in their own order and none hidden, left to right.
+    const QHeaderView* linhas = verticalHeader();
+    const QHeaderView* colunas = horizontalHeader();
+    if (!model() || showGrid() || alternatingRowColors() || selectionMode() != NoSelection ||
+        isRightToLeft() || linhas->sectionsMoved() || colunas->sectionsMoved() || linhas->sectionsHidden() ||
+        colunas->sectionsHidden() || rowSpan(0, 0) != 1 || columnSpan(0, 0) != 1)
+        return false;
+    for (int c = 0; c < colunas->count(); ++c)
+        if (itemDelegateForColumn(c))
+            return false;
+    return true;
+}
+
+void TabelaBipagens::paintEvent(QPaintEvent* evento)
+{
+    // A table view sets up every cell's options, looks for spans, selection, hover and focus,
+    // and draws the style's row panel under each cell; this list has none of them, and its
+    // delegate paints each cell whole. Here the cells of the strip to paint go straight to
+    // the delegate, with one set of options.
+    if (!podePintarDireto()) {
+        QTableView::paintEvent(evento);
+        return;
+    }
+    QAbstractItemModel* m = model();
+    const int nLinhas = m->rowCount(rootIndex());
+    const int nColunas = m->columnCount(rootIndex());
+    if (nLinhas == 0 || nColunas == 0)
+        return;
+    QStyleOptionViewItem opcao;
+    initViewItemOption(&opcao);
+    QAbstractItemDelegate* delegate = itemDelegate();
+    QPainter pintor(viewport());
+    const QHeaderView* linhas = verticalHeader();
+    const QHeaderView* colunas = horizontalHeader();
+    for (const QRect& area : evento->region()) {
+        int primeira = linhas->visualIndexAt(area.top());
+        int ultima = linhas->visualIndexAt(area.bottom());
+        if (primeira < 0)
+            primeira = 0;
+        if (ultima < 0)
+            ultima = nLinhas - 1;
+        int esquerda = colunas->visualIndexAt(area.left());
+        int direita = colunas->visualIndexAt(area.right());
+        if (esquerda < 0)
+            esquerda = 0;
+        if (direita < 0)
+            direita = nColunas - 1;
+        for (int linha = primeira; linha <= ultima; ++linha) {
+            const int y = rowViewportPosition(linha);
+            const int altura = rowHeight(linha);
+            if (y > area.bottom() || y + altura <= area.top())
+                continue;
+            for (int coluna = esquerda; coluna <= direita; ++coluna) {
+                opcao.rect = QRect(columnViewportPosition(coluna), y, columnWidth(coluna), altura);
+                delegate->paint(&pintor, opcao, m->index(linha, coluna, rootIndex()));
+            }
+        }
+    }
 }

@@ -17,7 +17,11 @@ public:
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
 
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+
 private:
+    bool podePintarDireto() const;
     void linhasInseridas(const QModelIndex& pai, int primeira, int ultima);
     void linhasRemovidas(const QModelIndex& pai, int primeira, int ultima);
     bool podeDeslocar() const;
