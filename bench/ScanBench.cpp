@@ -70,6 +70,15 @@ double cpuMicros()
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// Processor time of the calling thread so far, in microseconds: the window's own share,
+// without the posting worker's.
+double cpuThreadMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 [[noreturn]] void falhar(const QString& texto)
 {
     std::fprintf(stderr, "bench: %s\n", qPrintable(texto));
@@ -158,11 +167,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The window thread's processor time of a scan, by stage, summed over scans.
+struct Etapas
+{
+    double entrega = 0; // the keys, the queue, the grey row
+    double espera = 0;  // the loop while the worker posts: painting the grey row, taking the answer
+    double pintura = 0; // the answer's painting
+};
+
 // One scan as a user's station runs it: the code typed, Enter, and the window's loop
 // given its turn, so what the scan changed on screen (message, counter, list of scans) is
 // painted before the time stops.
-template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QString& esperado)
+template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QString& esperado, Etapas* etapas = nullptr)
 {
+    const double a = etapas ? cpuThreadMicros() : 0;
     janela.edCodBar->setText(QString::number(codigo));
     // The scanner's Enter, as the window system delivers it (a test library would add its own
     // pages to the station's memory figures).
@@ -170,12 +188,19 @@ template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QStri
     QApplication::sendEvent(janela.edCodBar, &aperta);
     QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(janela.edCodBar, &solta);
+    const double b = etapas ? cpuThreadMicros() : 0;
     // The posting runs on the window's worker; its answer comes through the loop.
     while (janela.Aguardando() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const double d = etapas ? cpuThreadMicros() : 0;
     if (janela.lbMens->text() != esperado)
         falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
     QCoreApplication::processEvents();
+    if (etapas) {
+        etapas->entrega += b - a;
+        etapas->espera += d - b;
+        etapas->pintura += cpuThreadMicros() - d;
+    }
 }
 
 // Median time of a scan through the window, from Enter to its answer painted.
@@ -483,14 +508,6 @@ Pares pares(int vezes, const std::function<void()>& piso, const std::function<vo
     return r;
 }
 
-// Processor time of the calling thread so far, in microseconds: the window's own share,
-// without the posting worker's.
-double cpuThreadMicros()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
 
 // A code as the scanner sends it: one key per character, then Enter.
 template <typename Janela> void digitar(Janela& janela, qint64 codigo)
@@ -882,30 +899,14 @@ int main(int argc, char** argv)
         for (int i = 0; i < 200; ++i)
             bipar(janela, cx++, saida);
         const int n = 5 * vezes;
-        double entrega = 0, espera = 0, pintura = 0;
+        Etapas etapas;
         const double t0 = cpuThreadMicros();
-        for (int i = 0; i < n; ++i) {
-            const double a = cpuThreadMicros();
-            janela.edCodBar->setText(QString::number(cx++));
-            QKeyEvent aperta(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-            QApplication::sendEvent(janela.edCodBar, &aperta);
-            QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-            QApplication::sendEvent(janela.edCodBar, &solta);
-            const double b = cpuThreadMicros();
-            while (janela.Aguardando() > 0)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            const double d = cpuThreadMicros();
-            if (janela.lbMens->text() != saida)
-                falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
-            QCoreApplication::processEvents();
-            pintura += cpuThreadMicros() - d;
-            espera += d - b;
-            entrega += b - a;
-        }
+        for (int i = 0; i < n; ++i)
+            bipar(janela, cx++, saida, &etapas);
         report("scan_window_cpu_embedded_us", (cpuThreadMicros() - t0) / n);
-        report("window_cpu_handoff_us", entrega / n);
-        report("window_cpu_until_answer_us", espera / n);
-        report("window_cpu_answer_paint_us", pintura / n);
+        report("window_cpu_handoff_us", etapas.entrega / n);
+        report("window_cpu_until_answer_us", etapas.espera / n);
+        report("window_cpu_answer_paint_us", etapas.pintura / n);
     }
 
     // --- memory of a station over a day of scans, on a file of its own ---

@@ -43,11 +43,3 @@ bool CabecalhoBipagens::event(QEvent* e)
     }
     return QHeaderView::event(e);
 }
-
-bool CabecalhoBipagens::viewportEvent(QEvent* e)
-{
-    // The header measures with its viewport's font and style.
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
-        esquecer();
-    return QHeaderView::viewportEvent(e);
-}

@@ -17,7 +17,6 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    bool viewportEvent(QEvent* e) override;
 
 private:
     void esquecer() { m_tamanho = QSize(); }

@@ -38,7 +38,7 @@ void ContadorPares::setText(const QString& texto)
     if (texto == m_texto)
         return;
     m_texto = texto;
-    update(areaTexto());
+    update(areaTexto(opcaoQuadro(this)));
 }
 
 const ContadorPares::Caractere& ContadorPares::caractere(QChar c) const
@@ -55,9 +55,8 @@ const ContadorPares::Caractere& ContadorPares::caractere(QChar c) const
     return *it;
 }
 
-QRect ContadorPares::areaTexto() const
+QRect ContadorPares::areaTexto(const QStyleOptionFrame& opcao) const
 {
-    QStyleOptionFrame opcao = opcaoQuadro(this);
     return style()->subElementRect(QStyle::SE_LineEditContents, &opcao, this)
         .adjusted(kMargemHorizontal, kMargemVertical, -kMargemHorizontal, -kMargemVertical);
 }
@@ -69,7 +68,7 @@ void ContadorPares::paintEvent(QPaintEvent* /*evento*/)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opcao, &pintor, this);
     if (m_texto.isEmpty())
         return;
-    const QRect area = areaTexto();
+    const QRect area = areaTexto(opcao);
     qreal largura = 0;
     for (const QChar c : m_texto)
         largura += caractere(c).avanco;

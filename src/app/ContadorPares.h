@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStaticText>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 // The pairs counter under the scanning window's fields: a read-only field with one number,
@@ -31,7 +32,7 @@ private:
         qreal avanco = 0;
     };
     const Caractere& caractere(QChar c) const;
-    QRect areaTexto() const;
+    QRect areaTexto(const QStyleOptionFrame& opcao) const;
 
     QString m_texto;
     mutable QHash<QChar, Caractere> m_caracteres;

@@ -86,6 +86,12 @@ QColor DelegateBipagens::corGrade(const QStyleOptionViewItem& option) const
 
 void DelegateBipagens::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // Made for the list of scans: it reads the rows directly, not through three roles per cell.
+    const auto* lista = qobject_cast<const ListaBipagens*>(index.model());
+    if (!lista) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
     // A table that draws no grid of its own gets it here: each cell draws its right and
     // bottom lines where the table's grid would be.
     const auto* tabela = qobject_cast<const QTableView*>(option.widget);
@@ -93,31 +99,16 @@ void DelegateBipagens::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect& r = option.rect;
     const QRect celula = grade ? r.adjusted(0, 0, -1, -1) : r;
 
-    // What the cell shows: read straight from the list of scans, or through the roles.
-    QString texto;
-    QColor corFrente;
-    QBrush fundo;
-    if (const auto* lista = qobject_cast<const ListaBipagens*>(index.model())) {
-        const ListaBipagens::Bipagem& b = lista->bipagem(index.row());
-        texto = lista->textoExibido(index.row(), index.column());
-        corFrente = ListaBipagens::corDoTexto(b);
-        if (const QColor c = ListaBipagens::corDoFundo(b); c.isValid())
-            fundo = QBrush(c);
-    } else {
-        texto = index.data(Qt::DisplayRole).toString();
-        const QVariant f = index.data(Qt::ForegroundRole);
-        corFrente = f.canConvert<QBrush>() ? f.value<QBrush>().color() : option.palette.color(QPalette::Text);
-        const QVariant b = index.data(Qt::BackgroundRole);
-        if (b.canConvert<QBrush>())
-            fundo = b.value<QBrush>();
-    }
+    const ListaBipagens::Bipagem& b = lista->bipagem(index.row());
+    const QString& texto = lista->textoExibido(index.row(), index.column());
+    const QColor corFrente = ListaBipagens::corDoTexto(b);
+    const QColor corPropria = ListaBipagens::corDoFundo(b);
     const QColor corFundo =
-        fundo.style() != Qt::NoBrush
-            ? fundo.color()
+        corPropria.isValid()
+            ? corPropria
             : option.palette.color((option.features & QStyleOptionViewItem::Alternate) ? QPalette::AlternateBase
                                                                                         : QPalette::Base);
-    const bool opaco = (fundo.style() == Qt::NoBrush || fundo.style() == Qt::SolidPattern) &&
-                       corFundo.alpha() == 255 && painter->transform().isIdentity();
+    const bool opaco = corFundo.alpha() == 255 && painter->transform().isIdentity();
 
     // The code and the time change from scan to scan at a station's pace; the other columns
     // repeat along a run of boxes.
@@ -138,10 +129,8 @@ void DelegateBipagens::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), cor);
         painter->fillRect(QRect(r.left(), r.bottom(), r.width() - 1, 1), cor);
     }
-    if (opaco)
+    if (opaco || corPropria.isValid())
         painter->fillRect(celula, corFundo);
-    else if (fundo.style() != Qt::NoBrush)
-        painter->fillRect(celula, fundo);
     const int largura = celula.width() - 2 * kMargem;
     if (texto.isEmpty() || largura <= 0)
         return;

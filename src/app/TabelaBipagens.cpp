@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <utility>
 
 TabelaBipagens::TabelaBipagens(QWidget* parent) : QTableView(parent) {}
 
@@ -75,13 +76,14 @@ void TabelaBipagens::doItemsLayout()
 
 bool TabelaBipagens::podePintarDireto() const
 {
-    // The plain case of this list: one delegate, no spans, no selection, no alternate colours,
-    // no grid of the view's own, sections in their own order and none hidden, left to right.
+    // The plain case of this list: one delegate, no selection, no alternate colours, no grid
+    // of the view's own, sections in their own order and none hidden, left to right. (The
+    // list never joins cells: a table view tells no one whether it has spans.)
     const QHeaderView* linhas = verticalHeader();
     const QHeaderView* colunas = horizontalHeader();
     if (!model() || showGrid() || alternatingRowColors() || selectionMode() != NoSelection ||
         isRightToLeft() || linhas->sectionsMoved() || colunas->sectionsMoved() || linhas->sectionsHidden() ||
-        colunas->sectionsHidden() || rowSpan(0, 0) != 1 || columnSpan(0, 0) != 1)
+        colunas->sectionsHidden())
         return false;
     for (int c = 0; c < colunas->count(); ++c)
         if (itemDelegateForColumn(c))
@@ -92,42 +94,32 @@ bool TabelaBipagens::podePintarDireto() const
 void TabelaBipagens::paintEvent(QPaintEvent* evento)
 {
     // A table view sets up every cell's options, looks for spans, selection, hover and focus,
-    // and draws the style's row panel under each cell; this list has none of them, and its
+    // and draws the style's row panel under each cell; this list has none of those, and its
     // delegate paints each cell whole. Here the cells of the strip to paint go straight to
     // the delegate, with one set of options.
     if (!podePintarDireto()) {
         QTableView::paintEvent(evento);
         return;
     }
-    QAbstractItemModel* m = model();
-    const int nLinhas = m->rowCount(rootIndex());
-    const int nColunas = m->columnCount(rootIndex());
-    if (nLinhas == 0 || nColunas == 0)
-        return;
+    // The sections an area of the viewport covers, in order; none when it lies past the last.
+    const auto faixa = [](const QHeaderView* h, int de, int ate) -> std::pair<int, int> {
+        const int primeira = h->visualIndexAt(de);
+        if (primeira < 0)
+            return {0, -1};
+        const int ultima = h->visualIndexAt(ate);
+        return {primeira, ultima < 0 ? h->count() - 1 : ultima};
+    };
     QStyleOptionViewItem opcao;
     initViewItemOption(&opcao);
     QAbstractItemDelegate* delegate = itemDelegate();
+    QAbstractItemModel* m = model();
     QPainter pintor(viewport());
-    const QHeaderView* linhas = verticalHeader();
-    const QHeaderView* colunas = horizontalHeader();
     for (const QRect& area : evento->region()) {
-        int primeira = linhas->visualIndexAt(area.top());
-        int ultima = linhas->visualIndexAt(area.bottom());
-        if (primeira < 0)
-            primeira = 0;
-        if (ultima < 0)
-            ultima = nLinhas - 1;
-        int esquerda = colunas->visualIndexAt(area.left());
-        int direita = colunas->visualIndexAt(area.right());
-        if (esquerda < 0)
-            esquerda = 0;
-        if (direita < 0)
-            direita = nColunas - 1;
+        const auto [primeira, ultima] = faixa(verticalHeader(), area.top(), area.bottom());
+        const auto [esquerda, direita] = faixa(horizontalHeader(), area.left(), area.right());
         for (int linha = primeira; linha <= ultima; ++linha) {
             const int y = rowViewportPosition(linha);
             const int altura = rowHeight(linha);
-            if (y > area.bottom() || y + altura <= area.top())
-                continue;
             for (int coluna = esquerda; coluna <= direita; ++coluna) {
                 opcao.rect = QRect(columnViewportPosition(coluna), y, columnWidth(coluna), altura);
                 delegate->paint(&pintor, opcao, m->index(linha, coluna, rootIndex()));

@@ -49,6 +49,21 @@ protected:
             << log().join(QLatin1Char('\n')).toStdString();
         return j;
     }
+
+    // Two recipients on a server that keeps the first message at its end and then says
+    // nothing for two minutes; the send is started.
+    TfrmEnviarEmailPadrao& comecarEnvioCalado()
+    {
+        Servidor::Opcoes opcoes;
+        opcoes.esperaAposDadosS = 120;
+        iniciarServidor(opcoes);
+        TfrmEnviarEmailPadrao& j = abrir();
+        digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
+        j.edAssunto->setText(QStringLiteral("Pedido"));
+        QTest::mouseClick(j.btEnviarEmail, Qt::LeftButton);
+        QTest::mouseClick(j.pfEnviarEmail()->btnEnviar, Qt::LeftButton);
+        return j;
+    }
 };
 
 TEST_F(EnvioEmailSegundoPlanoTest, ASlowServerShowsTheProgressAndCancelarStopsWithNothingSent)
@@ -107,14 +122,7 @@ TEST_F(EnvioEmailSegundoPlanoTest, ClosingTheWindowMidSendCancelsItAndLeavesNoTh
 TEST_F(EnvioEmailSegundoPlanoTest, ClosingTheWindowAfterTheMessagesEndTellsItMayHaveBeenSentFirst)
 {
     const LimiteResposta limite(300000);
-    Servidor::Opcoes opcoes;
-    opcoes.esperaAposDadosS = 120;
-    iniciarServidor(opcoes);
-    TfrmEnviarEmailPadrao& j = abrir();
-    digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
-    j.edAssunto->setText(QStringLiteral("Pedido"));
-    QTest::mouseClick(j.btEnviarEmail, Qt::LeftButton);
-    QTest::mouseClick(j.pfEnviarEmail()->btnEnviar, Qt::LeftButton);
+    TfrmEnviarEmailPadrao& j = comecarEnvioCalado();
     ASSERT_TRUE(ate([&] { return servidor->mensagens().size() == 1; }));
 
     EXPECT_FALSE(j.close()) << "the close waits for the send";
@@ -178,14 +186,7 @@ TEST_F(EnvioEmailSegundoPlanoTest, AMessageCutAfterItsEndIsPossiblySentAndGoesAg
     // The answer's limit is longer than the server's silence: only "Cancelar" itself can end
     // the wait before the server confirms the message.
     const LimiteResposta limite(300000);
-    Servidor::Opcoes opcoes;
-    opcoes.esperaAposDadosS = 120;
-    iniciarServidor(opcoes);
-    TfrmEnviarEmailPadrao& j = abrir();
-    digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
-    j.edAssunto->setText(QStringLiteral("Pedido"));
-    QTest::mouseClick(j.btEnviarEmail, Qt::LeftButton);
-    QTest::mouseClick(j.pfEnviarEmail()->btnEnviar, Qt::LeftButton);
+    TfrmEnviarEmailPadrao& j = comecarEnvioCalado();
     ASSERT_TRUE(ate([&] { return servidor->mensagens().size() == 1; }));
     QTest::mouseClick(j.Progresso()->btCancelar(), Qt::LeftButton);
     aguardarEnvio();

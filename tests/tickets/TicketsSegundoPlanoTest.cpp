@@ -152,6 +152,20 @@ public:
     ServidorHttpRotas servidor;
 };
 
+// The tickets the test Redmine holds whose description carries the line.
+int ticketsComALinha(const QString& linha)
+{
+    HttpClient http;
+    HttpClient::Requisicao r;
+    r.url = redmine_teste::endereco() + QStringLiteral("/issues.json?status_id=*&limit=100&key=") +
+            redmine_teste::kChaveCliente;
+    const QJsonArray lista = QJsonDocument::fromJson(http.Executar(r).corpo).object().value("issues").toArray();
+    int n = 0;
+    for (const QJsonValue& v : lista)
+        if (v.toObject().value("description").toString().contains(linha)) ++n;
+    return n;
+}
+
 class TicketsSegundoPlanoTest : public TicketsFixture
 {
 protected:
@@ -172,6 +186,21 @@ protected:
             EscolhaArquivo::setProximaResposta(criarArquivo(nome, "conteudo de " + nome.toUtf8()));
             QTest::mouseClick(j->btAddAnexo, Qt::LeftButton);
         }
+        return j;
+    }
+
+    // The ticket window sent to a tracker that stores the ticket and keeps back its answer:
+    // the send is still under way and the tracker holds the ticket with the window's mark.
+    // Null when the window or the creation does not come.
+    std::unique_ptr<TfrmCadRedmine> ticketSemResposta(QString& marca)
+    {
+        auto j = janelaTicket({});
+        if (!j)
+            return nullptr;
+        marca = j->Cadastro().LinhaMarca();
+        QTest::mouseClick(j->btAddTarefaRedmine, Qt::LeftButton);
+        if (!ate([&] { return ticketsComALinha(marca) == 1; }))
+            return nullptr;
         return j;
     }
     static int tokens(TfrmCadRedmine& j)
@@ -501,20 +530,6 @@ public:
     ServidorHttpRotas servidor;
 };
 
-// The tickets the test Redmine holds whose description carries the line.
-int ticketsComALinha(const QString& linha)
-{
-    HttpClient http;
-    HttpClient::Requisicao r;
-    r.url = redmine_teste::endereco() + QStringLiteral("/issues.json?status_id=*&limit=100&key=") +
-            redmine_teste::kChaveCliente;
-    const QJsonArray lista = QJsonDocument::fromJson(http.Executar(r).corpo).object().value("issues").toArray();
-    int n = 0;
-    for (const QJsonValue& v : lista)
-        if (v.toObject().value("description").toString().contains(linha)) ++n;
-    return n;
-}
-
 // One creation request reached the tracker, and it holds one issue with the send's mark.
 void criadoUmaVez(const RedmineSemResposta& tracker, const QString& marca)
 {
@@ -529,12 +544,10 @@ TEST_F(TicketsSegundoPlanoTest, ATicketWhoseAnswerNeverCameIsFoundByTheRetryNotC
     EXIGIR_REDMINE();
     RedmineSemResposta tracker;
     configurar(tracker.endereco());
-    auto janela = janelaTicket({});
+    QString marca;
+    auto janela = ticketSemResposta(marca);
     ASSERT_NE(janela, nullptr);
-    const QString marca = janela->Cadastro().LinhaMarca();
     ASSERT_FALSE(marca.isEmpty());
-    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
-    ASSERT_TRUE(ate([&] { return ticketsComALinha(marca) == 1; }));
     QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
     janela->Trabalho()->Aguardar();
     EXPECT_FALSE(janela->Cadastro().Enviado());
@@ -565,11 +578,9 @@ TEST_F(TicketsSegundoPlanoTest, ATicketInDoubtWhenItsWindowClosedIsFoundByTheNex
     EXIGIR_REDMINE();
     RedmineSemResposta tracker;
     configurar(tracker.endereco());
-    auto janela = janelaTicket({});
+    QString marca;
+    auto janela = ticketSemResposta(marca);
     ASSERT_NE(janela, nullptr);
-    const QString marca = janela->Cadastro().LinhaMarca();
-    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
-    ASSERT_TRUE(ate([&] { return ticketsComALinha(marca) == 1; }));
     janela->close();
     ASSERT_TRUE(ate([&] { return !janela->isVisible(); }));
     ASSERT_EQ(caixas.count(), 1);
@@ -685,11 +696,9 @@ TEST_F(TicketsSegundoPlanoTest, ConferirFindsInTheTrackerATicketLeftInDoubt)
     EXIGIR_REDMINE();
     RedmineSemResposta tracker;
     configurar(tracker.endereco());
-    auto janela = janelaTicket({});
+    QString marca;
+    auto janela = ticketSemResposta(marca);
     ASSERT_NE(janela, nullptr);
-    const QString marca = janela->Cadastro().LinhaMarca();
-    QTest::mouseClick(janela->btAddTarefaRedmine, Qt::LeftButton);
-    ASSERT_TRUE(ate([&] { return ticketsComALinha(marca) == 1; }));
     QTest::mouseClick(janela->Progresso()->btCancelar(), Qt::LeftButton);
     janela->Trabalho()->Aguardar();
     caixas.clear();
