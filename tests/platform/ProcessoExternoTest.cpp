@@ -35,10 +35,14 @@ TEST(ProcessoExternoTest, AStartedProgramHasTheDefaultSignalMaskAndHandlers)
 
     qint64 pid = 0;
     try {
-        // The shell's own masks, as it got them; written aside and moved, so a half file is never read.
+        // The shell's own masks, as it got them, read by the shell itself: a shell blocks every
+        // signal for a moment while it starts a command, so a command reading the shell's
+        // status could see that. Written aside and moved, so a half file is never read.
         pid = platform::ProcessoExterno::IniciarDesanexado(
             QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), QStringLiteral("grep -E '^Sig(Blk|Ign):' /proc/$$/status > \"$0.tmp\"; mv \"$0.tmp\" \"$0\""),
+            {QStringLiteral("-c"),
+             QStringLiteral("while read -r l; do case \"$l\" in Sig*) echo \"$l\";; esac; done < /proc/$$/status"
+                            " > \"$0.tmp\"; mv \"$0.tmp\" \"$0\""),
              saida});
     } catch (...) {
         ADD_FAILURE() << "not started";
