@@ -174,6 +174,7 @@ void TfrmLancEstProdCxUnit::montarTela()
     raiz->addWidget(lbMens);
 
     m_bipagens = new ListaBipagens(this);
+    m_pintura = new AgrupadorPintura(this);
     dbgBipagens = new TabelaBipagens(this);
     dbgBipagens->setObjectName(QStringLiteral("dbgBipagens"));
     dbgBipagens->setHorizontalHeader(new CabecalhoBipagens(dbgBipagens));
@@ -280,6 +281,7 @@ void TfrmLancEstProdCxUnit::criarPosto(const QStringList& parametrosConexao)
     m_posto = new PostoLancamento(m_sentido, parametrosConexao, m_lancamento->marcas(), this);
     connect(m_posto, &PostoLancamento::caixaLocalizada, this, [this](quint64 seq, const CaixaUnitaria& caixa) {
         aoResponder([this, seq, caixa] {
+            m_pintura->reter();
             m_bipagens->MostrarCaixa(seq, caixa);
             mostrarCaixa(caixa);
         });
@@ -408,6 +410,7 @@ void TfrmLancEstProdCxUnit::enfileirar(quint64 seq, const QString& texto)
         // The code is still posted; only its safety copy is missing, and the line says why.
         m_saude.erro = QString::fromUtf8(e.what());
     }
+    m_pintura->reter();
     m_bipagens->AdicionarPendente(seq, texto);
     m_pendentes.push_back({seq, texto});
     m_posto->enfileirar(seq, texto, parametros());
@@ -450,6 +453,7 @@ void TfrmLancEstProdCxUnit::concluir(quint64 seq)
 
 void TfrmLancEstProdCxUnit::respondida(quint64 seq, const ResultadoBipagem& r)
 {
+    m_pintura->soltar();
     m_bipagens->Responder(seq, r);
     concluir(seq);
     switch (r.tipo) {
@@ -475,6 +479,7 @@ void TfrmLancEstProdCxUnit::falhou(quint64 seq, const QString& erro)
 {
     // A failed posting must not look like the previous scan's result: the label turns red
     // with the error and the error melody plays, then the error box says it again.
+    m_pintura->soltar();
     m_bipagens->ResponderErro(seq, erro);
     concluir(seq);
     MostrarErro(erro);
@@ -504,6 +509,7 @@ void TfrmLancEstProdCxUnit::falhou(quint64 seq, const QString& erro)
 void TfrmLancEstProdCxUnit::naoConfirmada(quint64 seq, const QString& erro)
 {
     // Kept in the file until the server says what became of it.
+    m_pintura->soltar();
     tirarDaFila(seq);
     m_bipagens->MarcarNaoConfirmada(seq, QString());
     m_marcadaSemResposta = 0;
@@ -515,6 +521,7 @@ void TfrmLancEstProdCxUnit::naoConfirmada(quint64 seq, const QString& erro)
 
 void TfrmLancEstProdCxUnit::confirmada(quint64 seq, bool lancada)
 {
+    m_pintura->soltar();
     m_bipagens->Confirmar(seq, lancada);
     if (m_diario)
         m_diario->concluir(seq);

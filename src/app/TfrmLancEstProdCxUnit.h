@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AgrupadorPintura.h"
 #include "ContadorPares.h"
 #include "DiarioBipagens.h"
 #include "LancamentoCaixaUnitaria.h"
@@ -101,6 +102,7 @@ private:
     SentidoLancamento m_sentido;
     LancamentoCaixaUnitaria* m_lancamento = nullptr;
     ListaBipagens* m_bipagens = nullptr;
+    AgrupadorPintura* m_pintura = nullptr; // a scan's grey row and fields wait for its answer
     int m_totalPares = 0;
     bool m_criacaoFalhou = false;
 

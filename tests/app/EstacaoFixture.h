@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -96,6 +99,32 @@ protected:
         QTest::keyClick(janela.edCodBar, Qt::Key_Return);
         // The posting runs on the window's worker: its answer comes through the event loop.
         EXPECT_TRUE(janela.AguardarFila()) << "no answer for " << codigo.toStdString();
+    }
+
+    // The list as it is on screen (the window's backing store) against the list painted
+    // anew: rows moved down by their pixels must look as if each had been painted in place.
+    static void listaNaTelaComoPintadaDeNovo(TfrmLancEstProdCxUnit& j)
+    {
+        QCoreApplication::processEvents();
+        QWidget* v = j.dbgBipagens->viewport();
+        const QPoint p = v->mapTo(v->window(), QPoint(0, 0));
+        ASSERT_TRUE(v->window()->windowHandle());
+        const QImage naTela = v->window()
+                                  ->windowHandle()
+                                  ->screen()
+                                  ->grabWindow(v->window()->winId(), p.x(), p.y(), v->width(), v->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage nova = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(naTela.size(), nova.size());
+        int linhaDiferente = -1;
+        for (int y = 0; y < nova.height() && linhaDiferente < 0; ++y)
+            for (int x = 0; x < nova.width(); ++x)
+                if (naTela.pixel(x, y) != nova.pixel(x, y)) {
+                    linhaDiferente = y;
+                    break;
+                }
+        EXPECT_EQ(linhaDiferente, -1) << "the list on screen differs from a new paint from this pixel row";
     }
 
     QTemporaryDir m_dir;

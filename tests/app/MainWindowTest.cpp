@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, TheDefaultWindowOpensAtStartAndTheProgramEndsWithIt)
     bool abriu = false;
     quandoModalAbrir([&](TfrmLancEstProdCxUnit& j) { abriu = j.lbTitulo->text() == QStringLiteral("SAÍDA"); });
     p.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!p.isVisible(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.isVisible(); }, 10000));
     EXPECT_TRUE(abriu);
 }
 

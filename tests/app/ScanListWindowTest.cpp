@@ -48,32 +48,6 @@ protected:
         return j;
     }
 
-    // The list as it is on screen (the window's backing store) against the list painted
-    // anew: rows moved down by their pixels must look as if each had been painted in place.
-    static void listaNaTelaComoPintadaDeNovo(TfrmLancEstProdCxUnit& j)
-    {
-        QCoreApplication::processEvents();
-        QWidget* v = j.dbgBipagens->viewport();
-        const QPoint p = v->mapTo(v->window(), QPoint(0, 0));
-        ASSERT_TRUE(v->window()->windowHandle());
-        const QImage naTela = v->window()
-                                  ->windowHandle()
-                                  ->screen()
-                                  ->grabWindow(v->window()->winId(), p.x(), p.y(), v->width(), v->height())
-                                  .toImage()
-                                  .convertToFormat(QImage::Format_RGB32);
-        const QImage nova = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(naTela.size(), nova.size());
-        int linhaDiferente = -1;
-        for (int y = 0; y < nova.height() && linhaDiferente < 0; ++y)
-            for (int x = 0; x < nova.width(); ++x)
-                if (naTela.pixel(x, y) != nova.pixel(x, y)) {
-                    linhaDiferente = y;
-                    break;
-                }
-        EXPECT_EQ(linhaDiferente, -1) << "the list on screen differs from a new paint from this pixel row";
-    }
-
     static QString celula(const TfrmLancEstProdCxUnit& j, int linha, int coluna)
     {
         return j.dbgBipagens->model()->index(linha, coluna).data().toString();

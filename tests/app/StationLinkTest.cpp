@@ -161,6 +161,8 @@ TEST_F(StationLinkTest, APartitionDuringPostingsLeavesTheWindowLiveAndTheCodesGo
     EXPECT_TRUE(j.lbSaude->toolTip().contains(QStringLiteral("aguardando: 3")))
         << j.lbSaude->toolTip().toStdString();
     EXPECT_EQ(j.saude().nivel(), SaudeConexao::Nivel::Ambar);
+    // Without an answer to wait for, the grey rows are on screen, not only in the list.
+    listaNaTelaComoPintadaDeNovo(j);
     // A code scanned during the partition is kept in the file beside the settings.
     QFile diario(j.caminhoDiario());
     ASSERT_TRUE(diario.open(QIODevice::ReadOnly));

@@ -86,7 +86,7 @@ TEST_F(TWQEditTest, ReaderModeKeepsOnlyFastKeys)
     QTest::qWait(3 * TWQEdit::kIntervaloTimerMs);
     EXPECT_EQ(ed->text(), QStringLiteral("4")) << "15 ms is within two ticks";
     relogio.avancar(35);
-    QTRY_COMPARE_WITH_TIMEOUT(ed->text(), QString(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ed->text().isEmpty(); }, 1000)) << ed->text().toStdString();
     EXPECT_FALSE(ed->Timer()->isActive());
 }
 

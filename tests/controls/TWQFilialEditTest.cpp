@@ -95,7 +95,7 @@ TEST_F(FilialEditTest, AClickElsewhereWithAnUnknownCodeBringsTheFocusBack)
     filial->setFilial_Autorizada({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")});
     QTest::keyClicks(filial, QStringLiteral("3"));
     QTest::mouseClick(antes, Qt::LeftButton);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(filial));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == filial; }));
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().text, QStringLiteral("Filial inválida."));
     EXPECT_EQ(fundo(), kVermelho);
