@@ -73,6 +73,55 @@ const QImage& DelegateBipagens::imagem(const ChaveImagem& chave, const QFont& fo
     return *i;
 }
 
+bool DelegateBipagens::desenharAlgarismos(QPainter* painter, const QString& texto, const QRect& celula, int largura,
+                                          const QFont& fonte) const
+{
+    Algarismos& a = m_algarismos;
+    if (!a.bruta.isValid() || fonte != a.fonte) {
+        a.fonte = fonte;
+        a.bruta = QRawFont::fromFont(fonte);
+        a.usaveis = a.bruta.isValid();
+        const QString caracteres = QStringLiteral("0123456789:");
+        const QList<quint32> glifos = a.usaveis ? a.bruta.glyphIndexesForString(caracteres) : QList<quint32>();
+        const QList<QPointF> avancos = a.usaveis ? a.bruta.advancesForGlyphIndexes(glifos) : QList<QPointF>();
+        a.usaveis = glifos.size() == 11 && avancos.size() == 11;
+        for (int i = 0; a.usaveis && i < 11; ++i) {
+            // A glyph missing from the font would come from another one, laid out.
+            a.usaveis = glifos[i] != 0;
+            a.glifo[i] = glifos[i];
+            a.avanco[i] = avancos[i].x();
+        }
+        QStaticText linha(QStringLiteral("0"));
+        linha.setTextFormat(Qt::PlainText);
+        linha.prepare(QTransform(), fonte);
+        a.altura = linha.size().height();
+        a.ascendente = a.bruta.ascent();
+        a.run.setRawFont(a.bruta);
+    }
+    if (!a.usaveis)
+        return false;
+    a.glifos.resize(texto.size());
+    a.posicoes.resize(texto.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto[i].unicode();
+        const int n = c >= u'0' && c <= u'9' ? c - u'0' : c == u':' ? 10 : -1;
+        if (n < 0)
+            return false;
+        a.glifos[i] = a.glifo[n];
+        a.posicoes[i] = QPointF(x, 0);
+        x += a.avanco[n];
+    }
+    // A text cut to the cell's width ends in an ellipsis: laid out.
+    if (x > largura)
+        return false;
+    a.run.setGlyphIndexes(a.glifos);
+    a.run.setPositions(a.posicoes);
+    painter->drawGlyphRun(
+        QPointF(celula.left() + kMargem, celula.top() + (celula.height() - a.altura) / 2 + a.ascendente), a.run);
+    return true;
+}
+
 QColor DelegateBipagens::corGrade(const QStyleOptionViewItem& option) const
 {
     if (option.palette.cacheKey() != m_paletaGrade || !m_corGrade.isValid()) {
@@ -134,9 +183,12 @@ void DelegateBipagens::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int largura = celula.width() - 2 * kMargem;
     if (texto.isEmpty() || largura <= 0)
         return;
+    painter->setPen(corFrente);
+    // Codes and times are digits and colons, new at every scan, and seldom cut.
+    if (desenharAlgarismos(painter, texto, celula, largura, option.font))
+        return;
     const QStaticText& t = preparado(texto, largura, option.font);
     // The text is already cut to the cell's width: no clipping, no saved painter state.
-    painter->setPen(corFrente);
     if (painter->font() != option.font)
         painter->setFont(option.font);
     painter->drawStaticText(QPointF(celula.left() + kMargem, celula.top() + (celula.height() - t.size().height()) / 2), t);

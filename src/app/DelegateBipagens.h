@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCache>
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -46,6 +48,8 @@ private:
     const QStaticText& preparado(const QString& texto, int largura, const QFont& fonte) const;
     const QImage& imagem(const ChaveImagem& chave, const QFont& fonte) const;
     QColor corGrade(const QStyleOptionViewItem& option) const;
+    bool desenharAlgarismos(QPainter* painter, const QString& texto, const QRect& celula, int largura,
+                            const QFont& fonte) const;
 
     // Keyed by text and width: a row keeps its layouts as it moves down, a column that
     // changes width lays its texts out again.
@@ -56,6 +60,22 @@ private:
     mutable QCache<ChaveImagem, QImage> m_imagens;
     mutable QFont m_fonteImagens;
     mutable std::unique_ptr<QImage> m_imagemAvulsa;
+    // The glyphs of digits and the colon in the list's font, found once: a new code and a
+    // new time each scan are drawn from them without laying the text out.
+    struct Algarismos
+    {
+        QFont fonte;
+        QRawFont bruta;
+        quint32 glifo[11] = {};
+        qreal avanco[11] = {};
+        qreal altura = 0; // of a line of the font, as a laid-out text has it
+        qreal ascendente = 0;
+        bool usaveis = false;
+        QList<quint32> glifos; // the run being drawn, kept to spare allocations
+        QList<QPointF> posicoes;
+        QGlyphRun run;
+    };
+    mutable Algarismos m_algarismos;
     // The style's grid colour, asked once per palette.
     mutable QColor m_corGrade;
     mutable qint64 m_paletaGrade = 0;

@@ -73,4 +73,37 @@ TEST(TabelaBipagens, PaintsAsATableViewWithTheSameDelegate)
     EXPECT_TRUE(igual()) << "with alternate colours";
 }
 
+// A code and a time are drawn from the font's glyphs without being laid out; they must look
+// as the same text laid out in a column that lays its texts out (the size), cut or not.
+TEST(DelegateBipagens, DigitsDrawnFromTheFontsGlyphsLookAsLaidOutText)
+{
+    const struct
+    {
+        QString texto;
+        int largura;
+    } casos[] = {{QStringLiteral("38"), 200},
+                 {QStringLiteral("123456789012345678"), 200},
+                 {QStringLiteral("12:34:56"), 200},
+                 {QStringLiteral("0007"), 200},
+                 {QStringLiteral("123456789012345678"), 60}};
+    for (const auto& caso : casos) {
+        ListaBipagens lista;
+        ResultadoBipagem r = resultado(ResultadoBipagem::Tipo::Lancado, QStringLiteral("ok"));
+        r.caixa->tamanho = caso.texto;
+        lista.Adicionar(caso.texto, r);
+        TabelaBipagens tabela;
+        montar(tabela, lista);
+        tabela.horizontalHeader()->resizeSection(ListaBipagens::Codigo, caso.largura);
+        tabela.horizontalHeader()->resizeSection(ListaBipagens::Tamanho, caso.largura);
+        tabela.resize(1600, 100);
+        tabela.viewport()->repaint();
+        const QImage tela = tabela.viewport()->grab().toImage();
+        const auto celula = [&](int coluna) {
+            return tela.copy(tabela.columnViewportPosition(coluna), 0, caso.largura, tabela.rowHeight(0));
+        };
+        EXPECT_EQ(celula(ListaBipagens::Codigo), celula(ListaBipagens::Tamanho))
+            << caso.texto.toStdString() << " in " << caso.largura << " px";
+    }
+}
+
 } // namespace
