@@ -621,9 +621,12 @@ void TfrmLancEstProdCxUnit::atualizarTotal()
 
 void TfrmLancEstProdCxUnit::mostrarMensagem(const QString& texto, const QColor& cor)
 {
-    lbMens->setText(texto);
+    // A run of boxes gives the same message again: the label and its tip are left alone.
+    if (lbMens->text() != texto) {
+        lbMens->setText(texto);
+        lbMens->setToolTip(texto.toUpper());
+    }
     mudarCor(lbMens, cor);
-    lbMens->setToolTip(texto.toUpper());
     lbMens->setVisible(true);
     // The melody blocks the event loop: the message is painted before it. Without it the
     // next pass of the loop paints the label with the rest of the window, once.
