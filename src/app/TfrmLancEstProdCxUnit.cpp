@@ -386,20 +386,19 @@ bool TfrmLancEstProdCxUnit::FormKeyPress(QKeyEvent* event)
 void TfrmLancEstProdCxUnit::LancarBipagem()
 {
     const QString texto = edCodBar->text();
+    const bool cheia = m_posto && Aguardando() >= kLimiteFila;
+    if (m_posto && !cheia)
+        enfileirar(m_proximoSeq++, texto);
     // Cleared at once: the scanner's next code goes into an empty field.
     edCodBar->clear();
     edCodBar->setFocus();
-    if (!m_posto)
-        return;
-    if (Aguardando() >= kLimiteFila) {
+    if (cheia) {
         const QString msg = QStringLiteral("Fila cheia: %1 códigos aguardam o servidor. Este código não foi aceito; "
                                            "bipe novamente quando a fila andar.")
                                 .arg(Aguardando());
         m_bipagens->AdicionarErro(texto, std::nullopt, msg);
         MostrarErro(msg);
-        return;
     }
-    enfileirar(m_proximoSeq++, texto);
 }
 
 void TfrmLancEstProdCxUnit::enfileirar(quint64 seq, const QString& texto)
@@ -410,10 +409,12 @@ void TfrmLancEstProdCxUnit::enfileirar(quint64 seq, const QString& texto)
         // The code is still posted; only its safety copy is missing, and the line says why.
         m_saude.erro = QString::fromUtf8(e.what());
     }
+    // The worker starts on the code while the window does its own part (the grey row, the
+    // field, the line): its answer is taken by the event loop, after all of it.
+    m_posto->enfileirar(seq, texto, parametros());
+    m_pendentes.push_back({seq, texto});
     m_pintura->reter();
     m_bipagens->AdicionarPendente(seq, texto);
-    m_pendentes.push_back({seq, texto});
-    m_posto->enfileirar(seq, texto, parametros());
     atualizarSaude(false);
 }
 
