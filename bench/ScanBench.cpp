@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -201,6 +202,31 @@ template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QStri
         etapas->espera += d - b;
         etapas->pintura += cpuThreadMicros() - d;
     }
+}
+
+// One scan as a keyboard-wedge scanner types it: a key press and release per character, one
+// millisecond apart with the window's loop running between them, then Enter; the time stops
+// once the answer is painted.
+template <typename Janela> void biparDigitando(Janela& janela, qint64 codigo, const QString& esperado)
+{
+    const auto tecla = [&](int k, const QString& texto) {
+        QKeyEvent aperta(QEvent::KeyPress, k, Qt::NoModifier, texto);
+        QApplication::sendEvent(janela.edCodBar, &aperta);
+        QKeyEvent solta(QEvent::KeyRelease, k, Qt::NoModifier, texto);
+        QApplication::sendEvent(janela.edCodBar, &solta);
+    };
+    for (const QChar c : QString::number(codigo)) {
+        tecla(Qt::Key_0 + c.digitValue(), QString(c));
+        QEventLoop pausa;
+        QTimer::singleShot(1, Qt::PreciseTimer, &pausa, &QEventLoop::quit);
+        pausa.exec();
+    }
+    tecla(Qt::Key_Return, QStringLiteral("\r"));
+    while (janela.Aguardando() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (janela.lbMens->text() != esperado)
+        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+    QCoreApplication::processEvents();
 }
 
 // Median time of a scan through the window, from Enter to its answer painted.
@@ -891,7 +917,7 @@ int main(int argc, char** argv)
     if (parte("window")) {
         BenchDatabase banco(BenchDatabase::Mode::Embedded);
         auto c = conectar(banco);
-        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 5 * vezes + 400, false);
+        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 6 * vezes + 400, false);
         Estacao e(banco, false);
         qint64 cx = kPrimeiraCaixa;
         TfrmLancEstProdCxUnit janela(nullptr, QStringLiteral("bench"));
@@ -907,6 +933,12 @@ int main(int argc, char** argv)
         report("window_cpu_handoff_us", etapas.entrega / n);
         report("window_cpu_until_answer_us", etapas.espera / n);
         report("window_cpu_answer_paint_us", etapas.pintura / n);
+        // The same scans typed key by key at a scanner's pace: the field's changes as the
+        // keys come, which the scans above put in with one call.
+        const double t1 = cpuThreadMicros();
+        for (int i = 0; i < vezes; ++i)
+            biparDigitando(janela, cx++, saida);
+        report("scan_window_cpu_typed_us", (cpuThreadMicros() - t1) / vezes);
     }
 
     // --- memory of a station over a day of scans, on a file of its own ---

@@ -7,12 +7,13 @@
 
 class QWidget;
 
-// A scan changes its window two or three times within a few milliseconds: its grey row,
-// the box's fields, its answer. Painted one by one, each change costs a whole pass of the
-// window's painting. While a hold is on, the paint requests of the window's top level wait
-// for the answer that ends it, at most one frame from the hold's start: a quick answer is
-// painted once, with the row and the fields; a slow one leaves the grey row on screen
-// within the frame, as it would have been.
+// A scan changes its window many times within a few milliseconds: each key the scanner
+// types, its grey row, the box's fields, its answer. Painted one by one, each change costs a
+// whole pass of the window's painting. While a hold is on, the paint requests of the
+// window's top level wait for the answer that ends it, at most one frame from the hold's
+// start: a code typed within a frame is painted once, a quick answer is painted once with
+// its row and fields, and a slow one leaves the grey row on screen within the frame, as it
+// would have been.
 class AgrupadorPintura : public QObject
 {
 public:

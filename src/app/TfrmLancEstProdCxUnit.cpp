@@ -376,6 +376,10 @@ void TfrmLancEstProdCxUnit::tirarDaFila(quint64 seq)
 
 bool TfrmLancEstProdCxUnit::FormKeyPress(QKeyEvent* event)
 {
+    // A scanner types a code in a few milliseconds, key by key: the field is painted once a
+    // frame while its keys come, not once a key.
+    if (!event->text().isEmpty())
+        m_pintura->reter();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         LancarBipagem();
         return true;

@@ -48,6 +48,8 @@ public:
     // A code under way this long without an answer shows as not confirmed until it comes.
     static constexpr int kSemRespostaLinhaMs = 10000;
     PostoLancamento* posto() const { return m_posto; }
+    // True while the window's painting waits for the scan's keys or its answer (for tests).
+    bool PinturaRetida() const { return m_pintura && m_pintura->retendo(); }
     // Posts to another database from now on (a benchmark's second window); nothing may wait.
     void UsarBanco(const QStringList& parametrosConexao);
     const SaudeConexao& saude() const { return m_saude; }

@@ -101,12 +101,11 @@ protected:
         EXPECT_TRUE(janela.AguardarFila()) << "no answer for " << codigo.toStdString();
     }
 
-    // The list as it is on screen (the window's backing store) against the list painted
-    // anew: rows moved down by their pixels must look as if each had been painted in place.
-    static void listaNaTelaComoPintadaDeNovo(TfrmLancEstProdCxUnit& j)
+    // A widget as it is on screen (the window's backing store) against the widget painted
+    // anew: what is on screen must be what a new paint would show.
+    static void naTelaComoPintadoDeNovo(QWidget* v, const char* oque)
     {
         QCoreApplication::processEvents();
-        QWidget* v = j.dbgBipagens->viewport();
         const QPoint p = v->mapTo(v->window(), QPoint(0, 0));
         ASSERT_TRUE(v->window()->windowHandle());
         const QImage naTela = v->window()
@@ -124,7 +123,14 @@ protected:
                     linhaDiferente = y;
                     break;
                 }
-        EXPECT_EQ(linhaDiferente, -1) << "the list on screen differs from a new paint from this pixel row";
+        EXPECT_EQ(linhaDiferente, -1) << oque << " on screen differs from a new paint from this pixel row";
+    }
+
+    // The list on screen: rows moved down by their pixels must look as if each had been
+    // painted in place.
+    static void listaNaTelaComoPintadaDeNovo(TfrmLancEstProdCxUnit& j)
+    {
+        naTelaComoPintadoDeNovo(j.dbgBipagens->viewport(), "the list");
     }
 
     QTemporaryDir m_dir;

@@ -181,6 +181,24 @@ TEST_P(ScanListWindowTest, TheSameBoxPostedThenRefusedShowsItsCellsInEachRowsCol
     }
 }
 
+// The scanner types a code in a few milliseconds: its keys start a hold, so they are painted
+// together, and once the frame is over what was typed is on screen.
+TEST_P(ScanListWindowTest, TypedKeysArePaintedTogetherWhenTheirFrameEnds)
+{
+    // A steady cursor, so the field on screen can be compared with a new paint of it.
+    const int piscar = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    auto j = abrir();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(j->PinturaRetida());
+    QTest::keyClicks(j->edCodBar, QStringLiteral("12"));
+    EXPECT_TRUE(j->PinturaRetida()) << "a typed key was painted on its own";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !j->PinturaRetida(); }, 5000));
+    naTelaComoPintadoDeNovo(j->edCodBar, "the code field");
+    EXPECT_EQ(j->edCodBar->text(), QStringLiteral("12"));
+    QApplication::setCursorFlashTime(piscar);
+}
+
 TEST_P(ScanListWindowTest, ThePairsCounterLooksAsAReadOnlyLineEdit)
 {
     auto j = abrir();
