@@ -426,10 +426,15 @@ bool TfrmLancEstProdCxUnit::AguardarFila(int limiteMs)
 {
     QElapsedTimer relogio;
     relogio.start();
+    // The loop sleeps until something happens; this wakes it to look at the time. (With a
+    // time limit, processEvents never sleeps: it would spin a processor that the worker and
+    // the server need.)
+    QTimer vigia;
+    vigia.start(20);
     const auto ocupada = [this] { return !m_pendentes.empty() || !m_respostasRetidas.empty(); };
     do {
         while (ocupada() && relogio.elapsed() < limiteMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // What an answer queued for later (codes kept while an error box was up) joins the
         // queue here.
         QCoreApplication::processEvents();

@@ -64,7 +64,7 @@ protected:
     {
         janela = std::make_unique<TfrmLancEstProdCxUnitEnt>(nullptr, TfrmPrinc::kCaminhoEntrada);
         janela->show();
-        esperar([this] { return janela->saude().conectado; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return janela->saude().conectado; }, 20000)) << "the window did not attach";
         return *janela;
     }
 
@@ -75,15 +75,6 @@ protected:
     {
         QTest::keyClicks(janela->edCodBar, codigo);
         QTest::keyClick(janela->edCodBar, Qt::Key_Return);
-    }
-
-    static bool esperar(const std::function<bool()>& pronto, int limiteMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!pronto() && t.elapsed() < limiteMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        return pronto();
     }
 
     // Runs the event loop for the given time and returns the longest gap between two turns
@@ -98,8 +89,9 @@ protected:
         total.start();
         ultimo.start();
         relogio.start();
+        // The loop sleeps between the clock's turns, as a window's loop does.
         while (total.elapsed() < duracaoMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         return std::max(maior, ultimo.elapsed());
     }
 
@@ -196,10 +188,10 @@ TEST_F(StationLinkTest, ACommitWhoseAnswerIsLostIsConfirmedAfterReconnecting)
         }
     });
     digitar(caixa(5));
-    ASSERT_TRUE(esperar(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] { return j.bipagens().bipagem(0).situacao == ListaBipagens::Situacao::NaoConfirmada; }, 30000));
     EXPECT_EQ(j.ceTotVol->text(), QStringLiteral("0"));
-    ASSERT_TRUE(esperar(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] { return j.bipagens().bipagem(0).situacao != ListaBipagens::Situacao::NaoConfirmada; }, 60000));
     EXPECT_EQ(j.bipagens().bipagem(0).resposta, QStringLiteral("Lançado; confirmado após reconexão"));
     EXPECT_TRUE(j.bipagens().bipagem(0).lancada());
@@ -230,7 +222,7 @@ TEST_F(StationLinkTest, ACommitCutBeforeItArrivesIsToldAsNotPosted)
         }
     });
     digitar(caixa(6));
-    ASSERT_TRUE(esperar(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto s = j.bipagens().bipagem(0).situacao;
             return s != ListaBipagens::Situacao::Aguardando && s != ListaBipagens::Situacao::NaoConfirmada;
@@ -279,7 +271,7 @@ TEST_F(StationLinkTest, TwoStationsOnOneBoxWhileOneIsPartitionedAreBothToldTruly
         if (uma.exchange(false)) link->pausar();
     });
     digitar(caixa(10));
-    ASSERT_TRUE(esperar([&] { return j.posto()->esperaAtualMs() > 500; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return j.posto()->esperaAtualMs() > 500; }, 20000));
 
     auto conexaoB = banco->connect();
     LancamentoCaixaUnitaria b(SentidoLancamento::Entrada);
@@ -383,7 +375,7 @@ TEST_F(ServerFaultStationTest, CodesScannedWhileTheServerIsDownPostWhenItReturns
     digitar(caixa(2));
     digitar(caixa(3));
     EXPECT_TRUE(
-        esperar([&] { return j.lbSaude->toolTip().contains(QStringLiteral("reconectando, tentativa")); }, 30000))
+        QTest::qWaitFor([&] { return j.lbSaude->toolTip().contains(QStringLiteral("reconectando, tentativa")); }, 30000))
         << j.lbSaude->toolTip().toStdString();
     EXPECT_EQ(j.saude().nivel(), SaudeConexao::Nivel::Vermelho);
     EXPECT_TRUE(j.lbMens->text().startsWith(QStringLiteral("Sem conexão com o servidor")))
