@@ -80,6 +80,27 @@ double cpuThreadMicros()
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// Runs the event loop until pronto() or the time is up; true when pronto(). The loop sleeps
+// until something happens, as a station's does, and a timer wakes it to look at the time:
+// processEvents with a time limit never sleeps, and would spin a processor that the posting
+// workers and the server need.
+bool rodarAte(const std::function<bool()>& pronto, int limiteMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QTimer vigia;
+    vigia.start(std::min(limiteMs, 20));
+    while (!pronto() && t.elapsed() < limiteMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return pronto();
+}
+
+// Runs the event loop for the given time.
+void rodar(int ms)
+{
+    rodarAte([] { return false; }, ms);
+}
+
 [[noreturn]] void falhar(const QString& texto)
 {
     std::fprintf(stderr, "bench: %s\n", qPrintable(texto));
@@ -176,6 +197,29 @@ struct Etapas
     double pintura = 0; // the answer's painting
 };
 
+// A code as the scanner sends it: one key per character, then Enter; with a pause, the
+// window's loop runs that long after each character.
+template <typename Janela> void digitar(Janela& janela, qint64 codigo, int pausaMs = 0)
+{
+    for (const QChar ch : QString::number(codigo)) {
+        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(janela.edCodBar, &aperta);
+        if (pausaMs > 0)
+            rodar(pausaMs);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(janela.edCodBar, &enter);
+}
+
+// The posting runs on the window's worker; its answer comes through the loop.
+template <typename Janela> void aguardarResposta(Janela& janela, const QString& esperado)
+{
+    while (janela.Aguardando() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (janela.lbMens->text() != esperado)
+        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+}
+
 // One scan as a user's station runs it: the code typed, Enter, and the window's loop
 // given its turn, so what the scan changed on screen (message, counter, list of scans) is
 // painted before the time stops.
@@ -190,12 +234,8 @@ template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QStri
     QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(janela.edCodBar, &solta);
     const double b = etapas ? cpuThreadMicros() : 0;
-    // The posting runs on the window's worker; its answer comes through the loop.
-    while (janela.Aguardando() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    aguardarResposta(janela, esperado);
     const double d = etapas ? cpuThreadMicros() : 0;
-    if (janela.lbMens->text() != esperado)
-        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
     QCoreApplication::processEvents();
     if (etapas) {
         etapas->entrega += b - a;
@@ -204,28 +244,13 @@ template <typename Janela> void bipar(Janela& janela, qint64 codigo, const QStri
     }
 }
 
-// One scan as a keyboard-wedge scanner types it: a key press and release per character, one
-// millisecond apart with the window's loop running between them, then Enter; the time stops
-// once the answer is painted.
+// One scan as a keyboard-wedge scanner types it: a key per character, one millisecond
+// apart with the window's loop running between them, then Enter; the time stops once the
+// answer is painted.
 template <typename Janela> void biparDigitando(Janela& janela, qint64 codigo, const QString& esperado)
 {
-    const auto tecla = [&](int k, const QString& texto) {
-        QKeyEvent aperta(QEvent::KeyPress, k, Qt::NoModifier, texto);
-        QApplication::sendEvent(janela.edCodBar, &aperta);
-        QKeyEvent solta(QEvent::KeyRelease, k, Qt::NoModifier, texto);
-        QApplication::sendEvent(janela.edCodBar, &solta);
-    };
-    for (const QChar c : QString::number(codigo)) {
-        tecla(Qt::Key_0 + c.digitValue(), QString(c));
-        QEventLoop pausa;
-        QTimer::singleShot(1, Qt::PreciseTimer, &pausa, &QEventLoop::quit);
-        pausa.exec();
-    }
-    tecla(Qt::Key_Return, QStringLiteral("\r"));
-    while (janela.Aguardando() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (janela.lbMens->text() != esperado)
-        falhar(QStringLiteral("scan answered \"%1\"").arg(janela.lbMens->text()));
+    digitar(janela, codigo, 1);
+    aguardarResposta(janela, esperado);
     QCoreApplication::processEvents();
 }
 
@@ -534,26 +559,10 @@ Pares pares(int vezes, const std::function<void()>& piso, const std::function<vo
     return r;
 }
 
-
-// A code as the scanner sends it: one key per character, then Enter.
-template <typename Janela> void digitar(Janela& janela, qint64 codigo)
-{
-    for (const QChar ch : QString::number(codigo)) {
-        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(janela.edCodBar, &aperta);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(janela.edCodBar, &enter);
-}
-
 // Waits, the loop running, until the window has every answer, then lets it paint.
 template <typename Janela> void esperarRespostas(Janela& janela, int limiteMs = 120000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (janela.Aguardando() > 0 && t.elapsed() < limiteMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    if (janela.Aguardando() > 0)
+    if (!rodarAte([&] { return janela.Aguardando() == 0; }, limiteMs))
         falhar(QStringLiteral("%1 codes still without an answer").arg(janela.Aguardando()));
     QCoreApplication::processEvents();
 }
@@ -665,21 +674,11 @@ void estacoes50()
         QObject::connect(e.posto.get(), &PostoLancamento::naoConfirmada,
                          [](quint64, const QString& erro) { falhar(QStringLiteral("a station's scan is unknown: ") + erro); });
     }
-    QElapsedTimer t;
-    t.start();
-    while (conectados < kEstacoes && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    if (conectados < kEstacoes)
+    if (!rodarAte([&] { return conectados >= kEstacoes; }, 60000))
         falhar(QStringLiteral("only %1 stations attached").arg(conectados));
 
     for (int i = 0; i < kEstacoes; ++i)
         enviar(i);
-    const auto rodar = [](int ms) {
-        QElapsedTimer r;
-        r.start();
-        while (r.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    };
     rodar(kAquecerMs);
     medindo = true;
     QElapsedTimer medida;
@@ -691,9 +690,7 @@ void estacoes50()
     const auto ocupados = [&] {
         return std::any_of(postos.begin(), postos.end(), [](const Posto& p) { return p.posto->aguardando() > 0; });
     };
-    t.restart();
-    while (ocupados() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    rodarAte([&] { return !ocupados(); }, 60000);
     QCoreApplication::processEvents();
     int duplas = 0;
     for (const Posto& p : postos) {
@@ -798,10 +795,7 @@ void particao(const QString& saida)
         enlace.pausar();
         tique.start();
         bipe.start();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        rodar(10000);
         bipe.stop();
         enlace.retomar();
         esperarRespostas(janela);

@@ -50,16 +50,23 @@ protected:
         return j;
     }
 
-    // Two recipients on a server that keeps the first message at its end and then says
-    // nothing for two minutes; the send is started.
-    TfrmEnviarEmailPadrao& comecarEnvioCalado()
+    // Two recipients and a subject, on a server that keeps the first message at its end and
+    // then says nothing for the given seconds.
+    TfrmEnviarEmailPadrao& prepararEnvioCalado(int caladoS)
     {
         Servidor::Opcoes opcoes;
-        opcoes.esperaAposDadosS = 120;
+        opcoes.esperaAposDadosS = caladoS;
         iniciarServidor(opcoes);
         TfrmEnviarEmailPadrao& j = abrir();
         digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
         j.edAssunto->setText(QStringLiteral("Pedido"));
+        return j;
+    }
+
+    // The same, silent for two minutes, and the send started.
+    TfrmEnviarEmailPadrao& comecarEnvioCalado()
+    {
+        TfrmEnviarEmailPadrao& j = prepararEnvioCalado(120);
         QTest::mouseClick(j.btEnviarEmail, Qt::LeftButton);
         QTest::mouseClick(j.pfEnviarEmail()->btnEnviar, Qt::LeftButton);
         return j;
@@ -224,12 +231,7 @@ TEST_F(EnvioEmailSegundoPlanoTest, AMessageCutAfterItsEndIsPossiblySentAndGoesAg
 TEST_F(EnvioEmailSegundoPlanoTest, AServerSilentAfterTheMessageEndsTheSendAfterTheAnswersLimit)
 {
     const LimiteResposta limite(1000);
-    Servidor::Opcoes opcoes;
-    opcoes.esperaAposDadosS = 600;
-    iniciarServidor(opcoes);
-    TfrmEnviarEmailPadrao& j = abrir();
-    digitar({QStringLiteral("ana@cliente.example"), QStringLiteral("bruno@cliente.example")});
-    j.edAssunto->setText(QStringLiteral("Pedido"));
+    prepararEnvioCalado(600);
     enviar();
 
     EXPECT_EQ(servidor->mensagens().size(), 1);
