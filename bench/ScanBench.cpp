@@ -1051,6 +1051,19 @@ int main(int argc, char** argv)
                 report("scan_server_cpu_us", (s1 - s0) / 100);
                 report("locked_floor_server_cpu_us", (s2 - s1) / 100);
             }
+            // Ten years of monthly closings of the station's branch and sector, all of past
+            // months: the scan's closing check still reads one of them.
+            if (s0 > 0) {
+                executar(*c, QStringLiteral("execute block as declare i integer = 1; begin while (i <= 120) do begin"
+                                            " insert into FECHA_MOVIMENTO (ID_FM, FILIAL_FM, SETOR_FM, DT_FECHAMENTO_FM,"
+                                            " DT_DIGITACAO_FM, USUARIO_FM) values (0, 1, 'EP', dateadd(-:i month to current_date),"
+                                            " dateadd(-:i month to current_timestamp), 'BENCH'); i = i + 1; end end"));
+                const double f0 = cpuServidorMicros();
+                for (int i = 0; i < 100; ++i)
+                    bipar(janela, cx++, saida);
+                report("scan_server_cpu_120_closings_us", (cpuServidorMicros() - f0) / 100);
+                executar(*c, QStringLiteral("delete from FECHA_MOVIMENTO where USUARIO_FM = 'BENCH'"));
+            }
 
             // Round trips, counted from the client's calls that go to the server: the posting
             // worker's attachment, and the window's own (which a scan should not use).

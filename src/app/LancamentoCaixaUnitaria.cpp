@@ -339,8 +339,8 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
     // or brand code, so that two postings of one box always meet on the box row and
     // postings of one stock row (the balance the movement trigger keeps, the pairs left) on
     // the stock row; what the checks read afterwards already includes what the other station
-    // committed. The branch and closing checks are the services' own statements, with the
-    // block's inputs named as their parameters. The caller still decides on the values
+    // committed. The branch check is the service's own statement and the closing check gives
+    // the service's answer from one row, with the block's inputs named as their parameters. The caller still decides on the values
     // returned and rolls back whatever it refuses. Without the box lock (kept in memory
     // instead) the box row is read as it is.
     //
@@ -405,7 +405,7 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
         QStringLiteral("  select count(*) from PROD_ESTOQUE_MOV P"),
         QStringLiteral("      where P.CODIGO_CXUNIT_MV = :P_COD and P.ENTSAI_MV = :P_ENTSAI into :REG;")};
     bloco << QStringLiteral("  ") + TRotProc::Sql() + QStringLiteral(" into :TOTAL;");
-    const QStringList fechamento = FechamentoMovimento::Sql();
+    const QStringList fechamento = FechamentoMovimento::SqlUltimo();
     for (int i = 0; i < fechamento.size(); ++i)
         bloco << QStringLiteral("  ") + fechamento[i] +
                      (i + 1 == fechamento.size() ? QStringLiteral(" into :FILIAL_FM, :SETOR_FM, :DT_FECHAMENTO_FM;")

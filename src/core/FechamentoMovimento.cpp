@@ -16,6 +16,12 @@ QStringList FechamentoMovimento::Sql()
         QStringLiteral("where F.FILIAL_FM = :FIL and F.SETOR_FM = :SETOR")};
 }
 
+QStringList FechamentoMovimento::SqlUltimo()
+{
+    return {QStringLiteral("select first 1 F.FILIAL_FM, F.SETOR_FM, F.DT_FECHAMENTO_FM from FECHA_MOVIMENTO F"),
+            QStringLiteral("where F.FILIAL_FM = :FIL and F.SETOR_FM = :SETOR order by F.DT_DIGITACAO_FM desc")};
+}
+
 bool FechamentoMovimento::Fechado(const QDateTime& fechamento, const QDateTime& data)
 {
     // Only the day counts: a closing on the posting's date closes it, whatever the hours.

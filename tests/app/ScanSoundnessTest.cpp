@@ -293,6 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      {{kHoje, kAntes}, {kOntem, kAgora}}, 1, kSucesso},
                       CasoFechamento{"a newer entry with a later date closes", {{kOntem, kAntes}, {kHoje, kAgora}}, 1,
                                      kFechado},
+                      CasoFechamento{"the newest entry decides, whichever row came first",
+                                     {{kOntem, kAgora}, {kHoje, kAntes}, {kHoje, kAntes}}, 1, kSucesso},
                       CasoFechamento{"an unknown branch", {}, 77, "Filial inválida"}));
 
 TEST_F(ScanSoundnessTest, AClosingOfAnotherBranchOrSectorLeavesTheBranchOpen)
