@@ -707,14 +707,18 @@ ResultadoBipagem LancamentoCaixaUnitaria::LancarBipagem(const QString& texto)
     } catch (const db::DatabaseError& e) {
         // The screen still shows which box failed, unless the connection itself is gone
         // (looking it up would only try to reach the server again).
-        if (!e.isConnectionLost())
-            if (const std::optional<CaixaUnitaria> caixa = CaixaAposErro(*codigo); caixa && aoLocalizarCaixa)
+        std::optional<CaixaUnitaria> caixa;
+        if (!e.isConnectionLost()) {
+            caixa = CaixaAposErro(*codigo);
+            if (caixa && aoLocalizarCaixa)
                 aoLocalizarCaixa(*caixa);
+        }
         // Another station holds the box or its stock row past the wait (its connection may
         // have died mid-posting): say so and write nothing; the next scan tries again.
         if (!linhaOcupada(e))
             throw;
         r.tipo = ResultadoBipagem::Tipo::Bloqueado;
+        r.caixa = caixa;
         r.mensagem = kMensagemBloqueio;
         return r;
     }

@@ -47,6 +47,7 @@ struct PostoLancamento::Compartilhado
     bool parar = false;
     bool terminou = false;
     bool emAndamento = false;
+    std::optional<Localizada> localizada; // the last box found, for the window to look at
     quint64 chamadasServidor = 0;
     QElapsedTimer inicio;
     PostoLancamento* dono = nullptr; // cleared when the window's side is gone
@@ -61,6 +62,22 @@ struct PostoLancamento::Compartilhado
         PostoLancamento* d = dono;
         QMetaObject::invokeMethod(
             d, [d, f] { f(d); }, Qt::QueuedConnection);
+    }
+
+    // A code's failure, after the box it was found to be, if it was.
+    void falhar(quint64 seq, const QString& erro)
+    {
+        std::optional<CaixaUnitaria> caixa;
+        {
+            std::lock_guard<std::mutex> trava(mutex);
+            if (localizada && localizada->seq == seq)
+                caixa = localizada->caixa;
+        }
+        avisar([seq, erro, caixa](PostoLancamento* p) {
+            if (caixa)
+                emit p->caixaLocalizada(seq, *caixa);
+            emit p->falhou(seq, erro);
+        });
     }
 
     // False when asked to stop during the pause.
@@ -81,8 +98,8 @@ void PostoLancamento::Compartilhado::executar()
     lancamento.SalvarConsultaCaixa = false;
     quint64 seqAtual = 0;
     lancamento.aoLocalizarCaixa = [this, &seqAtual](const CaixaUnitaria& caixa) {
-        const quint64 seq = seqAtual;
-        avisar([seq, caixa](PostoLancamento* p) { emit p->caixaLocalizada(seq, caixa); });
+        std::lock_guard<std::mutex> trava(mutex);
+        localizada = Localizada{seqAtual, caixa};
     };
 
     bool preparado = false;
@@ -202,7 +219,11 @@ void PostoLancamento::Compartilhado::executar()
                 incertos.push_back({seq, d.codigo, d.codigoMovimento});
             }
             const QString erro = d.message();
-            avisar([seq, erro](PostoLancamento* p) { emit p->naoConfirmada(seq, erro); });
+            const CaixaUnitaria caixa = d.caixa;
+            avisar([seq, erro, caixa](PostoLancamento* p) {
+                emit p->caixaLocalizada(seq, caixa);
+                emit p->naoConfirmada(seq, erro);
+            });
             conexaoCaiu(erro);
         } catch (const db::DatabaseError& e) {
             if (e.isConnectionLost()) {
@@ -215,12 +236,10 @@ void PostoLancamento::Compartilhado::executar()
                 continue;
             }
             terminar();
-            const QString erro = e.message();
-            avisar([seq, erro](PostoLancamento* p) { emit p->falhou(seq, erro); });
+            falhar(seq, e.message());
         } catch (const std::exception& e) {
             terminar();
-            const QString erro = QString::fromLocal8Bit(e.what());
-            avisar([seq, erro](PostoLancamento* p) { emit p->falhou(seq, erro); });
+            falhar(seq, QString::fromLocal8Bit(e.what()));
         }
     }
     try {
@@ -276,6 +295,12 @@ void PostoLancamento::enfileirar(quint64 seq, const QString& texto, const Parame
     std::lock_guard<std::mutex> trava(m_comum->mutex);
     m_comum->fila.push_back({seq, texto, parametros});
     m_comum->mudou.notify_all();
+}
+
+std::optional<PostoLancamento::Localizada> PostoLancamento::ultimaLocalizada() const
+{
+    std::lock_guard<std::mutex> trava(m_comum->mutex);
+    return m_comum->localizada;
 }
 
 int PostoLancamento::aguardando() const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A scanning window's postings, off the window's thread: codes are queued in scan order and
 // posted one at a time by a worker thread with a database attachment of its own, so the
@@ -59,6 +60,16 @@ public:
     // worker ended.
     bool parar(int esperaMs);
 
+    // The box a code was found to be, as soon as the worker has found it, before the
+    // posting's answer. The window looks when an answer is slow to come and with each answer:
+    // a wake of its own for every quick scan would cost more than the look.
+    struct Localizada
+    {
+        quint64 seq = 0;
+        CaixaUnitaria caixa;
+    };
+    std::optional<Localizada> ultimaLocalizada() const;
+
     // Called on the worker with the movement written and the locks held, just before the
     // commit; tests hold a posting there or cut its link.
     void setAntesDeConfirmar(std::function<void()> f);
@@ -67,6 +78,7 @@ public:
     static int pausaReconexaoMs(int tentativa);
 
 signals:
+    // Before a failed or unknown answer, the box its code was found to be.
     void caixaLocalizada(quint64 seq, const CaixaUnitaria& caixa);
     void respondida(quint64 seq, const ResultadoBipagem& resultado);
     // A database error that is the code's answer (a trigger's exception, a refusal).

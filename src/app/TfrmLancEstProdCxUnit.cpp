@@ -260,6 +260,12 @@ void TfrmLancEstProdCxUnit::iniciarPosto()
     m_relogioSaude->setInterval(500);
     connect(m_relogioSaude, &QTimer::timeout, this, [this] { atualizarSaude(); });
     m_relogioSaude->start();
+    // A quick answer brings its box itself; a slow one has its box shown once found, looked
+    // for at the end of each frame while codes wait.
+    m_espiaCaixa = new QTimer(this);
+    m_espiaCaixa->setSingleShot(true);
+    m_espiaCaixa->setInterval(AgrupadorPintura::kQuadroMs);
+    connect(m_espiaCaixa, &QTimer::timeout, this, &TfrmLancEstProdCxUnit::espiarCaixa);
     atualizarSaude();
 }
 
@@ -281,7 +287,7 @@ void TfrmLancEstProdCxUnit::criarPosto(const QStringList& parametrosConexao)
     m_posto = new PostoLancamento(m_sentido, parametrosConexao, m_lancamento->marcas(), this);
     connect(m_posto, &PostoLancamento::caixaLocalizada, this, [this](quint64 seq, const CaixaUnitaria& caixa) {
         aoResponder([this, seq, caixa] {
-            m_pintura->reter();
+            m_caixaMostrada = seq;
             m_bipagens->MostrarCaixa(seq, caixa);
             mostrarCaixa(caixa);
         });
@@ -418,6 +424,9 @@ void TfrmLancEstProdCxUnit::enfileirar(quint64 seq, const QString& texto)
     m_posto->enfileirar(seq, texto, parametros());
     m_pendentes.push_back({seq, texto});
     m_pintura->reter();
+    // Not restarted when running: a steady stream of scans looks once a frame, not once a scan.
+    if (!m_espiaCaixa->isActive())
+        m_espiaCaixa->start();
     m_bipagens->AdicionarPendente(seq, texto);
     atualizarSaude(false);
 }
@@ -461,9 +470,32 @@ void TfrmLancEstProdCxUnit::concluir(quint64 seq)
     atualizarSaude(false);
 }
 
+void TfrmLancEstProdCxUnit::espiarCaixa()
+{
+    if (m_pendentes.empty() || !m_posto)
+        return;
+    // Answers held behind an error box are not looked past.
+    if (!m_caixaErroAberta) {
+        const std::optional<PostoLancamento::Localizada> l = m_posto->ultimaLocalizada();
+        if (l && l->seq != m_caixaMostrada &&
+            std::any_of(m_pendentes.cbegin(), m_pendentes.cend(),
+                        [&l](const DiarioBipagens::Pendente& p) { return p.seq == l->seq; })) {
+            // Painted with its row's answer if that comes within the frame.
+            m_pintura->reter();
+            m_caixaMostrada = l->seq;
+            m_bipagens->MostrarCaixa(l->seq, l->caixa);
+            mostrarCaixa(l->caixa);
+        }
+    }
+    m_espiaCaixa->start();
+}
+
 void TfrmLancEstProdCxUnit::respondida(quint64 seq, const ResultadoBipagem& r)
 {
     m_pintura->soltar();
+    // The answer brings its box; a quick one had it shown nowhere yet.
+    if (r.caixa && seq != m_caixaMostrada)
+        mostrarCaixa(*r.caixa);
     m_bipagens->Responder(seq, r);
     concluir(seq);
     switch (r.tipo) {

@@ -97,6 +97,9 @@ private:
     // changes; each scan would otherwise compose, lay out and paint the line twice.
     void atualizarSaude(bool pintarJa = true);
     void mostrarCaixa(const CaixaUnitaria& caixa);
+    // Shows, on its row and in the fields, the box the worker found for a code still
+    // waiting for its answer; once per code.
+    void espiarCaixa();
     void limparCaixa();
     void mostrarMensagem(const QString& texto, const QColor& cor);
     void atualizarTotal();
@@ -119,4 +122,6 @@ private:
     SaudeConexao m_saude;
     QTimer* m_relogioSaude = nullptr;
     quint64 m_marcadaSemResposta = 0;           // the code under way already shown as not confirmed
+    QTimer* m_espiaCaixa = nullptr;             // looks for the box of a slow answer each frame
+    quint64 m_caixaMostrada = 0;                // the code whose box was shown before its answer
 };

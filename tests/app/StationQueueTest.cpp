@@ -1,5 +1,6 @@
 #include "EstacaoFixture.h"
 
+#include "app/AgrupadorPintura.h"
 #include "app/DiarioBipagens.h"
 #include "app/ListaBipagens.h"
 #include "app/PostoLancamento.h"
@@ -187,6 +188,38 @@ TEST_F(StationQueueTest, ClosingWithCodesWaitingAsksAndKeepsTheRestForTheNextOpe
     EXPECT_EQ(entradas(QStringLiteral("124")), 1);
     EXPECT_EQ(entradas(QStringLiteral("128")), 1);
     EXPECT_TRUE(DiarioBipagens(arquivoEntrada()).pendentes().isEmpty());
+}
+
+// A slow answer: the box its code was found to be is shown, in its grey row and in the
+// fields, while the posting waits; the row turns when the answer comes.
+TEST_F(StationQueueTest, ASlowAnswerShowsItsBoxOnceFoundAndItsRowTurnsWhenItComes)
+{
+    auto j = entrada();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return j->saude().conectado; }, 30000));
+    std::atomic<bool> soltar{false};
+    j->posto()->setAntesDeConfirmar([&soltar] {
+        while (!soltar)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    QTest::keyClicks(j->edCodBar, QStringLiteral("125"));
+    QTest::keyClick(j->edCodBar, Qt::Key_Return);
+    const auto comCaixa = [&] { return j->bipagens().bipagem(0).caixa.has_value(); };
+    ASSERT_TRUE(QTest::qWaitFor(comCaixa, 10000));
+    EXPECT_EQ(j->bipagens().bipagem(0).situacao, ListaBipagens::Situacao::Aguardando);
+    EXPECT_EQ(j->bipagens().bipagem(0).caixa->tamanho, QStringLiteral("41"));
+    EXPECT_TRUE(j->edProd->text().startsWith(QStringLiteral("1001 - "))) << j->edProd->text().toStdString();
+    EXPECT_EQ(j->edTam->text(), QStringLiteral("41"));
+    // Painted, not only set: the frame's hold ends without an answer.
+    QTest::qWait(3 * AgrupadorPintura::kQuadroMs);
+    naTelaComoPintadoDeNovo(j->edProd, "the product field");
+    listaNaTelaComoPintadaDeNovo(*j);
+    EXPECT_EQ(j->Aguardando(), 1);
+
+    soltar = true;
+    ASSERT_TRUE(j->AguardarFila());
+    EXPECT_TRUE(j->bipagens().bipagem(0).lancada());
+    EXPECT_EQ(j->bipagens().bipagem(0).caixa->tamanho, QStringLiteral("41"));
+    EXPECT_EQ(entradas(QStringLiteral("125")), 1);
 }
 
 // Past the queue's bound a scan is refused with a message saying why; nothing is lost of
