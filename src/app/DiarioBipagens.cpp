@@ -95,7 +95,8 @@ void DiarioBipagens::concluir(quint64 seq)
     if (m_abertos.erase(seq) == 0) return;
     // Once nothing waits and the file has grown, it starts again empty; emptying it at every
     // answer would cost each scan a change of the file's size.
-    if (m_abertos.empty() && m_arquivo.isOpen() && m_arquivo.size() > kTamanhoParaEsvaziar) {
+    // Appending keeps the position at the end: the size without asking the file system.
+    if (m_abertos.empty() && m_arquivo.isOpen() && m_arquivo.pos() > kTamanhoParaEsvaziar) {
         m_arquivo.resize(0);
         return;
     }

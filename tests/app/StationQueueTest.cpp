@@ -9,6 +9,7 @@
 #include "app/TfrmPrinc.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -56,6 +57,28 @@ TEST(DiarioBipagens, KeepsTheUnansweredCodesInScanOrder)
     d.concluir(1);
     d.concluir(2);
     EXPECT_EQ(DiarioBipagens(caminho).pendentes(), QStringList{QStringLiteral("902")});
+}
+
+// The file starts again empty once nothing waits and it has grown past its limit; while a
+// code waits it keeps growing. A run that took over a previous run's file does the same.
+TEST(DiarioBipagens, StartsAgainEmptyOnceNothingWaitsAndItHasGrown)
+{
+    QTemporaryDir dir;
+    const QString caminho = DiarioBipagens::caminhoPara(dir.path(), true);
+    escrever(caminho, "+4\t999\n");
+    DiarioBipagens d(caminho);
+    ASSERT_EQ(d.retomar().size(), 1);
+    quint64 seq = 1;
+    while (QFileInfo(caminho).size() <= 64 * 1024) {
+        d.registrar(++seq, QStringLiteral("123456789012345678"));
+        d.concluir(seq);
+    }
+    EXPECT_EQ(d.pendentes(), QStringList{QStringLiteral("999")});
+    d.concluir(1);
+    EXPECT_EQ(QFileInfo(caminho).size(), 0);
+    d.registrar(++seq, QStringLiteral("125"));
+    EXPECT_EQ(d.pendentes(), QStringList{QStringLiteral("125")});
+    EXPECT_LT(QFileInfo(caminho).size(), 64);
 }
 
 TEST(SaudeConexao, SaysWhereItPostsAndWhatTheLinkDoesWithoutThePassword)
