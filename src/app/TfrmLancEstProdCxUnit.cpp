@@ -492,7 +492,12 @@ void TfrmLancEstProdCxUnit::espiarCaixa()
 
 void TfrmLancEstProdCxUnit::respondida(quint64 seq, const ResultadoBipagem& r)
 {
-    m_pintura->soltar();
+    // In a run of codes the next answer is a moment away: the answers are painted together
+    // once a frame, and the last one at once. The melody paints its message itself, first.
+    if (m_pendentes.size() > 1 && !(m_lancamento && m_lancamento->AlertaSonoro))
+        m_pintura->reter();
+    else
+        m_pintura->soltar();
     // The answer brings its box; a quick one had it shown nowhere yet.
     if (r.caixa && seq != m_caixaMostrada)
         mostrarCaixa(*r.caixa);

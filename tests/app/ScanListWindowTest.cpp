@@ -199,6 +199,40 @@ TEST_P(ScanListWindowTest, TypedKeysArePaintedTogetherWhenTheirFrameEnds)
     QApplication::setCursorFlashTime(piscar);
 }
 
+// Answers of a run of codes are painted together, once a frame: an answer with more codes
+// behind it keeps the window's paint held, and the last one is painted at once. With the
+// melody on, each answer's message is painted before its melody, so none is held.
+TEST_P(ScanListWindowTest, AnswersOfARunArePaintedTogetherAndTheLastAtOnce)
+{
+    const QStringList livres = caixasLivres(6);
+    ASSERT_EQ(livres.size(), 6);
+    for (const bool melodia : {false, true}) {
+        parametro(QStringLiteral("GAVINET"), QStringLiteral("ALERTA_SONORO"),
+                  melodia ? QStringLiteral("S") : QStringLiteral("N"));
+        const QStringList codigos = livres.mid(melodia ? 3 : 0, 3);
+        auto j = abrir();
+        QList<std::pair<QString, bool>> retidaAoResponder;
+        QObject::connect(j->dbgBipagens->model(), &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& de, const QModelIndex&) {
+                             const ListaBipagens::Bipagem& b = j->bipagens().bipagem(de.row());
+                             if (b.situacao != ListaBipagens::Situacao::Aguardando)
+                                 retidaAoResponder.append({b.codigo, j->PinturaRetida()});
+                         });
+        // All three are queued before the loop takes the first answer.
+        for (const QString& c : codigos) {
+            QTest::keyClicks(j->edCodBar, c);
+            QTest::keyClick(j->edCodBar, Qt::Key_Return);
+        }
+        ASSERT_TRUE(j->AguardarFila());
+        const QList<std::pair<QString, bool>> esperado{
+            {codigos[0], !melodia}, {codigos[1], !melodia}, {codigos[2], false}};
+        EXPECT_EQ(retidaAoResponder, esperado) << (melodia ? "with the melody" : "without it");
+        EXPECT_EQ(j->bipagens().bipagem(0).resposta, QString::fromUtf8(GetParam().sucesso));
+        // Painted with the next pass of the loop, not a frame later.
+        listaNaTelaComoPintadaDeNovo(*j);
+    }
+}
+
 TEST_P(ScanListWindowTest, ThePairsCounterLooksAsAReadOnlyLineEdit)
 {
     auto j = abrir();
