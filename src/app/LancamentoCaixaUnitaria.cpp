@@ -340,9 +340,9 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
     // postings of one stock row (the balance the movement trigger keeps, the pairs left) on
     // the stock row; what the checks read afterwards already includes what the other station
     // committed. The branch check is the service's own statement and the closing check gives
-    // the service's answer from one row, with the block's inputs named as their parameters. The caller still decides on the values
-    // returned and rolls back whatever it refuses. Without the box lock (kept in memory
-    // instead) the box row is read as it is.
+    // the service's answer from one row, with the block's inputs named as their parameters.
+    // The caller still decides on the values returned and rolls back whatever it refuses.
+    // Without the box lock (kept in memory instead) the box row is read as it is.
     //
     // The brand codes are the ones read when the window opened, passed in as one text, so a
     // brand change takes effect at the next opening as before. A brand table too large for

@@ -15,13 +15,12 @@ public:
 
     bool MovimentoFechado(int filial, const QString& setor, const QDateTime& data);
 
-    // The statement, with its :FIL and :SETOR parameters. The scan's checks run these very
-    // lines inside their block, where the block's inputs carry the same names.
+    // The services' statement, with its :FIL and :SETOR parameters.
     static QStringList Sql();
-    // The same answer read from one row, for the scan's block: the newest entered closing of
-    // the branch and sector, with the same :FIL and :SETOR. The statement above works that
-    // closing out again for each closing the branch and sector have, sorting them each time:
-    // years of monthly closings made it cost the server milliseconds per scan.
+    // The same answer read from one row, for the scan's block, where the block's inputs carry
+    // the same names: the newest entered closing of the branch and sector. The statement
+    // above works that closing out again for each closing the branch and sector have, sorting
+    // them each time: years of monthly closings made it cost the server milliseconds a scan.
     static QStringList SqlUltimo();
     // The closing read by the statement's third column closes a posting on this date.
     static bool Fechado(const QDateTime& fechamento, const QDateTime& data);
