@@ -286,11 +286,7 @@ void TfrmLancEstProdCxUnit::criarPosto(const QStringList& parametrosConexao)
     m_saude.banco = SaudeConexao::descreverBanco(destino.param(QStringLiteral("Database")));
     m_posto = new PostoLancamento(m_sentido, parametrosConexao, m_lancamento->marcas(), this);
     connect(m_posto, &PostoLancamento::caixaLocalizada, this, [this](quint64 seq, const CaixaUnitaria& caixa) {
-        aoResponder([this, seq, caixa] {
-            m_caixaMostrada = seq;
-            m_bipagens->MostrarCaixa(seq, caixa);
-            mostrarCaixa(caixa);
-        });
+        aoResponder([this, seq, caixa] { mostrarCaixaDe(seq, caixa); });
     });
     connect(m_posto, &PostoLancamento::respondida, this,
             [this](quint64 seq, const ResultadoBipagem& r) { aoResponder([this, seq, r] { respondida(seq, r); }); });
@@ -470,6 +466,13 @@ void TfrmLancEstProdCxUnit::concluir(quint64 seq)
     atualizarSaude(false);
 }
 
+void TfrmLancEstProdCxUnit::mostrarCaixaDe(quint64 seq, const CaixaUnitaria& caixa)
+{
+    m_caixaMostrada = seq;
+    m_bipagens->MostrarCaixa(seq, caixa);
+    mostrarCaixa(caixa);
+}
+
 void TfrmLancEstProdCxUnit::espiarCaixa()
 {
     if (m_pendentes.empty() || !m_posto)
@@ -482,9 +485,7 @@ void TfrmLancEstProdCxUnit::espiarCaixa()
                         [&l](const DiarioBipagens::Pendente& p) { return p.seq == l->seq; })) {
             // Painted with its row's answer if that comes within the frame.
             m_pintura->reter();
-            m_caixaMostrada = l->seq;
-            m_bipagens->MostrarCaixa(l->seq, l->caixa);
-            mostrarCaixa(l->caixa);
+            mostrarCaixaDe(l->seq, l->caixa);
         }
     }
     m_espiaCaixa->start();
@@ -494,7 +495,7 @@ void TfrmLancEstProdCxUnit::respondida(quint64 seq, const ResultadoBipagem& r)
 {
     // In a run of codes the next answer is a moment away: the answers are painted together
     // once a frame, and the last one at once. The melody paints its message itself, first.
-    if (m_pendentes.size() > 1 && !(m_lancamento && m_lancamento->AlertaSonoro))
+    if (m_pendentes.size() > 1 && !comMelodia())
         m_pintura->reter();
     else
         m_pintura->soltar();
@@ -677,14 +678,14 @@ void TfrmLancEstProdCxUnit::mostrarMensagem(const QString& texto, const QColor& 
     lbMens->setVisible(true);
     // The melody blocks the event loop: the message is painted before it. Without it the
     // next pass of the loop paints the label with the rest of the window, once.
-    if (m_lancamento && m_lancamento->AlertaSonoro)
+    if (comMelodia())
         lbMens->repaint();
 }
 
 void TfrmLancEstProdCxUnit::MostrarErro(const QString& texto)
 {
     mostrarMensagem(texto, Qt::red);
-    if (m_lancamento && m_lancamento->AlertaSonoro) {
+    if (comMelodia()) {
         platform::TonePlayer& som = platform::TonePlayer::current();
         som.beep(1800, 100);
         som.beep(1450, 100);
@@ -696,7 +697,7 @@ void TfrmLancEstProdCxUnit::MostrarErro(const QString& texto)
 void TfrmLancEstProdCxUnit::MostrarSucesso(const QString& texto)
 {
     mostrarMensagem(texto, QColor(0, 128, 0));
-    if (m_lancamento && m_lancamento->AlertaSonoro) {
+    if (comMelodia()) {
         platform::TonePlayer& som = platform::TonePlayer::current();
         som.beep(2450, 120);
         som.beep(2800, 140);

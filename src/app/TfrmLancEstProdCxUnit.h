@@ -97,9 +97,11 @@ private:
     // changes; each scan would otherwise compose, lay out and paint the line twice.
     void atualizarSaude(bool pintarJa = true);
     void mostrarCaixa(const CaixaUnitaria& caixa);
-    // Shows, on its row and in the fields, the box the worker found for a code still
-    // waiting for its answer; once per code.
+    // The box of a code not yet answered, on its row and in the fields.
+    void mostrarCaixaDe(quint64 seq, const CaixaUnitaria& caixa);
+    // Shows the box the worker found for a code still waiting for its answer; once per code.
     void espiarCaixa();
+    bool comMelodia() const { return m_lancamento && m_lancamento->AlertaSonoro; }
     void limparCaixa();
     void mostrarMensagem(const QString& texto, const QColor& cor);
     void atualizarTotal();

@@ -125,6 +125,15 @@ protected:
             .asInteger();
     }
     QString arquivoEntrada() const { return DiarioBipagens::caminhoPara(m_dir.path(), false); }
+    // Once the window's worker is attached, holds it just before each commit until soltar.
+    static void segurarAntesDeConfirmar(TfrmLancEstProdCxUnit& j, std::atomic<bool>& soltar)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return j.saude().conectado; }, 30000));
+        j.posto()->setAntesDeConfirmar([&soltar] {
+            while (!soltar)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    }
 };
 
 // A program that ended with codes waiting (killed, power cut) offers them at the next
@@ -173,13 +182,9 @@ TEST_F(StationQueueTest, CodesLeftByAnEndedProgramAreDiscardedWhenTheOperatorSay
 TEST_F(StationQueueTest, ClosingWithCodesWaitingAsksAndKeepsTheRestForTheNextOpening)
 {
     auto j = entrada();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return j->saude().conectado; }, 30000));
     // The worker is held on the first code's commit while the others are queued behind it.
     std::atomic<bool> soltar{false};
-    j->posto()->setAntesDeConfirmar([&soltar] {
-        while (!soltar)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
+    ASSERT_NO_FATAL_FAILURE(segurarAntesDeConfirmar(*j, soltar));
     for (const char* c : {"125", "124", "128"}) {
         QTest::keyClicks(j->edCodBar, QString::fromLatin1(c));
         QTest::keyClick(j->edCodBar, Qt::Key_Return);
@@ -218,12 +223,8 @@ TEST_F(StationQueueTest, ClosingWithCodesWaitingAsksAndKeepsTheRestForTheNextOpe
 TEST_F(StationQueueTest, ASlowAnswerShowsItsBoxOnceFoundAndItsRowTurnsWhenItComes)
 {
     auto j = entrada();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return j->saude().conectado; }, 30000));
     std::atomic<bool> soltar{false};
-    j->posto()->setAntesDeConfirmar([&soltar] {
-        while (!soltar)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
+    ASSERT_NO_FATAL_FAILURE(segurarAntesDeConfirmar(*j, soltar));
     QTest::keyClicks(j->edCodBar, QStringLiteral("125"));
     QTest::keyClick(j->edCodBar, Qt::Key_Return);
     const auto comCaixa = [&] { return j->bipagens().bipagem(0).caixa.has_value(); };
@@ -250,12 +251,8 @@ TEST_F(StationQueueTest, ASlowAnswerShowsItsBoxOnceFoundAndItsRowTurnsWhenItCome
 TEST_F(StationQueueTest, AFullQueueRefusesTheScanAndSaysWhy)
 {
     auto j = entrada();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return j->saude().conectado; }, 30000));
     std::atomic<bool> soltar{false};
-    j->posto()->setAntesDeConfirmar([&soltar] {
-        while (!soltar)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
+    ASSERT_NO_FATAL_FAILURE(segurarAntesDeConfirmar(*j, soltar));
     for (int i = 0; i < TfrmLancEstProdCxUnit::kLimiteFila; ++i) {
         j->edCodBar->setText(QStringLiteral("12a"));
         j->LancarBipagem();
