@@ -114,7 +114,7 @@ void Connection::open()
     if (charset.isEmpty())
         charset = "WIN1252";
 
-    m_attachment = run([&](ThrowStatusWrapper* st) {
+    IAttachment* const novo = run([&](ThrowStatusWrapper* st) {
         IXpbBuilder* dpb = FbClient::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
         struct Release
         {
@@ -148,6 +148,10 @@ void Connection::open()
         return FbClient::provider()->attachDatabase(st, path.constData(), dpb->getBufferLength(st),
                                                     dpb->getBuffer(st));
     });
+    {
+        std::lock_guard<std::mutex> trava(m_mutexAnexo);
+        m_attachment = novo;
+    }
     m_heldByThisProcess = !remote && fileLockedExclusively(database);
     ++m_generation;
 }
@@ -166,14 +170,32 @@ void Connection::close()
         m_transaction = nullptr;
         ++m_transactionSerial;
     }
+    // Out of abortar()'s reach before it goes: detach frees the attachment.
+    IAttachment* a = nullptr;
+    {
+        std::lock_guard<std::mutex> trava(m_mutexAnexo);
+        std::swap(a, m_attachment);
+    }
     try {
         m_serverCalls.fetch_add(1, std::memory_order_relaxed);
-        FbClient::call([&](ThrowStatusWrapper* st) { m_attachment->detach(st); });
-        m_attachment = nullptr;
+        FbClient::call([&](ThrowStatusWrapper* st) { a->detach(st); });
     } catch (const DatabaseError&) {
         // A dead attachment cannot detach; drop our side of it.
+        a->release();
     }
     dropAttachment();
+}
+
+void Connection::abortar() noexcept
+{
+    std::lock_guard<std::mutex> trava(m_mutexAnexo);
+    if (!m_attachment)
+        return;
+    try {
+        FbClient::call([&](ThrowStatusWrapper* st) { m_attachment->cancelOperation(st, fb_cancel_abort); });
+    } catch (const DatabaseError&) {
+        // Nothing left to cut.
+    }
 }
 
 void Connection::dropAttachment() noexcept
@@ -183,9 +205,12 @@ void Connection::dropAttachment() noexcept
         m_transaction = nullptr;
         ++m_transactionSerial;
     }
-    if (m_attachment) {
-        m_attachment->release();
-        m_attachment = nullptr;
+    {
+        std::lock_guard<std::mutex> trava(m_mutexAnexo);
+        if (m_attachment) {
+            m_attachment->release();
+            m_attachment = nullptr;
+        }
     }
     ++m_generation;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <mutex>
 
 namespace db {
 
@@ -54,6 +55,12 @@ public:
     // True while some process (this one included) holds the database file as the embedded
     // engine does, which a second program cannot open.
     static bool fileLockedExclusively(const QString& path);
+
+    // Cuts the attachment's client side at once, from any thread: a call blocked on a link
+    // that will never bring its answer returns as a lost connection, and the thread that
+    // owns the connection drops it and reconnects as after any other. The server rolls
+    // back what the attachment left uncommitted once it sees the attachment gone.
+    void abortar() noexcept;
 
     void startTransaction(const TransactionDesc& desc = {});
     void commit(const TransactionDesc& desc = {});
@@ -108,6 +115,7 @@ private:
 
     QStringList m_params;
     Firebird::IAttachment* m_attachment = nullptr;
+    std::mutex m_mutexAnexo; // the attachment's replacement against abortar() on another thread
     Firebird::ITransaction* m_transaction = nullptr;
     unsigned m_dialect = 3;
     bool m_waitOnLocks = true;
