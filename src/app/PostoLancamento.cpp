@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "db/Query.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -18,6 +19,10 @@ namespace {
 constexpr int kEsperaConfirmacaoSegundos = 2;
 // How often a posting still unknown is asked about again while nothing else is queued.
 constexpr int kIntervaloConfirmacaoMs = 3000;
+// A call without an answer this long has the server asked, on an attachment of its own, what
+// became of the worker's attachment; and again this often while the call goes on waiting.
+constexpr int kSemRespostaMs = 10000;
+constexpr int kIntervaloVigiaMs = 3000;
 
 } // namespace
 
@@ -51,6 +56,13 @@ struct PostoLancamento::Compartilhado
     quint64 chamadasServidor = 0;
     QElapsedTimer inicio;
     PostoLancamento* dono = nullptr; // cleared when the window's side is gone
+    // The call to the server under way (a posting or a settlement), for the watch: which one,
+    // since when, and who the worker's attachment is on the server.
+    bool ocupado = false;
+    quint64 chamada = 0;
+    QElapsedTimer ocupadoDesde;
+    qint64 idAnexo = 0;
+    QString inicioAnexo;
     std::function<void()> antesDeConfirmar;
     std::thread trabalhador;
 
@@ -87,8 +99,136 @@ struct PostoLancamento::Compartilhado
         return !mudou.wait_for(trava, std::chrono::milliseconds(ms), [this] { return parar; });
     }
 
+    // Marks a call to the server under way while it lives.
+    struct Ocupado
+    {
+        Compartilhado& c;
+        explicit Ocupado(Compartilhado& comum) : c(comum)
+        {
+            std::lock_guard<std::mutex> trava(c.mutex);
+            c.ocupado = true;
+            ++c.chamada;
+            c.ocupadoDesde.start();
+        }
+        ~Ocupado()
+        {
+            std::lock_guard<std::mutex> trava(c.mutex);
+            c.ocupado = false;
+        }
+    };
+
     void executar();
+    void conhecerAnexo(db::Connection& conexao);
+    void vigiar(db::Connection& conexao);
+    std::optional<int> sondar(qint64 id, const QString& inicio, bool encerrarSeOcioso) const;
 };
+
+// The server's word on the worker's attachment, from an attachment of the watch's own: its
+// state (0 idle, 1 running a statement), -1 when the server no longer has it; nothing when
+// the server cannot be asked. An idle one is ended there first when asked to: the server
+// then rolls back what it left open and lets go of its locks.
+std::optional<int> PostoLancamento::Compartilhado::sondar(qint64 id, const QString& inicio, bool encerrarSeOcioso) const
+{
+    db::Connection sonda;
+    sonda.setParams(parametrosConexao);
+    try {
+        int estado = -1;
+        {
+            db::Query q;
+            q.setConnection(&sonda);
+            // The start time as well: after a restart of the server another attachment may
+            // have the same number.
+            q.setSql(QStringLiteral("select A.MON$STATE from MON$ATTACHMENTS A where A.MON$ATTACHMENT_ID = :ID"
+                                    " and cast(A.MON$TIMESTAMP as varchar(30)) = :INICIO"));
+            q.paramByName(QStringLiteral("ID")).setAsLargeInt(id);
+            q.paramByName(QStringLiteral("INICIO")).setAsString(inicio);
+            q.open();
+            if (!q.eof())
+                estado = q.field(0).asInteger();
+            q.close();
+            if (estado == 0 && encerrarSeOcioso) {
+                q.setSql(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID"
+                                        " and cast(MON$TIMESTAMP as varchar(30)) = :INICIO"));
+                q.paramByName(QStringLiteral("ID")).setAsLargeInt(id);
+                q.paramByName(QStringLiteral("INICIO")).setAsString(inicio);
+                q.execSql();
+            }
+        }
+        sonda.close();
+        return estado;
+    } catch (const db::DatabaseError&) {
+        return std::nullopt;
+    }
+}
+
+// Who the worker's new attachment is on the server, for the watch to ask about it. Without
+// leave to read the monitoring tables the watch has nothing to ask, and stays out.
+void PostoLancamento::Compartilhado::conhecerAnexo(db::Connection& conexao)
+{
+    qint64 id = 0;
+    QString inicio;
+    try {
+        db::Query q;
+        q.setConnection(&conexao);
+        q.setSql(QStringLiteral("select A.MON$ATTACHMENT_ID, cast(A.MON$TIMESTAMP as varchar(30)) from MON$ATTACHMENTS A"
+                                " where A.MON$ATTACHMENT_ID = current_connection"));
+        q.open();
+        if (!q.eof()) {
+            id = q.field(0).asLargeInt();
+            inicio = q.field(1).asString();
+        }
+        q.close();
+    } catch (const db::DatabaseError& e) {
+        if (e.isConnectionLost())
+            throw;
+    }
+    std::lock_guard<std::mutex> trava(mutex);
+    idAnexo = id;
+    inicioAnexo = inicio;
+}
+
+// The client has no read timeout: a call whose answer will never come (the server restarted
+// or dropped the connection while the link was down, a router forgot it) would hold the
+// worker, and the queue behind it, however long after the server is back. When a call has
+// waited long, the watch asks the server about the worker's attachment. Gone, or idle twice
+// in a row while the same call still waits (its answer was lost on the way), the call can
+// never end by itself: the watch cuts it, and the worker reconnects and settles the code as
+// after any lost connection. A call the server is still running (a lock wait) is left alone,
+// and so is every call while the server cannot be reached.
+void PostoLancamento::Compartilhado::vigiar(db::Connection& conexao)
+{
+    quint64 ociosoNaChamada = 0;
+    for (;;) {
+        quint64 vista = 0;
+        qint64 id = 0;
+        QString inicio;
+        {
+            std::unique_lock<std::mutex> trava(mutex);
+            if (mudou.wait_for(trava, std::chrono::milliseconds(kIntervaloVigiaMs), [this] { return parar; }))
+                return;
+            if (!ocupado || idAnexo == 0 || ocupadoDesde.elapsed() < kSemRespostaMs)
+                continue;
+            vista = chamada;
+            id = idAnexo;
+            inicio = inicioAnexo;
+        }
+        const std::optional<int> estado = sondar(id, inicio, ociosoNaChamada == vista);
+        if (!estado || *estado > 0) {
+            ociosoNaChamada = 0;
+            continue;
+        }
+        if (*estado == 0 && ociosoNaChamada != vista) {
+            ociosoNaChamada = vista;
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> trava(mutex);
+            if (!ocupado || chamada != vista)
+                continue;
+        }
+        conexao.abortar();
+    }
+}
 
 void PostoLancamento::Compartilhado::executar()
 {
@@ -102,10 +242,19 @@ void PostoLancamento::Compartilhado::executar()
         localizada = Localizada{seqAtual, caixa};
     };
 
+    // Over a server only: the embedded engine has no link to lose.
+    std::thread vigia;
+    if (db::Connection::isRemoteLocation(conexao.param(QStringLiteral("Database"))))
+        vigia = std::thread([this, &conexao] { vigiar(conexao); });
+
     bool preparado = false;
     int tentativa = 0;
     const auto conexaoCaiu = [&](const QString& erro) {
         preparado = false;
+        {
+            std::lock_guard<std::mutex> trava(mutex);
+            idAnexo = 0;
+        }
         ++tentativa;
         avisar([tentativa, erro](PostoLancamento* p) {
             emit p->estadoMudou(Estado::Reconectando, tentativa, erro);
@@ -126,6 +275,8 @@ void PostoLancamento::Compartilhado::executar()
             try {
                 conexao.open();
                 lancamento.Preparar(&conexao, &marcas);
+                if (vigia.joinable())
+                    conhecerAnexo(conexao);
                 preparado = true;
                 tentativa = 0;
                 avisar([](PostoLancamento* p) { emit p->estadoMudou(Estado::Conectado, 0, QString()); });
@@ -149,8 +300,11 @@ void PostoLancamento::Compartilhado::executar()
             }
             try {
                 lancamento.EsperaBloqueio = kEsperaConfirmacaoSegundos;
-                const std::optional<bool> lancada =
-                    lancamento.ConfirmarLancamento(incerto.codigo, incerto.codigoMovimento);
+                std::optional<bool> lancada;
+                {
+                    const Ocupado o(*this);
+                    lancada = lancamento.ConfirmarLancamento(incerto.codigo, incerto.codigoMovimento);
+                }
                 if (!lancada) {
                     aindaIncerto = true;
                     break;
@@ -204,7 +358,11 @@ void PostoLancamento::Compartilhado::executar()
         QElapsedTimer relogio;
         relogio.start();
         try {
-            const ResultadoBipagem r = lancamento.LancarBipagem(pedido.texto);
+            ResultadoBipagem r;
+            {
+                const Ocupado o(*this);
+                r = lancamento.LancarBipagem(pedido.texto);
+            }
             const qint64 ms = relogio.elapsed();
             terminar();
             avisar([seq, r, ms](PostoLancamento* p) {
@@ -242,6 +400,8 @@ void PostoLancamento::Compartilhado::executar()
             falhar(seq, QString::fromLocal8Bit(e.what()));
         }
     }
+    if (vigia.joinable())
+        vigia.join();
     try {
         conexao.close();
     } catch (const db::DatabaseError&) {

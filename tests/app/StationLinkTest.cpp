@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <atomic>
+#include <random>
 #include <thread>
 
 using testing_support::EncaminhadorTcp;
@@ -355,6 +356,161 @@ TEST_F(StationLinkTest, ALinkedExitWhoseEntryRowIsHeldIsRefusedAsBusy)
                   .asInteger(),
               0);
 }
+
+// The answer to a call is lost for good: the server answered (or restarted) while the link
+// was down and nothing will ever come back on that connection, though the server is there
+// again. The client would wait forever; the station asks the server about its attachment,
+// cuts the call, reconnects and settles the code, and the queue behind it goes on. Lost at
+// the commit, the posting is confirmed; lost at the posting's statement, the server rolls
+// the attachment back when the station ends it there, and the code is posted again.
+TEST_F(StationLinkTest, AnAnswerLostForGoodIsCutAndTheCodeSettledOnceTheServerCanBeAsked)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool noCommit;
+        int caixa;
+        QString resposta;
+    };
+    const Caso casos[] = {
+        {"at the commit", true, 2, ListaBipagens::kConfirmadoAposReconexao},
+        {"at the statement", false, 4, QStringLiteral("Entrada estoque realizada com sucesso")},
+    };
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    bipar(j, caixa(1));
+    int total = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::atomic<bool> uma{c.noCommit};
+        j.posto()->setAntesDeConfirmar([this, &uma] {
+            if (uma.exchange(false)) link->silenciarAposProximoEnvio();
+        });
+        if (!c.noCommit)
+            link->silenciarAposProximoEnvio();
+        digitar(caixa(c.caixa));
+        digitar(caixa(c.caixa + 1));
+        // Told as not confirmed while nothing comes.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return j.bipagens().bipagem(1).situacao == ListaBipagens::Situacao::NaoConfirmada; }, 20000));
+        EXPECT_EQ(j.Aguardando(), 2);
+        ASSERT_TRUE(j.AguardarFila(60000)) << "the station is still waiting for an answer that will never come";
+        j.posto()->setAntesDeConfirmar({});
+        EXPECT_EQ(j.bipagens().bipagem(1).resposta, c.resposta);
+        EXPECT_TRUE(j.bipagens().bipagem(0).lancada()) << j.bipagens().bipagem(0).resposta.toStdString();
+        total += 2;
+        EXPECT_EQ(j.ceTotVol->text(), QString::number(total));
+        EXPECT_EQ(caixas.count(), 0);
+    }
+    conferirListaComBanco();
+}
+
+// A run of scans with the link failing at random moments, in every way the forwarder can
+// fail it: hangs of different lengths, resets, late answers, an answer lost after the commit
+// went out, and the same at the very moment of a commit. However the faults fall, once the
+// link is back every row is settled and the list, the counter and the table agree. Each
+// seed is one run; the timing differs from run to run, so a repeated run is another one.
+class StationFaultRunTest : public StationLinkTest, public ::testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(StationFaultRunTest, WhereverTheFaultsFallTheListAndTheTableAgree)
+{
+    for (int i = 13; i <= 30; ++i)
+        sql(QStringLiteral("insert into CODCXUNIT (CODIGO_CX, PROD_CX, PADRON_CX, TAM_CX, MARCA_CX) "
+                           "values (%1, 'L1', '01', '40', 'PASSO FIRME')")
+                .arg(8100000 + i));
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    std::mt19937 sorte(GetParam());
+    const auto ate = [&sorte](int n) { return static_cast<int>(sorte() % static_cast<unsigned>(n)); };
+
+    // What happens at the moment of a commit is decided here, one entry per posting, so the
+    // worker's thread only reads it.
+    std::vector<int> noCommit(64);
+    for (int& c : noCommit)
+        c = ate(10); // 0: the answer is lost; 1: the link hangs, then is reset; else nothing
+    std::atomic<size_t> commits{0};
+    std::thread reinicio;
+    j.posto()->setAntesDeConfirmar([&, this] {
+        const size_t n = commits++;
+        if (n >= noCommit.size())
+            return;
+        if (noCommit[n] == 0) {
+            link->cortarAposProximoEnvio();
+        } else if (noCommit[n] == 1 && !reinicio.joinable()) {
+            link->pausar();
+            reinicio = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                link->reiniciar();
+                link->retomar();
+            });
+        }
+    });
+
+    // As many scans as the list shows, so every answer can be compared at the end; new
+    // boxes and boxes scanned again.
+    int proxima = 1;
+    const auto outra = [&] { return caixa(proxima <= 30 && ate(5) > 0 ? proxima++ : 1 + ate(proxima)); };
+    for (int bipados = 0; bipados < ListaBipagens::kMaximo;) {
+        switch (ate(10)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            digitar(outra());
+            ++bipados;
+            break;
+        case 4: // a hang, sometimes ended by a reset, codes scanned during it
+            link->pausar();
+            maiorPausa(100 + ate(2500));
+            if (ate(2) == 0) {
+                digitar(outra());
+                ++bipados;
+            }
+            maiorPausa(ate(500));
+            if (ate(3) == 0)
+                link->reiniciar();
+            link->retomar();
+            break;
+        case 5:
+            link->reiniciar();
+            break;
+        case 6:
+            link->cortarAposProximoEnvio();
+            break;
+        case 7:
+            link->atrasar(ate(2) == 0 ? 0 : 20 + ate(400));
+            break;
+        default:
+            maiorPausa(ate(600));
+            break;
+        }
+    }
+    link->atrasar(0);
+    link->retomar();
+    // Settled: no code waiting, no row left amber.
+    const auto assentada = [&] {
+        if (j.Aguardando() > 0)
+            return false;
+        for (int r = 0; r < j.bipagens().rowCount(); ++r)
+            if (j.bipagens().bipagem(r).situacao == ListaBipagens::Situacao::NaoConfirmada)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(assentada, 180000)) << "codes waiting: " << j.Aguardando();
+    j.posto()->setAntesDeConfirmar({});
+    if (reinicio.joinable())
+        reinicio.join();
+    // A lost connection is told on the health line and in the rows, never as error boxes.
+    EXPECT_EQ(caixas.count(), 0);
+    conferirListaComBanco();
+    EXPECT_EQ(DiarioBipagens(j.caminhoDiario()).pendentes(), QStringList());
+    if (HasFailure())
+        for (int r = 0; r < j.bipagens().rowCount(); ++r)
+            ADD_FAILURE() << "row " << r << ": " << j.bipagens().bipagem(r).codigo.toStdString() << " "
+                          << j.bipagens().bipagem(r).resposta.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sementes, StationFaultRunTest, ::testing::Values(1u, 2u, 3u));
 
 // The test server's process is killed and started again between scans: the codes scanned
 // meanwhile wait, the health line counts the attempts, and they post once it is back.

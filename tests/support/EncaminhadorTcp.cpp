@@ -21,6 +21,7 @@ struct EncaminhadorTcp::Estado
     {
         int cliente;
         int servidor;
+        bool mudo = false; // what the server sends is dropped
     };
 
     quint16 destino = 0;
@@ -32,6 +33,7 @@ struct EncaminhadorTcp::Estado
     bool pausado = false;
     bool reiniciar = false;
     bool cortarAposEnvio = false;
+    bool silenciarAposEnvio = false;
     bool parar = false;
     int atraso = 0;
     std::atomic<qint64> paraServidor{0};
@@ -144,6 +146,15 @@ struct EncaminhadorTcp::Estado
                     std::lock_guard<std::mutex> t(mutex);
                     if (reiniciar) break;
                 }
+                if (n > 0 && doCliente) {
+                    std::lock_guard<std::mutex> t(mutex);
+                    if (silenciarAposEnvio) {
+                        silenciarAposEnvio = false;
+                        for (Par& q : pares)
+                            if (q.cliente == p.cliente) q.mudo = true;
+                    }
+                }
+                if (n > 0 && !doCliente && p.mudo) continue;
                 if (n > 0 && atraso_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(atraso_));
                 if (n <= 0 || !enviarTudo(para, buffer.data(), n)) {
                     fechar.push_back(p.cliente);
@@ -240,6 +251,13 @@ void EncaminhadorTcp::atrasar(int ms)
 {
     std::lock_guard<std::mutex> t(m->mutex);
     m->atraso = ms;
+    m->acordar();
+}
+
+void EncaminhadorTcp::silenciarAposProximoEnvio()
+{
+    std::lock_guard<std::mutex> t(m->mutex);
+    m->silenciarAposEnvio = true;
     m->acordar();
 }
 

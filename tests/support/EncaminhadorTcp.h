@@ -28,6 +28,11 @@ public:
     // still reaches it, and a moment later every connection is reset: a request that arrived
     // and whose answer was lost.
     void cortarAposProximoEnvio();
+    // The connection the client sends on next stops bringing anything back from then on:
+    // what the server sends on it is dropped, as when a router on the way forgets it or the
+    // server restarts behind a hung link. What the client sends still reaches the server;
+    // other and new connections work.
+    void silenciarAposProximoEnvio();
     // Connections through it right now.
     int conexoes() const;
     // Bytes passed from the client to the server so far.
