@@ -47,6 +47,7 @@ struct PostoLancamento::Compartilhado
 
     mutable std::mutex mutex;
     std::condition_variable mudou;
+    std::condition_variable pararVigia; // the watch's own, so that scans do not wake it
     std::deque<Pedido> fila;
     std::deque<Incerto> incertos;
     bool parar = false;
@@ -204,7 +205,7 @@ void PostoLancamento::Compartilhado::vigiar(db::Connection& conexao)
         QString inicio;
         {
             std::unique_lock<std::mutex> trava(mutex);
-            if (mudou.wait_for(trava, std::chrono::milliseconds(kIntervaloVigiaMs), [this] { return parar; }))
+            if (pararVigia.wait_for(trava, std::chrono::milliseconds(kIntervaloVigiaMs), [this] { return parar; }))
                 return;
             if (!ocupado || idAnexo == 0 || ocupadoDesde.elapsed() < kSemRespostaMs)
                 continue;
@@ -437,6 +438,7 @@ bool PostoLancamento::parar(int esperaMs)
     std::unique_lock<std::mutex> trava(m_comum->mutex);
     m_comum->parar = true;
     m_comum->mudou.notify_all();
+    m_comum->pararVigia.notify_all();
     const bool terminou = m_comum->mudou.wait_for(trava, std::chrono::milliseconds(esperaMs),
                                                   [this] { return m_comum->terminou; });
     m_comum->dono = nullptr;
