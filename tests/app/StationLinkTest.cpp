@@ -404,6 +404,40 @@ TEST_F(StationLinkTest, AnAnswerLostForGoodIsCutAndTheCodeSettledOnceTheServerCa
     conferirListaComBanco();
 }
 
+// A posting the server is still running is not a lost answer: another connection holds the
+// stock row for longer than the station's watch waits before asking, and the posting ends
+// as the lock wait's refusal, on the same attachment, without a reconnection.
+TEST_F(StationLinkTest, ALongLockWaitIsLeftToTheServerNotCut)
+{
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    bipar(j, caixa(1));
+    auto outro = banco->connect();
+    outro->startTransaction({1, db::IsolationLevel::ReadCommitted, 0});
+    db::Query segura;
+    segura.setConnection(outro.get());
+    segura.setSql(QStringLiteral("update PROD_ESTOQUE set QTDE_ES = QTDE_ES where PROD_ES = 'L1' and NUMERACAO_ES = '40'"));
+    segura.execSql();
+    j.lancamento().EsperaBloqueio = 16;
+    bool reconectou = false;
+    QObject::connect(j.posto(), &PostoLancamento::estadoMudou,
+                     [&reconectou](PostoLancamento::Estado e, int, const QString&) {
+                         reconectou = reconectou || e == PostoLancamento::Estado::Reconectando;
+                     });
+    QElapsedTimer relogio;
+    relogio.start();
+    digitar(caixa(2));
+    ASSERT_TRUE(j.AguardarFila(60000));
+    // Past the watch's first look and its second.
+    EXPECT_GE(relogio.elapsed(), 15000);
+    outro->rollback({1, db::IsolationLevel::ReadCommitted, 0});
+    EXPECT_EQ(j.bipagens().bipagem(0).resposta, LancamentoCaixaUnitaria::kMensagemBloqueio);
+    EXPECT_FALSE(reconectou);
+    EXPECT_EQ(lancamentos(caixa(2)), 0);
+    bipar(j, caixa(2));
+    EXPECT_TRUE(j.bipagens().bipagem(0).lancada());
+    conferirListaComBanco();
+}
+
 // A run of scans with the link failing at random moments, in every way the forwarder can
 // fail it: hangs of different lengths, resets, late answers, an answer lost after the commit
 // went out, and the same at the very moment of a commit. However the faults fall, once the
