@@ -139,19 +139,19 @@ std::optional<int> PostoLancamento::Compartilhado::sondar(qint64 id, const QStri
             q.setConnection(&sonda);
             // The start time as well: after a restart of the server another attachment may
             // have the same number.
-            q.setSql(QStringLiteral("select A.MON$STATE from MON$ATTACHMENTS A where A.MON$ATTACHMENT_ID = :ID"
-                                    " and cast(A.MON$TIMESTAMP as varchar(30)) = :INICIO"));
-            q.paramByName(QStringLiteral("ID")).setAsLargeInt(id);
-            q.paramByName(QStringLiteral("INICIO")).setAsString(inicio);
+            const auto daquele = [&q, id, &inicio](const QString& comeco) {
+                q.setSql(comeco + QStringLiteral(" from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID"
+                                                 " and cast(MON$TIMESTAMP as varchar(30)) = :INICIO"));
+                q.paramByName(QStringLiteral("ID")).setAsLargeInt(id);
+                q.paramByName(QStringLiteral("INICIO")).setAsString(inicio);
+            };
+            daquele(QStringLiteral("select MON$STATE"));
             q.open();
             if (!q.eof())
                 estado = q.field(0).asInteger();
             q.close();
             if (estado == 0 && encerrarSeOcioso) {
-                q.setSql(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID"
-                                        " and cast(MON$TIMESTAMP as varchar(30)) = :INICIO"));
-                q.paramByName(QStringLiteral("ID")).setAsLargeInt(id);
-                q.paramByName(QStringLiteral("INICIO")).setAsString(inicio);
+                daquele(QStringLiteral("delete"));
                 q.execSql();
             }
         }
