@@ -225,6 +225,40 @@ void LancamentoCaixaUnitaria::CarregarParametros()
                        QLatin1String("S");
 }
 
+void LancamentoCaixaUnitaria::CarregarParametros(db::Connection& conexao)
+{
+    db::Query q;
+    q.setConnection(&conexao);
+    q.setSql(QStringLiteral("select GRUPO_PA, PARAM_PA, VALOR_PA from PARAM where (GRUPO_PA = :G1 and PARAM_PA in "
+                            "(:P1, :P2, :P3)) or (GRUPO_PA = :G2 and PARAM_PA in (:P4, :P5))"));
+    q.paramByName(QStringLiteral("G1")).setAsString(QStringLiteral("GAVINET"));
+    q.paramByName(QStringLiteral("P1")).setAsString(QStringLiteral("FILIAL_ESTOQUE"));
+    q.paramByName(QStringLiteral("P2")).setAsString(QStringLiteral("ALERTA_SONORO"));
+    q.paramByName(QStringLiteral("P3")).setAsString(QStringLiteral("TIPO_MOVIMENTO"));
+    q.paramByName(QStringLiteral("G2")).setAsString(QStringLiteral("PROD_ESTOQUE"));
+    q.paramByName(QStringLiteral("P4")).setAsString(QStringLiteral("PROD_ESTOQUE_MOV"));
+    q.paramByName(QStringLiteral("P5")).setAsString(QStringLiteral("PERMITIR_BAIXAR_EST_NEGATIVO"));
+    QHash<QString, QString> valores;
+    for (q.open(); !q.eof(); q.next())
+        valores.insert(q.field(0).asString().trimmed() + QLatin1Char('/') + q.field(1).asString().trimmed(),
+                       q.field(2).asString());
+    q.close();
+    const auto valor = [&valores](const char* chave) { return valores.value(QString::fromLatin1(chave)); };
+    Filial = IniFile::parseInteger(valor("GAVINET/FILIAL_ESTOQUE").trimmed()).value_or(0);
+    AlertaSonoro = valor("GAVINET/ALERTA_SONORO") == QLatin1String("S");
+    ProdEstoqueMov = valor("PROD_ESTOQUE/PROD_ESTOQUE_MOV") == QLatin1String("S");
+    TipoMovimento = valor("GAVINET/TIPO_MOVIMENTO");
+    PermitirNegativo = valor("PROD_ESTOQUE/PERMITIR_BAIXAR_EST_NEGATIVO") == QLatin1String("S");
+}
+
+void LancamentoCaixaUnitaria::UsarMarcas(const Marcas& marcas)
+{
+    m_marcas = marcas;
+    m_listaMarcas = ListaMarcas(marcas.linhas);
+    cdsMarcas->setData(marcas.campos, marcas.linhas);
+    cdsMarcas->setIndexFieldNames(QStringLiteral("DESC_TA"));
+}
+
 void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao, const Marcas* marcasDaJanela)
 {
     if (!conexao) {
@@ -253,10 +287,7 @@ void LancamentoCaixaUnitaria::Preparar(db::Connection* conexao, const Marcas* ma
         marcas.setSql(QStringLiteral("select cod_ta, desc_ta from tabela where num_ta = '70'"));
         provedor.fetch(db::Params(), campos, linhas);
     }
-    m_marcas = Marcas{campos, linhas};
-    m_listaMarcas = ListaMarcas(linhas);
-    cdsMarcas->setData(campos, std::move(linhas));
-    cdsMarcas->setIndexFieldNames(QStringLiteral("DESC_TA"));
+    UsarMarcas(Marcas{campos, std::move(linhas)});
     // A list too long for one text parameter is read by the statement itself instead.
     const bool marcasNoTexto = m_listaMarcas.size() <= kMaxListaMarcas;
     if (!marcasNoTexto)

@@ -78,6 +78,9 @@ public:
 
     // Reads the window's parameters; a database error passes on.
     void CarregarParametros();
+    // The same, read on the given connection in one statement, with no message box: for a
+    // worker that reads them off the window's thread.
+    void CarregarParametros(db::Connection& conexao);
     // The brand table as read when the statements were built.
     struct Marcas
     {
@@ -89,6 +92,8 @@ public:
     // the main connection; a test may give each simulated station a connection of its own.
     void Preparar(db::Connection* conexao = nullptr, const Marcas* marcasDaJanela = nullptr);
     const Marcas& marcas() const { return m_marcas; }
+    // The brands a worker read, for a window that did not prepare statements of its own.
+    void UsarMarcas(const Marcas& marcas);
 
     // A database error passes on; a lost connection during the commit comes as
     // DesfechoIncerto.

@@ -32,7 +32,7 @@ struct PostoLancamento::Compartilhado
     {
         quint64 seq;
         QString texto;
-        Parametros parametros;
+        std::optional<Parametros> parametros; // none: the ones the worker read
     };
     struct Incerto
     {
@@ -43,7 +43,7 @@ struct PostoLancamento::Compartilhado
 
     SentidoLancamento sentido;
     QStringList parametrosConexao;
-    LancamentoCaixaUnitaria::Marcas marcas;
+    std::optional<LancamentoCaixaUnitaria::Marcas> marcas; // none until read, when not given
 
     mutable std::mutex mutex;
     std::condition_variable mudou;
@@ -249,6 +249,10 @@ void PostoLancamento::Compartilhado::executar()
         vigia = std::thread([this, &conexao] { vigiar(conexao); });
 
     bool preparado = false;
+    // The window's settings, when the worker reads them: what codes queued without their own
+    // are posted with.
+    Parametros lidos;
+    bool configuracaoFalhou = false;
     int tentativa = 0;
     const auto conexaoCaiu = [&](const QString& erro) {
         preparado = false;
@@ -275,9 +279,35 @@ void PostoLancamento::Compartilhado::executar()
         if (!preparado) {
             try {
                 conexao.open();
-                lancamento.Preparar(&conexao, &marcas);
                 if (vigia.joinable())
                     conhecerAnexo(conexao);
+                if (marcas) {
+                    lancamento.Preparar(&conexao, &*marcas);
+                } else {
+                    try {
+                        // Watched like a posting: an answer lost for good here would hold
+                        // the window's settings, and every code, as long.
+                        const Ocupado o(*this);
+                        lancamento.CarregarParametros(conexao);
+                        lancamento.Preparar(&conexao);
+                    } catch (const db::DatabaseError& e) {
+                        if (e.isConnectionLost())
+                            throw;
+                        // The server's answer, not the link's: trying again would get the same.
+                        const QString erro = e.message();
+                        avisar([erro](PostoLancamento* p) { emit p->configuracaoFalhou(erro); });
+                        configuracaoFalhou = true;
+                        break;
+                    }
+                    marcas = lancamento.marcas();
+                    lidos.filial = lancamento.Filial;
+                    lidos.prodEstoqueMov = lancamento.ProdEstoqueMov;
+                    lidos.tipoMovimento = lancamento.TipoMovimento;
+                    lidos.permitirNegativo = lancamento.PermitirNegativo;
+                    lidos.esperaBloqueio = lancamento.EsperaBloqueio;
+                    const Configuracao c{lidos, lancamento.AlertaSonoro, *marcas};
+                    avisar([c](PostoLancamento* p) { emit p->configuracaoLida(c); });
+                }
                 preparado = true;
                 tentativa = 0;
                 avisar([](PostoLancamento* p) { emit p->estadoMudou(Estado::Conectado, 0, QString()); });
@@ -343,11 +373,12 @@ void PostoLancamento::Compartilhado::executar()
             inicio.start();
         }
         seqAtual = pedido.seq;
-        lancamento.Filial = pedido.parametros.filial;
-        lancamento.ProdEstoqueMov = pedido.parametros.prodEstoqueMov;
-        lancamento.TipoMovimento = pedido.parametros.tipoMovimento;
-        lancamento.PermitirNegativo = pedido.parametros.permitirNegativo;
-        lancamento.EsperaBloqueio = pedido.parametros.esperaBloqueio;
+        const Parametros& parametros = pedido.parametros ? *pedido.parametros : lidos;
+        lancamento.Filial = parametros.filial;
+        lancamento.ProdEstoqueMov = parametros.prodEstoqueMov;
+        lancamento.TipoMovimento = parametros.tipoMovimento;
+        lancamento.PermitirNegativo = parametros.permitirNegativo;
+        lancamento.EsperaBloqueio = parametros.esperaBloqueio;
 
         const auto terminar = [this, &conexao] {
             std::lock_guard<std::mutex> trava(mutex);
@@ -401,6 +432,12 @@ void PostoLancamento::Compartilhado::executar()
             falhar(seq, QString::fromLocal8Bit(e.what()));
         }
     }
+    if (configuracaoFalhou) {
+        // Nothing more will be posted: the watch is told to end as at a stop.
+        std::lock_guard<std::mutex> trava(mutex);
+        parar = true;
+        pararVigia.notify_all();
+    }
     if (vigia.joinable())
         vigia.join();
     try {
@@ -414,12 +451,13 @@ void PostoLancamento::Compartilhado::executar()
 }
 
 PostoLancamento::PostoLancamento(SentidoLancamento sentido, const QStringList& connectionParams,
-                                 const LancamentoCaixaUnitaria::Marcas& marcas, QObject* parent)
+                                 const std::optional<LancamentoCaixaUnitaria::Marcas>& marcas, QObject* parent)
     : QObject(parent), m_comum(std::make_shared<Compartilhado>())
 {
     qRegisterMetaType<CaixaUnitaria>();
     qRegisterMetaType<ResultadoBipagem>();
     qRegisterMetaType<PostoLancamento::Estado>();
+    qRegisterMetaType<PostoLancamento::Configuracao>();
     m_comum->sentido = sentido;
     m_comum->parametrosConexao = connectionParams;
     m_comum->marcas = marcas;
@@ -452,7 +490,7 @@ bool PostoLancamento::parar(int esperaMs)
     return terminou;
 }
 
-void PostoLancamento::enfileirar(quint64 seq, const QString& texto, const Parametros& parametros)
+void PostoLancamento::enfileirar(quint64 seq, const QString& texto, const std::optional<Parametros>& parametros)
 {
     std::lock_guard<std::mutex> trava(m_comum->mutex);
     m_comum->fila.push_back({seq, texto, parametros});

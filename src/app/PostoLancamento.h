@@ -32,6 +32,13 @@ public:
         bool permitirNegativo = false;
         int esperaBloqueio = LancamentoCaixaUnitaria::kEsperaBloqueioSegundos;
     };
+    // The window's settings as the worker read them, when the window left that to it.
+    struct Configuracao
+    {
+        Parametros parametros;
+        bool alertaSonoro = false;
+        LancamentoCaixaUnitaria::Marcas marcas;
+    };
     enum class Estado
     {
         Conectando,
@@ -40,14 +47,18 @@ public:
     };
 
     // connectionParams: the attachment's Name=Value list (the main connection's).
-    // marcas: the brands the window read when it opened, which its postings use.
+    // marcas: the brands the window read when it opened, which its postings use. Without
+    // them the worker reads the window's settings and brands itself, on its own attachment,
+    // as soon as it has one, and sends them (configuracaoLida) before any answer: a window
+    // over a server then opens without a word to the server on its own thread.
     PostoLancamento(SentidoLancamento sentido, const QStringList& connectionParams,
-                    const LancamentoCaixaUnitaria::Marcas& marcas, QObject* parent = nullptr);
+                    const std::optional<LancamentoCaixaUnitaria::Marcas>& marcas, QObject* parent = nullptr);
     // Posts what is under way, stops, and waits for the worker a bounded time; a worker stuck
     // on a silent link is left to end on its own, with nothing of this object in it.
     ~PostoLancamento() override;
 
-    void enfileirar(quint64 seq, const QString& texto, const Parametros& parametros);
+    // Without parameters the code is posted with the ones the worker read.
+    void enfileirar(quint64 seq, const QString& texto, const std::optional<Parametros>& parametros);
     // Codes queued and not answered, the one under way included.
     int aguardando() const;
     // How long the code under way has waited for its answer; -1 when none is under way.
@@ -78,6 +89,11 @@ public:
     static int pausaReconexaoMs(int tentativa);
 
 signals:
+    // The settings the worker read (see the constructor), before its first answer.
+    void configuracaoLida(const PostoLancamento::Configuracao& configuracao);
+    // They could not be read, with the server's answer (not a lost connection, which is
+    // tried again): the worker has stopped, and the codes queued were not begun.
+    void configuracaoFalhou(const QString& erro);
     // Before a failed or unknown answer, the box its code was found to be.
     void caixaLocalizada(quint64 seq, const CaixaUnitaria& caixa);
     void respondida(quint64 seq, const ResultadoBipagem& resultado);
@@ -98,3 +114,4 @@ private:
 Q_DECLARE_METATYPE(CaixaUnitaria)
 Q_DECLARE_METATYPE(ResultadoBipagem)
 Q_DECLARE_METATYPE(PostoLancamento::Estado)
+Q_DECLARE_METATYPE(PostoLancamento::Configuracao)

@@ -228,17 +228,23 @@ void TfrmLancEstProdCxUnit::montarTela()
 void TfrmLancEstProdCxUnit::criar()
 {
     m_lancamento = new LancamentoCaixaUnitaria(m_sentido, this);
-    try {
-        m_lancamento->CarregarParametros();
-    } catch (const db::DatabaseError&) {
-        // The parameter store already showed its own box.
-        Sistema()->MensagemErro(QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
-        m_criacaoFalhou = true;
-        QApplication::restoreOverrideCursor();
-        close();
-        return;
+    // Over a server a read could wait as long as the link hangs, and the client has no read
+    // timeout: the posting worker reads the settings on its own attachment, and the window
+    // opens at once and takes codes meanwhile. A local file has no link to hang.
+    if (!db::Connection::isRemoteLocation(Sistema()->connPrincipal()->param(QStringLiteral("Database")))) {
+        try {
+            m_lancamento->CarregarParametros();
+        } catch (const db::DatabaseError&) {
+            // The parameter store already showed its own box.
+            Sistema()->MensagemErro(QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+            m_criacaoFalhou = true;
+            QApplication::restoreOverrideCursor();
+            close();
+            return;
+        }
+        m_lancamento->Preparar();
+        m_configurada = true;
     }
-    m_lancamento->Preparar();
     m_totalPares = 0;
     atualizarTotal();
     iniciarPosto();
@@ -284,7 +290,10 @@ void TfrmLancEstProdCxUnit::criarPosto(const QStringList& parametrosConexao)
     db::Connection destino;
     destino.setParams(parametrosConexao);
     m_saude.banco = SaudeConexao::descreverBanco(destino.param(QStringLiteral("Database")));
-    m_posto = new PostoLancamento(m_sentido, parametrosConexao, m_lancamento->marcas(), this);
+    m_posto = new PostoLancamento(m_sentido, parametrosConexao,
+                                  m_configurada ? std::optional(m_lancamento->marcas()) : std::nullopt, this);
+    connect(m_posto, &PostoLancamento::configuracaoLida, this, &TfrmLancEstProdCxUnit::configuracaoLida);
+    connect(m_posto, &PostoLancamento::configuracaoFalhou, this, &TfrmLancEstProdCxUnit::configuracaoFalhou);
     connect(m_posto, &PostoLancamento::caixaLocalizada, this, [this](quint64 seq, const CaixaUnitaria& caixa) {
         aoResponder([this, seq, caixa] { mostrarCaixaDe(seq, caixa); });
     });
@@ -301,8 +310,10 @@ void TfrmLancEstProdCxUnit::criarPosto(const QStringList& parametrosConexao)
     connect(m_posto, &PostoLancamento::tempoResposta, this, [this](qint64 ms) { m_saude.ultimoTempoMs = ms; });
 }
 
-PostoLancamento::Parametros TfrmLancEstProdCxUnit::parametros() const
+std::optional<PostoLancamento::Parametros> TfrmLancEstProdCxUnit::parametros() const
 {
+    if (!m_configurada)
+        return std::nullopt;
     PostoLancamento::Parametros p;
     p.filial = m_lancamento->Filial;
     p.prodEstoqueMov = m_lancamento->ProdEstoqueMov;
@@ -310,6 +321,29 @@ PostoLancamento::Parametros TfrmLancEstProdCxUnit::parametros() const
     p.permitirNegativo = m_lancamento->PermitirNegativo;
     p.esperaBloqueio = m_lancamento->EsperaBloqueio;
     return p;
+}
+
+void TfrmLancEstProdCxUnit::configuracaoLida(const PostoLancamento::Configuracao& c)
+{
+    m_lancamento->Filial = c.parametros.filial;
+    m_lancamento->ProdEstoqueMov = c.parametros.prodEstoqueMov;
+    m_lancamento->TipoMovimento = c.parametros.tipoMovimento;
+    m_lancamento->PermitirNegativo = c.parametros.permitirNegativo;
+    m_lancamento->AlertaSonoro = c.alertaSonoro;
+    m_lancamento->UsarMarcas(c.marcas);
+    m_configurada = true;
+}
+
+void TfrmLancEstProdCxUnit::configuracaoFalhou(const QString& erro)
+{
+    // The same two boxes as when a local file's parameters fail, with the server's answer.
+    Sistema()->MensagemErro(QStringLiteral("Erro ao abrir a tabela PARAM") + QLatin1Char('\r') +
+                            QStringLiteral("Verifique a Conexão com o Banco de Dados.") + QLatin1Char('\r') + erro);
+    Sistema()->MensagemErro(QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+    m_criacaoFalhou = true;
+    guardarPendentes();
+    // Closed without the question about codes waiting: none of them can be posted here.
+    TfMdiChild::reject();
 }
 
 void TfrmLancEstProdCxUnit::showEvent(QShowEvent* event)
@@ -356,17 +390,24 @@ void TfrmLancEstProdCxUnit::reject()
                 .arg(n);
         if (!MessageBoxes::current().question(QStringLiteral("Confirmação"), texto, MessageBoxes::DefaultNo))
             return;
-        // The one under way goes on; the rest stay in the file, offered at the next opening.
-        for (quint64 seq : m_posto->descartarPendentes()) {
-            for (const DiarioBipagens::Pendente& p : m_pendentes)
-                if (p.seq == seq)
-                    m_deixadas.append(p);
-            m_bipagens->Descartar(seq, QStringLiteral("Não lançado; guardado para a próxima abertura"));
-            tirarDaFila(seq);
-        }
-        atualizarSaude();
+        guardarPendentes();
     }
     TfMdiChild::reject();
+}
+
+void TfrmLancEstProdCxUnit::guardarPendentes()
+{
+    if (!m_posto)
+        return;
+    // The one under way goes on; the rest stay in the file, offered at the next opening.
+    for (quint64 seq : m_posto->descartarPendentes()) {
+        for (const DiarioBipagens::Pendente& p : m_pendentes)
+            if (p.seq == seq)
+                m_deixadas.append(p);
+        m_bipagens->Descartar(seq, QStringLiteral("Não lançado; guardado para a próxima abertura"));
+        tirarDaFila(seq);
+    }
+    atualizarSaude();
 }
 
 void TfrmLancEstProdCxUnit::tirarDaFila(quint64 seq)

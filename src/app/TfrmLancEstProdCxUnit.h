@@ -28,8 +28,12 @@ public:
     ~TfrmLancEstProdCxUnit() override;
 
     // True when the parameters failed to load: the window closed itself and the opener
-    // discards it, so the next opening creates it again.
+    // discards it, so the next opening creates it again. Over a server they are read by the
+    // posting worker after the window opens, and a failure closes the window then.
     bool CriacaoFalhou() const { return m_criacaoFalhou; }
+    // The window's settings are known (read at once on a local file; over a server, when the
+    // worker has read them).
+    bool Configurada() const { return m_configurada; }
 
     LancamentoCaixaUnitaria& lancamento() { return *m_lancamento; }
     int TotalPares() const { return m_totalPares; }
@@ -79,7 +83,12 @@ private:
     void criar();
     void LancarRetidas(const QStringList& codigos, const QString& restante);
     void enfileirar(quint64 seq, const QString& texto);
-    PostoLancamento::Parametros parametros() const;
+    // None until the settings are known: the worker posts such a code with the ones it read.
+    std::optional<PostoLancamento::Parametros> parametros() const;
+    void configuracaoLida(const PostoLancamento::Configuracao& c);
+    void configuracaoFalhou(const QString& erro);
+    // The codes not begun leave the queue and stay in the file, offered at the next opening.
+    void guardarPendentes();
     void iniciarPosto();
     void criarPosto(const QStringList& parametrosConexao);
     void oferecerPendentes();
@@ -112,6 +121,7 @@ private:
     AgrupadorPintura* m_pintura = nullptr; // a scan's grey row and fields wait for its answer
     int m_totalPares = 0;
     bool m_criacaoFalhou = false;
+    bool m_configurada = false;
 
     PostoLancamento* m_posto = nullptr;
     std::unique_ptr<DiarioBipagens> m_diario;

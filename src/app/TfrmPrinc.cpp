@@ -195,6 +195,11 @@ template <typename Janela> void TfrmPrinc::abrir(QPointer<Janela>& janela, const
             janela = nova;
         }
         janela->ShowModal();
+        // Over a server the parameters are read once the window is open; a failure closes it.
+        if (janela && janela->CriacaoFalhou()) {
+            delete janela.data();
+            return;
+        }
     } catch (...) {
         GavinetApplication::MostrarExcecao();
         return;

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -173,6 +175,84 @@ TEST_F(StationLinkTest, APartitionDuringPostingsLeavesTheWindowLiveAndTheCodesGo
     EXPECT_EQ(DiarioBipagens(j.caminhoDiario()).pendentes(), QStringList());
     conferirListaComBanco();
     EXPECT_EQ(caixas.count(), 0);
+}
+
+// The window is opened while the link hangs, the program's own connection attached through
+// it: the window's settings are read by the posting worker, so the window opens at once and
+// takes codes, and everything is posted with the station's settings once the link is back.
+TEST_F(StationLinkTest, AWindowOpenedWhileTheLinkHangsOpensAtOnceAndPostsWhenItReturns)
+{
+    EXPECT_EQ(Sistema()->LerParametroInteiro(QStringLiteral("GAVINET"), QStringLiteral("FILIAL_ESTOQUE")), 1);
+    ASSERT_TRUE(Sistema()->connPrincipal()->connected());
+    parametro(QStringLiteral("GAVINET"), QStringLiteral("ALERTA_SONORO"), QStringLiteral("S"));
+    link->pausar();
+    // Should the window wait for the link, the link comes back after a while and the test
+    // says so, instead of hanging for good.
+    std::mutex m;
+    std::condition_variable cv;
+    bool fim = false;
+    std::atomic<bool> aberta{false}, esperou{false};
+    std::thread seguranca([&] {
+        std::unique_lock<std::mutex> trava(m);
+        if (!cv.wait_for(trava, std::chrono::seconds(30), [&] { return fim; })) {
+            esperou = !aberta;
+            link->retomar();
+        }
+    });
+    janela = std::make_unique<TfrmLancEstProdCxUnitEnt>(nullptr, TfrmPrinc::kCaminhoEntrada);
+    aberta = true;
+    janela->show();
+    EXPECT_FALSE(esperou) << "the window waited for the link before it opened";
+    EXPECT_FALSE(janela->Configurada());
+    digitar(caixa(1));
+    digitar(caixa(2));
+    EXPECT_LT(maiorPausa(2000), 1000) << "the window stopped answering";
+    EXPECT_EQ(janela->Aguardando(), 2);
+    EXPECT_EQ(janela->bipagens().bipagem(0).situacao, ListaBipagens::Situacao::Aguardando);
+    EXPECT_FALSE(janela->saude().conectado);
+    {
+        std::lock_guard<std::mutex> trava(m);
+        fim = true;
+    }
+    cv.notify_all();
+    seguranca.join();
+
+    tons.clear();
+    link->retomar();
+    ASSERT_TRUE(janela->AguardarFila(60000));
+    EXPECT_TRUE(janela->Configurada());
+    EXPECT_EQ(janela->lancamento().Filial, 1);
+    // The settings came before the first answer: its melody played.
+    EXPECT_FALSE(tons.tones().empty());
+    for (int r = 0; r < 2; ++r)
+        EXPECT_TRUE(janela->bipagens().bipagem(r).lancada()) << janela->bipagens().bipagem(r).resposta.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from PROD_ESTOQUE_MOV where PROD_MV = 'L1' and FILIAL_MV = 1"))
+                  .asInteger(),
+              2);
+    conferirListaComBanco();
+    EXPECT_EQ(caixas.count(), 0);
+}
+
+// Over a server the settings are read once the window is open: a table that cannot be read
+// closes the window with the same messages as on a local file, and the code scanned
+// meanwhile is not posted but kept in the file for the next opening.
+TEST_F(StationLinkTest, SettingsThatCannotBeReadCloseTheWindowAndKeepTheCodeScanned)
+{
+    sql(QStringLiteral("drop table PARAM"));
+    janela = std::make_unique<TfrmLancEstProdCxUnitEnt>(nullptr, TfrmPrinc::kCaminhoEntrada);
+    janela->show();
+    digitar(caixa(3));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return janela->CriacaoFalhou(); }, 60000));
+    EXPECT_FALSE(janela->isVisible());
+    ASSERT_EQ(caixas.count(), 2);
+    EXPECT_TRUE(caixas.shown()[0].text.startsWith(
+        QStringLiteral("Erro ao abrir a tabela PARAM\rVerifique a Conexão com o Banco de Dados.\r")))
+        << caixas.shown()[0].text.toStdString();
+    EXPECT_TRUE(caixas.shown()[0].text.contains(QStringLiteral("PARAM"), Qt::CaseSensitive));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+    EXPECT_EQ(DiarioBipagens(janela->caminhoDiario()).pendentes(), QStringList{caixa(3)});
+    EXPECT_EQ(lancamentos(caixa(3)), 0);
+    EXPECT_EQ(janela->bipagens().bipagem(0).resposta, QStringLiteral("Não lançado; guardado para a próxima abertura"));
 }
 
 // The commit reached the server, its answer did not: the row turns amber, and green once the
