@@ -1002,7 +1002,7 @@ int main(int argc, char** argv)
     } else if (BenchDatabase::serverAvailable()) {
         BenchDatabase banco(BenchDatabase::Mode::Server);
         auto c = conectar(banco);
-        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 4 * vezes + 600, false);
+        criarCaixas(*c, QStringLiteral("BN"), QStringLiteral("40"), kPrimeiraCaixa, 4 * vezes + 700, false);
         for (int i = 0; i < 8; ++i)
             criarCaixas(*c, QStringLiteral("BS"), QString::number(30 + i), kPrimeiraCaixa + 1000000 * (i + 1), 100000, false);
         criarCaixas(*c, QStringLiteral("BT"), QStringLiteral("40"), kPrimeiraCaixa + 1000000 * 9, 2 * vezes + 80, false);
@@ -1063,6 +1063,24 @@ int main(int argc, char** argv)
                     bipar(janela, cx++, saida);
                 report("scan_server_cpu_120_closings_us", (cpuServidorMicros() - f0) / 100);
                 executar(*c, QStringLiteral("delete from FECHA_MOVIMENTO where USUARIO_FM = 'BENCH'"));
+            }
+            // Five thousand reserved sales-order items of ten sizes each, of other stock rows:
+            // the scan's reservation sum still reads only its own stock row's.
+            if (s0 > 0) {
+                executar(*c, QStringLiteral("execute block as declare i integer = 1; declare t integer; begin"
+                                            " while (i <= 5000) do begin"
+                                            " insert into ITENSPV (PEDIDO_IT, ITEM_IT, PROD_IT, SIT_IT, MULTGRADE_IT)"
+                                            " values (900000 + :i, 1, 'BENCH', 'R', 10); t = 1;"
+                                            " while (t <= 10) do begin"
+                                            " insert into ITENSPVGRADE (PEDIDO_IT, ITEM_IT, TAM_IT, QTPED_IT, CODESTOQUE_IT)"
+                                            " values (900000 + :i, 1, :t, 1, -(:i * 10 + :t)); t = t + 1; end"
+                                            " i = i + 1; end end"));
+                const double r0 = cpuServidorMicros();
+                for (int i = 0; i < 100; ++i)
+                    bipar(janela, cx++, saida);
+                report("scan_server_cpu_5000_reserved_us", (cpuServidorMicros() - r0) / 100);
+                executar(*c, QStringLiteral("delete from ITENSPVGRADE where PEDIDO_IT > 900000"));
+                executar(*c, QStringLiteral("delete from ITENSPV where PEDIDO_IT > 900000"));
             }
 
             // Round trips, counted from the client's calls that go to the server: the posting

@@ -132,7 +132,7 @@ CREATE TABLE ITENSPV (
 );
 ALTER TABLE ITENSPV ADD CONSTRAINT PK_ITENSPV PRIMARY KEY (PEDIDO_IT, ITEM_IT);
 CREATE INDEX IDX_ITENSPV_CODESTOQUE ON ITENSPV (CODESTOQUE_IT);
--- reserved items are few among many: the reservation sum starts from them
+-- items by state: the reserved ones among the many of all states
 CREATE INDEX IDX_ITENSPV_SIT ON ITENSPV (SIT_IT);
 
 -- quantities of an item per size, each size with its own stock row

@@ -449,8 +449,12 @@ void LancamentoCaixaUnitaria::MontarBipagem(bool travarCaixa, bool marcasNoTexto
         QStringLiteral("        and P.NUMERACAO_ES = :TAM_CX and P.GRADE_ES = '**' and P.MARCA_ES = :MARCA_MV"),
         QStringLiteral("      with lock into :CODIGO_ES do begin end"),
         QStringLiteral("  if (P_SALDO = 1) then"),
+        // The reserved pairs' sum joins the sizes as an inner join: the condition on the
+        // size's stock row keeps only rows an inner join keeps, so the sum is the same, and
+        // the server can start from that stock row's sizes (its index) instead of reading
+        // every reserved item of every product while this posting holds the stock row.
         QStringLiteral("    SELECT first 1 P.QTDE_ES, CAST(CASE P.GRADE_ES WHEN '**' THEN  (SELECT SUM(G.QTPED_IT) FROM ITENSPV IT"),
-        QStringLiteral("        LEFT JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT"),
+        QStringLiteral("        INNER JOIN ITENSPVGRADE G ON G.PEDIDO_IT = IT.PEDIDO_IT AND G.ITEM_IT = IT.ITEM_IT"),
         QStringLiteral("        WHERE IT.SIT_IT='R' AND G.CODESTOQUE_IT = P.CODIGO_ES)"),
         QStringLiteral("      ELSE (SELECT SUM(IT.MULTGRADE_IT) FROM ITENSPV IT WHERE IT.CODESTOQUE_IT = P.CODIGO_ES AND"),
         QStringLiteral("        IT.SIT_IT='R') END AS INTEGER) AS RESERVADO"),

@@ -195,6 +195,47 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScanSoundnessModeTest,
                              return std::string(info.param == testing_support::TestDatabase::Mode::Server ? "Server" : "Embedded");
                          });
 
+// A factory has many sales orders with reserved pairs. The scan's reservation sum, read while
+// it holds the stock row, reads the reserved items of that stock row only, not every reserved
+// item of every product: with two thousand of them elsewhere the scan reads next to none.
+TEST_F(ScanSoundnessTest, TheReservationSumReadsOnlyTheItemsOfItsOwnStockRow)
+{
+    {
+        db::Query itens;
+        itens.setConnection(consulta.get());
+        itens.setParamCheck(false); // the block's own variables
+        itens.setSql(QStringLiteral("execute block as declare i integer = 1; begin while (i <= 2000) do begin"
+                                    " insert into ITENSPV (PEDIDO_IT, ITEM_IT, PROD_IT, SIT_IT, MULTGRADE_IT)"
+                                    " values (800000 + :i, 1, 'OUTRO', 'R', 2);"
+                                    " insert into ITENSPVGRADE (PEDIDO_IT, ITEM_IT, TAM_IT, QTPED_IT, CODESTOQUE_IT)"
+                                    " values (800000 + :i, 1, '40', 2, -:i); i = i + 1; end end"));
+        itens.execSql();
+    }
+    auto conexao = banco->connect();
+    LancamentoCaixaUnitaria logica(SentidoLancamento::Saida);
+    logica.Filial = 1;
+    logica.Preparar(conexao.get());
+    db::Query lidos;
+    lidos.setConnection(conexao.get());
+    lidos.setSql(QStringLiteral("select coalesce(sum(R.MON$RECORD_IDX_READS + R.MON$RECORD_SEQ_READS), 0)"
+                                " from MON$ATTACHMENTS A"
+                                " join MON$TABLE_STATS T on T.MON$STAT_ID = A.MON$STAT_ID"
+                                " join MON$RECORD_STATS R on R.MON$STAT_ID = T.MON$RECORD_STAT_ID"
+                                " where A.MON$ATTACHMENT_ID = current_connection and T.MON$TABLE_NAME = 'ITENSPV'"));
+    const auto itensLidos = [&lidos] {
+        lidos.open();
+        const qint64 n = lidos.field(0).asLargeInt();
+        lidos.close();
+        return n;
+    };
+    const qint64 antes = itensLidos();
+    const ResultadoBipagem r = logica.LancarBipagem(QStringLiteral("123"));
+    EXPECT_EQ(r.mensagem, QStringLiteral("Saída estoque realizada com sucesso"));
+    EXPECT_LT(itensLidos() - antes, 20) << "the scan read the reserved items of other stock rows";
+    // The reservations of the box's own stock row still count.
+    EXPECT_EQ(logica.LancarBipagem(QStringLiteral("126")).mensagem, QStringLiteral("Produto sem estoque suficiente"));
+}
+
 // A station whose posting hangs (its connection dead to the server, or just slow) holds
 // the box; past the wait the other station's scan is refused with a message and nothing
 // is written, and its next scan works.
