@@ -313,6 +313,14 @@ void PostoLancamento::Compartilhado::executar()
                 avisar([](PostoLancamento* p) { emit p->estadoMudou(Estado::Conectado, 0, QString()); });
             } catch (const db::DatabaseError& e) {
                 conexao.close();
+                if (!marcas && e.isAttachRefused()) {
+                    // Never attached, and the server says the settings name a login or a
+                    // file it will not take: waiting would not change that.
+                    const QString erro = e.message();
+                    avisar([erro](PostoLancamento* p) { emit p->configuracaoFalhou(erro); });
+                    configuracaoFalhou = true;
+                    break;
+                }
                 conexaoCaiu(e.message());
                 if (!pausar(pausaReconexaoMs(tentativa))) break;
                 continue;

@@ -91,8 +91,9 @@ public:
 signals:
     // The settings the worker read (see the constructor), before its first answer.
     void configuracaoLida(const PostoLancamento::Configuracao& configuracao);
-    // They could not be read, with the server's answer (not a lost connection, which is
-    // tried again): the worker has stopped, and the codes queued were not begun.
+    // They could not be read, with the server's answer: the table refused, or the very first
+    // attachment refused for its login or its database file (a link that fails is tried
+    // again). The worker has stopped, and the codes queued were not begun.
     void configuracaoFalhou(const QString& erro);
     // Before a failed or unknown answer, the box its code was found to be.
     void caixaLocalizada(quint64 seq, const CaixaUnitaria& caixa);

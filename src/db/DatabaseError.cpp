@@ -37,4 +37,17 @@ bool DatabaseError::isLockTimeout() const
     return m_errorCode == isc_lock_timeout;
 }
 
+bool DatabaseError::isAttachRefused() const
+{
+    switch (m_errorCode) {
+    case isc_login:
+    case isc_io_error:
+    case isc_bad_db_format:
+    case isc_wrong_ods:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace db

@@ -22,6 +22,9 @@ public:
     bool isLockConflict() const;
     // True when a statement gave up waiting for a row another transaction holds.
     bool isLockTimeout() const;
+    // True when the server refused an attachment for who or what was asked (the login, a
+    // database file it cannot open), not for the link: asking again gets the same answer.
+    bool isAttachRefused() const;
 
 private:
     QString m_message;

@@ -233,27 +233,49 @@ TEST_F(StationLinkTest, AWindowOpenedWhileTheLinkHangsOpensAtOnceAndPostsWhenItR
     EXPECT_EQ(caixas.count(), 0);
 }
 
-// Over a server the settings are read once the window is open: a table that cannot be read
-// closes the window with the same messages as on a local file, and the code scanned
-// meanwhile is not posted but kept in the file for the next opening.
-TEST_F(StationLinkTest, SettingsThatCannotBeReadCloseTheWindowAndKeepTheCodeScanned)
+// Over a server the settings are read once the window is open. When the server refuses
+// them (the settings table cannot be read, or the settings name a database file the server
+// does not have), the window closes with the same messages as on a local file, with the
+// server's words, and the code scanned meanwhile is not posted but kept in the file for the
+// next opening. (A link that fails is waited for instead.)
+class StationSettingsTest : public StationLinkTest, public ::testing::WithParamInterface<bool>
 {
-    sql(QStringLiteral("drop table PARAM"));
+};
+
+TEST_P(StationSettingsTest, RefusedByTheServerTheyCloseTheWindowAndKeepTheCodeScanned)
+{
+    const bool arquivoInexistente = GetParam();
+    if (arquivoInexistente) {
+        TSistema::DestruirInstancia();
+        escreverIni(QStringLiteral("Parametros.ini"),
+                    QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[Paths]\n"
+                                   "DB=127.0.0.1/%1:%2.NAOEXISTE\n")
+                        .arg(link->porta())
+                        .arg(caminho));
+        Sistema()->CriarConexoes();
+        Sistema()->ConfigurarConexoes();
+    } else {
+        sql(QStringLiteral("drop table PARAM"));
+    }
     janela = std::make_unique<TfrmLancEstProdCxUnitEnt>(nullptr, TfrmPrinc::kCaminhoEntrada);
     janela->show();
     digitar(caixa(3));
     ASSERT_TRUE(QTest::qWaitFor([this] { return janela->CriacaoFalhou(); }, 60000));
     EXPECT_FALSE(janela->isVisible());
     ASSERT_EQ(caixas.count(), 2);
-    EXPECT_TRUE(caixas.shown()[0].text.startsWith(
-        QStringLiteral("Erro ao abrir a tabela PARAM\rVerifique a Conexão com o Banco de Dados.\r")))
-        << caixas.shown()[0].text.toStdString();
-    EXPECT_TRUE(caixas.shown()[0].text.contains(QStringLiteral("PARAM"), Qt::CaseSensitive));
+    const QString prefixo = QStringLiteral("Erro ao abrir a tabela PARAM\rVerifique a Conexão com o Banco de Dados.\r");
+    EXPECT_TRUE(caixas.shown()[0].text.startsWith(prefixo)) << caixas.shown()[0].text.toStdString();
+    EXPECT_GT(caixas.shown()[0].text.size(), prefixo.size()) << "without the server's words";
     EXPECT_EQ(caixas.last().text, QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
     EXPECT_EQ(DiarioBipagens(janela->caminhoDiario()).pendentes(), QStringList{caixa(3)});
     EXPECT_EQ(lancamentos(caixa(3)), 0);
     EXPECT_EQ(janela->bipagens().bipagem(0).resposta, QStringLiteral("Não lançado; guardado para a próxima abertura"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Recusas, StationSettingsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "MissingDatabaseFile" : "UnreadableSettingsTable");
+                         });
 
 // The commit reached the server, its answer did not: the row turns amber, and green once the
 // station has read the movement back after reconnecting; the counter counts it, a rescan
