@@ -252,7 +252,12 @@ void PostoLancamento::Compartilhado::executar()
     // The window's settings, when the worker reads them: what codes queued without their own
     // are posted with.
     Parametros lidos;
+    // The server refused the settings: the window is told, and the worker ends.
     bool configuracaoFalhou = false;
+    const auto recusada = [&](const QString& erro) {
+        avisar([erro](PostoLancamento* p) { emit p->configuracaoFalhou(erro); });
+        configuracaoFalhou = true;
+    };
     int tentativa = 0;
     const auto conexaoCaiu = [&](const QString& erro) {
         preparado = false;
@@ -294,9 +299,7 @@ void PostoLancamento::Compartilhado::executar()
                         if (e.isConnectionLost())
                             throw;
                         // The server's answer, not the link's: trying again would get the same.
-                        const QString erro = e.message();
-                        avisar([erro](PostoLancamento* p) { emit p->configuracaoFalhou(erro); });
-                        configuracaoFalhou = true;
+                        recusada(e.message());
                         break;
                     }
                     marcas = lancamento.marcas();
@@ -316,9 +319,7 @@ void PostoLancamento::Compartilhado::executar()
                 if (!marcas && e.isAttachRefused()) {
                     // Never attached, and the server says the settings name a login or a
                     // file it will not take: waiting would not change that.
-                    const QString erro = e.message();
-                    avisar([erro](PostoLancamento* p) { emit p->configuracaoFalhou(erro); });
-                    configuracaoFalhou = true;
+                    recusada(e.message());
                     break;
                 }
                 conexaoCaiu(e.message());
