@@ -337,11 +337,25 @@ void TfrmLancEstProdCxUnit::configuracaoLida(const PostoLancamento::Configuracao
 void TfrmLancEstProdCxUnit::configuracaoFalhou(const QString& erro)
 {
     // The same two boxes as when a local file's parameters fail, with the server's answer.
-    Sistema()->MensagemErro(QStringLiteral("Erro ao abrir a tabela PARAM") + QLatin1Char('\r') +
-                            QStringLiteral("Verifique a Conexão com o Banco de Dados.") + QLatin1Char('\r') + erro);
-    Sistema()->MensagemErro(QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+    // The window is open by now and the scanner may be at work: its Enter must not close the
+    // boxes unread, and what it types meanwhile is kept with the codes waiting.
+    QStringList retidas;
+    {
+        RetentorBipagens retentor;
+        Sistema()->MensagemErro(QStringLiteral("Erro ao abrir a tabela PARAM") + QLatin1Char('\r') +
+                                QStringLiteral("Verifique a Conexão com o Banco de Dados.") + QLatin1Char('\r') + erro);
+        Sistema()->MensagemErro(QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+        retidas = retentor.codigos();
+    }
     m_criacaoFalhou = true;
     guardarPendentes();
+    for (const QString& codigo : retidas) {
+        try {
+            m_diario->registrar(m_proximoSeq++, codigo);
+        } catch (const std::exception& e) {
+            Sistema()->MensagemErro(QString::fromUtf8(e.what()));
+        }
+    }
     // Closed without the question about codes waiting: none of them can be posted here.
     TfMdiChild::reject();
 }

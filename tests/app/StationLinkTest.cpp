@@ -4,9 +4,12 @@
 #include "app/PostoLancamento.h"
 #include "app/TfrmLancEstProdCxUnitEnt.h"
 #include "app/TfrmPrinc.h"
+#include "app/WidgetMessageBoxes.h"
 #include "support/EncaminhadorTcp.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 #include <atomic>
@@ -276,6 +279,54 @@ INSTANTIATE_TEST_SUITE_P(Recusas, StationSettingsTest, ::testing::Values(false, 
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "MissingDatabaseFile" : "UnreadableSettingsTable");
                          });
+
+// The refusal's boxes come while the window is open, perhaps in the middle of a run of scans:
+// the scanner's Enter does not close them unread, and a code it types while they are up is
+// kept with the codes waiting, for the next opening.
+TEST_F(StationLinkTest, ACodeScannedWhileARefusalIsShownIsKeptAndTheBoxWaitsForTheOperator)
+{
+    sql(QStringLiteral("drop table PARAM"));
+    WidgetMessageBoxes reais;
+    MessageBoxes::setCurrent(&reais);
+    janela = std::make_unique<TfrmLancEstProdCxUnitEnt>(nullptr, TfrmPrinc::kCaminhoEntrada);
+    janela->show();
+    QApplication::setActiveWindow(janela.get());
+    digitar(caixa(3));
+
+    QStringList textos;
+    bool caixaFicou = false;
+    QTimer espera;
+    espera.setInterval(20);
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        QWidget* caixa = QApplication::activeModalWidget();
+        if (!caixa)
+            return;
+        auto* mensagem = qobject_cast<QMessageBox*>(caixa);
+        textos << (mensagem ? mensagem->text() : QString());
+        if (textos.size() == 1) {
+            // The scanner types the next box, Enter included, into the box, which has the focus.
+            QTest::keyClicks(caixa, StationLinkTest::caixa(4));
+            QTest::keyClick(caixa, Qt::Key_Return);
+            caixaFicou = caixa->isVisible();
+        }
+        // Then the operator clicks the button.
+        auto* botao = caixa->findChild<QAbstractButton*>();
+        if (botao)
+            QTest::mouseClick(botao, Qt::LeftButton);
+    });
+    espera.start();
+    const bool fechou = QTest::qWaitFor([this] { return janela->CriacaoFalhou(); }, 60000);
+    espera.stop();
+    MessageBoxes::setCurrent(&caixas);
+    ASSERT_TRUE(fechou);
+    EXPECT_TRUE(caixaFicou) << "the scanner's Enter closed the box";
+    ASSERT_EQ(textos.size(), 2);
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("Erro ao abrir a tabela PARAM"))) << textos[0].toStdString();
+    EXPECT_EQ(textos[1], QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(DiarioBipagens(janela->caminhoDiario()).pendentes(), (QStringList{caixa(3), caixa(4)}));
+    EXPECT_EQ(lancamentos(caixa(4)), 0);
+}
 
 // The commit reached the server, its answer did not: the row turns amber, and green once the
 // station has read the movement back after reconnecting; the counter counts it, a rescan
