@@ -185,6 +185,10 @@ void TfrmPrinc::JanelaPadrao()
 template <typename Janela> void TfrmPrinc::abrir(QPointer<Janela>& janela, const QString& caminho, const QString& modo)
 {
     try {
+        // Closed before its settings came, and they were refused then: it cannot post, and
+        // the next opening makes a new one that reads them again.
+        if (janela && janela->CriacaoFalhou())
+            delete janela.data();
         if (!janela) {
             auto* nova = new Janela(this, caminho);
             if (nova->CriacaoFalhou()) {

@@ -328,6 +328,60 @@ TEST_F(StationLinkTest, ACodeScannedWhileARefusalIsShownIsKeptAndTheBoxWaitsForT
     EXPECT_EQ(lancamentos(caixa(4)), 0);
 }
 
+// A window closed before its settings came is not kept when the server then refuses them:
+// the next opening makes a new window, which reads them again and posts.
+TEST_F(StationLinkTest, AWindowClosedBeforeItsSettingsWereRefusedIsMadeAgainAtTheNextOpening)
+{
+    link->pausar();
+    TfrmPrinc p;
+    p.show();
+    // Runs acao on the scanning window once it is up, then closes it as the operator does.
+    const auto quandoAbrir = [](std::function<void(TfrmLancEstProdCxUnit&)> acao) {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, acao] {
+            if (auto* j = qobject_cast<TfrmLancEstProdCxUnit*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                acao(*j);
+                j->close();
+            }
+        });
+        timer->start();
+    };
+    quandoAbrir([](TfrmLancEstProdCxUnit&) {});
+    p.acaoEntrada()->trigger();
+    QPointer<TfrmLancEstProdCxUnitEnt> primeira = p.frmEntrada();
+    ASSERT_TRUE(primeira);
+    EXPECT_FALSE(primeira->isVisible());
+
+    sql(QStringLiteral("drop table PARAM"));
+    link->retomar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primeira && primeira->CriacaoFalhou(); }, 60000));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Ocorreu um erro ao carregar os parâmetros."));
+
+    sql(QStringLiteral("create table PARAM (GRUPO_PA varchar(40) not null, PARAM_PA varchar(40) not null,"
+                       " VALOR_PA varchar(1000), constraint PK_PARAM primary key (GRUPO_PA, PARAM_PA))"));
+    sql(QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('GAVINET', 'FILIAL_ESTOQUE', '1')"));
+    bool configurada = false;
+    int filial = -1;
+    QString resposta;
+    quandoAbrir([&](TfrmLancEstProdCxUnit& j) {
+        configurada = QTest::qWaitFor([&j] { return j.Configurada(); }, 30000);
+        if (!configurada)
+            return; // a window that cannot post: nothing scanned, so it closes without asking
+        filial = j.lancamento().Filial;
+        bipar(j, caixa(5));
+        resposta = j.lbMens->text();
+    });
+    p.acaoEntrada()->trigger();
+    EXPECT_FALSE(primeira) << "the window whose settings were refused was opened again";
+    EXPECT_TRUE(configurada);
+    EXPECT_EQ(filial, 1);
+    EXPECT_EQ(resposta, QStringLiteral("Entrada estoque realizada com sucesso"));
+    EXPECT_EQ(lancamentos(caixa(5)), 1);
+}
+
 // The commit reached the server, its answer did not: the row turns amber, and green once the
 // station has read the movement back after reconnecting; the counter counts it, a rescan
 // does not post it again.
