@@ -209,7 +209,7 @@ TEST_F(StationLinkTest, AWindowOpenedWhileTheLinkHangsOpensAtOnceAndPostsWhenItR
     EXPECT_FALSE(janela->Configurada());
     digitar(caixa(1));
     digitar(caixa(2));
-    EXPECT_LT(maiorPausa(2000), 2000) << "the window stopped answering";
+    EXPECT_LT(maiorPausa(3000), 2000) << "the window stopped answering";
     EXPECT_EQ(janela->Aguardando(), 2);
     EXPECT_EQ(janela->bipagens().bipagem(0).situacao, ListaBipagens::Situacao::Aguardando);
     EXPECT_FALSE(janela->saude().conectado);
