@@ -16,8 +16,10 @@
 #include <QTableView>
 #include <QWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // A scanning station for one test: its own executable folder with Parametros.ini pointing
@@ -99,6 +101,22 @@ protected:
         QTest::keyClick(janela.edCodBar, Qt::Key_Return);
         // The posting runs on the window's worker: its answer comes through the event loop.
         EXPECT_TRUE(janela.AguardarFila()) << "no answer for " << codigo.toStdString();
+    }
+
+    // Runs `acao` on the modal scanning window as soon as it is up, then closes it.
+    static void quandoModalAbrir(const std::function<void(TfrmLancEstProdCxUnit&)>& acao)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, acao] {
+            if (auto* j = qobject_cast<TfrmLancEstProdCxUnit*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                acao(*j);
+                j->close();
+            }
+        });
+        timer->start();
     }
 
     // A widget as it is on screen (the window's backing store) against the widget painted

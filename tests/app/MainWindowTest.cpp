@@ -14,22 +14,6 @@ namespace {
 
 class MainWindowTest : public EstacaoFixture
 {
-protected:
-    // Runs `acao` on the modal window as soon as it is up, then closes it.
-    static void quandoModalAbrir(const std::function<void(TfrmLancEstProdCxUnit&)>& acao)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, acao] {
-            if (auto* j = qobject_cast<TfrmLancEstProdCxUnit*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                acao(*j);
-                j->close();
-            }
-        });
-        timer->start();
-    }
 };
 
 TEST_F(MainWindowTest, F1OpensTheExitWindowAndTheSameWindowComesBackWithItsState)

@@ -335,21 +335,7 @@ TEST_F(StationLinkTest, AWindowClosedBeforeItsSettingsWereRefusedIsMadeAgainAtTh
     link->pausar();
     TfrmPrinc p;
     p.show();
-    // Runs acao on the scanning window once it is up, then closes it as the operator does.
-    const auto quandoAbrir = [](std::function<void(TfrmLancEstProdCxUnit&)> acao) {
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, acao] {
-            if (auto* j = qobject_cast<TfrmLancEstProdCxUnit*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                acao(*j);
-                j->close();
-            }
-        });
-        timer->start();
-    };
-    quandoAbrir([](TfrmLancEstProdCxUnit&) {});
+    quandoModalAbrir([](TfrmLancEstProdCxUnit&) {});
     p.acaoEntrada()->trigger();
     QPointer<TfrmLancEstProdCxUnitEnt> primeira = p.frmEntrada();
     ASSERT_TRUE(primeira);
@@ -366,7 +352,7 @@ TEST_F(StationLinkTest, AWindowClosedBeforeItsSettingsWereRefusedIsMadeAgainAtTh
     bool configurada = false;
     int filial = -1;
     QString resposta;
-    quandoAbrir([&](TfrmLancEstProdCxUnit& j) {
+    quandoModalAbrir([&](TfrmLancEstProdCxUnit& j) {
         configurada = QTest::qWaitFor([&j] { return j.Configurada(); }, 30000);
         if (!configurada)
             return; // a window that cannot post: nothing scanned, so it closes without asking
