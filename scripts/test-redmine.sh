@@ -13,7 +13,8 @@ system_root=/usr/share/redmine
 
 copy_tree() {
     local version
-    version="$(dpkg-query -W -f='${Version}' redmine)"
+    # The suffix names this script's changes to the copy, so an older cache is made again.
+    version="$(dpkg-query -W -f='${Version}' redmine)+serial"
     if [ -f "$cache/redmine/.gavinet-version" ] && [ "$(cat "$cache/redmine/.gavinet-version")" = "$version" ] &&
        [ -f "$cache/template.sqlite3" ]; then
         return
@@ -32,6 +33,11 @@ production:
   email_delivery:
     delivery_method: :test
 YML
+    # One request at a time: tests run in parallel, and SQLite refuses a second writer
+    # ("database is locked", a 500 to the client) where a server database would queue it.
+    cat > "$r/config/additional_environment.rb" <<'RB'
+config.middleware.insert_before 0, Rack::Lock
+RB
     # The template instance: migrated and seeded once.
     make_instance "$cache/template-run" "$cache/template.sqlite3.tmp"
     (cd "$r" && REDMINE_INSTANCE=gavinet-template RAILS_ENV=production ruby bin/rake db:migrate >/dev/null &&

@@ -517,6 +517,8 @@ private:
                                              volta.contentType.isEmpty() ? QByteArray("application/json") : volta.contentType,
                                              volta.corpo};
         if (r.metodo == "POST" && r.rota() == "/issues.json" && ++m_criacoes == 1) {
+            // Only a stored ticket is held back: a refusal goes to the window as it came.
+            if (volta.status != 201) return resposta;
             if (m_gateway)
                 return {502, "Bad Gateway", "text/plain", "bad gateway"};
             resposta.esperaMs = 120000; // stored, and the link goes silent
