@@ -86,7 +86,9 @@ void ProgressoTrabalho::iniciar(const QString& texto)
     fechar();
     m_fecharPendente = false;
     m_atualizando = true;
-    m_progresso = std::make_unique<TProgresso>(m_painel, true);
+    // The window's loop is free while the work runs: the display lets no event run inside its
+    // calls, so the work's end is never handled in the middle of one, before it is closed.
+    m_progresso = std::make_unique<TProgresso>(m_painel, true, false);
     m_progresso->DefinirTotal(kEscala);
     if (TPanelDraw* folha = m_progresso->Folha()) {
         m_btCancelar = new TWQButton(QStringLiteral("Cancelar"), QStringLiteral("CANCELAR"), folha);

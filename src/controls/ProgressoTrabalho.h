@@ -51,7 +51,8 @@ private:
     std::unique_ptr<TProgresso> m_progresso;
     QPointer<TWQButton> m_btCancelar;
     QString m_texto;
-    // TProgresso lets pending events run inside its calls; an end arriving then waits for it.
+    // Against re-entry from a handler: a close asked while the display is being changed
+    // waits until the change is done.
     bool m_atualizando = false;
     bool m_fecharPendente = false;
     struct Noticia

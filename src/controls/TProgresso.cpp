@@ -15,13 +15,15 @@ namespace {
 
 const QString kTextoInicial = QStringLiteral("Aguarde... Gerando Relatório");
 
-void processar(bool semEntrada)
-{
-    // Without the user's input, clicks and keys wait in the system's queue until the work ends.
-    QCoreApplication::processEvents(semEntrada ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
-}
-
 } // namespace
+
+void TProgresso::processar() const
+{
+    if (!m_processarEventos)
+        return;
+    // Without the user's input, clicks and keys wait in the system's queue until the work ends.
+    QCoreApplication::processEvents(m_semEntrada ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+}
 
 void TProgresso::definirLegenda(QWidget* painel, const QString& texto)
 {
@@ -41,7 +43,8 @@ QString TProgresso::LegendaDe(const QWidget* painel)
     return painel ? painel->property("Caption").toString() : QString();
 }
 
-TProgresso::TProgresso(QWidget* painel, bool mostrarPrimeira) : m_painel(painel)
+TProgresso::TProgresso(QWidget* painel, bool mostrarPrimeira, bool processarEventos)
+    : m_painel(painel), m_processarEventos(processarEventos)
 {
     Q_ASSERT(painel);
     m_consultaContagem = new db::Query(painel);
@@ -100,7 +103,7 @@ TProgresso::TProgresso(QWidget* painel, bool mostrarPrimeira) : m_painel(painel)
         if (filho->isVisible() && filho != m_barra && filho != m_rotuloBarra)
             m_controlesOcultos.append(filho);
     painel->hide();
-    processar(m_semEntrada);
+    processar();
     for (const QPointer<QWidget>& c : m_controlesOcultos)
         if (c)
             c->hide();
@@ -123,7 +126,7 @@ void TProgresso::DefinirModoImagem(bool imagem)
     if (m_folha)
         m_folha->setVisible(imagem);
     m_painel->setVisible(!imagem);
-    processar(m_semEntrada);
+    processar();
 }
 
 void TProgresso::DefinirTexto(const QString& texto)
@@ -136,7 +139,7 @@ void TProgresso::DefinirTexto(const QString& texto)
         m_rotuloBarra->setText(texto);
         m_rotuloBarra->show();
     }
-    processar(m_semEntrada);
+    processar();
 }
 
 void TProgresso::DefinirTotal(int n)
@@ -204,14 +207,14 @@ void TProgresso::Avancar()
         m_barra->setValue(qMin(m_barra->maximum(), m_barra->value() + 1));
         m_barra->show();
     }
-    processar(m_semEntrada);
+    processar();
 }
 
 void TProgresso::DefinirPosicao(int n)
 {
     m_posicao = n;
     passo();
-    processar(m_semEntrada);
+    processar();
 }
 
 void TProgresso::passo()
@@ -254,7 +257,7 @@ void TProgresso::Fechar()
         if (c)
             c->show();
     m_controlesOcultos.clear();
-    processar(m_semEntrada);
+    processar();
 }
 
 void TProgresso::Descartar()

@@ -27,8 +27,10 @@ class TProgresso
 {
 public:
     // painel: the host panel (usually the window's button panel); mostrarPrimeira shows
-    // the 0% picture at once.
-    TProgresso(QWidget* painel, bool mostrarPrimeira);
+    // the 0% picture at once. processarEventos false: the work runs on a worker and the
+    // window's event loop is free, so no call lets events run (the work's end would
+    // otherwise be handled inside one, before the display is closed).
+    TProgresso(QWidget* painel, bool mostrarPrimeira, bool processarEventos = true);
     // Closes the display when the caller did not.
     ~TProgresso();
     TProgresso(const TProgresso&) = delete;
@@ -71,6 +73,7 @@ public:
 private:
     void passo();
     void mostrar(int indice);
+    void processar() const;
     static void definirLegenda(QWidget* painel, const QString& texto);
 
     QPointer<QWidget> m_painel;
@@ -86,6 +89,7 @@ private:
     bool m_modoImagem = true;
     bool m_fechado = false;
     bool m_semEntrada = false;
+    bool m_processarEventos = true;
     int m_total = 0;
     int m_posicao = 0;
     int m_ultimoIndice = 0;
