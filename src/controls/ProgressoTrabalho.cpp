@@ -84,10 +84,8 @@ void ProgressoTrabalho::iniciar(const QString& texto)
         }
     if (!m_painel) return;
     fechar();
-    m_fecharPendente = false;
-    m_atualizando = true;
     // The window's loop is free while the work runs: the display lets no event run inside its
-    // calls, so the work's end is never handled in the middle of one, before it is closed.
+    // calls, so nothing (the work's end, its news) is handled in the middle of one.
     m_progresso = std::make_unique<TProgresso>(m_painel, true, false);
     m_progresso->DefinirTotal(kEscala);
     if (TPanelDraw* folha = m_progresso->Folha()) {
@@ -103,34 +101,22 @@ void ProgressoTrabalho::iniciar(const QString& texto)
     }
     m_texto = texto;
     m_progresso->DefinirTexto(texto);
-    if (m_progresso) caber(m_progresso->Rotulo());
-    m_atualizando = false;
-    if (m_fecharPendente) fechar();
+    caber(m_progresso->Rotulo());
 }
 
 void ProgressoTrabalho::progresso(const QString& texto, qint64 maximo, qint64 posicao)
 {
     if (!m_progresso) return;
-    // News that arrive while the display is busy painting the last ones are shown right after.
-    m_pendente = Noticia{texto, maximo, posicao};
-    if (m_atualizando) return;
-    m_atualizando = true;
-    while (m_pendente && m_progresso) {
-        const Noticia n = *m_pendente;
-        m_pendente.reset();
-        // Once asked to stop, the display says so rather than what the work reports.
-        if (!m_trabalho->CancelamentoPedido() && !n.texto.isEmpty() && n.texto != m_texto) {
-            m_texto = n.texto;
-            m_progresso->DefinirTexto(n.texto);
-            if (m_progresso) caber(m_progresso->Rotulo());
-        }
-        if (m_progresso && n.maximo > 0) {
-            const qint64 escalado = qBound<qint64>(0, n.posicao, n.maximo) * kEscala / n.maximo;
-            m_progresso->DefinirPosicao(static_cast<int>(escalado) - 1);
-        }
+    // Once asked to stop, the display says so rather than what the work reports.
+    if (!m_trabalho->CancelamentoPedido() && !texto.isEmpty() && texto != m_texto) {
+        m_texto = texto;
+        m_progresso->DefinirTexto(texto);
+        caber(m_progresso->Rotulo());
     }
-    m_atualizando = false;
-    if (m_fecharPendente) fechar();
+    if (maximo > 0) {
+        const qint64 escalado = qBound<qint64>(0, posicao, maximo) * kEscala / maximo;
+        m_progresso->DefinirPosicao(static_cast<int>(escalado) - 1);
+    }
 }
 
 void ProgressoTrabalho::cancelar()
@@ -140,27 +126,16 @@ void ProgressoTrabalho::cancelar()
         m_btCancelar->setEnabled(false);
         m_btCancelar->setText(QStringLiteral("Cancelando..."));
     }
-    if (m_progresso && !m_atualizando) {
-        m_atualizando = true;
+    if (m_progresso) {
         m_texto = QStringLiteral("Cancelando...");
         m_progresso->DefinirTexto(m_texto);
-        m_atualizando = false;
-        if (m_fecharPendente) fechar();
     }
 }
 
 void ProgressoTrabalho::fechar()
 {
-    if (m_atualizando) {
-        m_fecharPendente = true;
-        return;
-    }
-    m_fecharPendente = false;
     if (!m_progresso) return;
-    m_atualizando = true;
     // The button lives on the sheet, which Fechar frees.
     std::unique_ptr<TProgresso> p = std::move(m_progresso);
     p->Fechar();
-    p.reset();
-    m_atualizando = false;
 }

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
-#include <optional>
 
 class QDialog;
 class QWidget;
@@ -51,17 +50,6 @@ private:
     std::unique_ptr<TProgresso> m_progresso;
     QPointer<TWQButton> m_btCancelar;
     QString m_texto;
-    // Against re-entry from a handler: a close asked while the display is being changed
-    // waits until the change is done.
-    bool m_atualizando = false;
-    bool m_fecharPendente = false;
-    struct Noticia
-    {
-        QString texto;
-        qint64 maximo = 0;
-        qint64 posicao = 0;
-    };
-    std::optional<Noticia> m_pendente;
     QList<QPointer<QWidget>> m_botoes;
     QList<QPointer<QWidget>> m_desabilitados;
     QPointer<QDialog> m_fecharAoTerminar;
