@@ -1,6 +1,7 @@
-# The Debian package (cpack -G DEB): the program and gavinet-criar-banco in bin, the demo
-# settings and the SQL scripts in share/gavinet (an installed program copies the settings into
-# the station's own folder at its first start), a desktop entry with its icon.
+# The Debian package (cpack -G DEB): the program and gavinet-criar-banco in bin with their
+# manual pages, the demo settings and the SQL scripts in share/gavinet (an installed program
+# copies the settings into the station's own folder at its first start), a desktop entry with
+# its icon.
 include(GNUInstallDirs)
 
 install(TARGETS Gavinet gavinet-criar-banco RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -19,6 +20,18 @@ add_custom_command(OUTPUT ${GAVINET_CHANGELOG_GZ}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog)
 add_custom_target(gavinet_changelog ALL DEPENDS ${GAVINET_CHANGELOG_GZ})
 install(FILES ${GAVINET_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gavinet)
+# Manual pages, compressed the same way.
+foreach(pagina Gavinet gavinet-criar-banco)
+  set(gz ${CMAKE_CURRENT_BINARY_DIR}/${pagina}.1.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND gzip -9nc ${CMAKE_CURRENT_LIST_DIR}/man/${pagina}.1 > ${gz}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/man/${pagina}.1)
+  list(APPEND GAVINET_MAN_GZ ${gz})
+endforeach()
+add_custom_target(gavinet_man ALL DEPENDS ${GAVINET_MAN_GZ})
+install(FILES ${GAVINET_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME gavinet)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gavinet)
