@@ -1,12 +1,18 @@
 #include "GerenciadorRelatorios.h"
 
+#include "controls/ProgressoTrabalho.h"
 #include "core/TSistema.h"
 #include "db/ClientDataSet.h"
+#include "db/Connection.h"
 #include "db/Query.h"
 #include "framework/TfMdiChild.h"
+#include "platform/TrabalhoSegundoPlano.h"
 #include "reports/TdmFastReport.h"
 
 #include <QDialog>
+#include <QEventLoop>
+#include <QFrame>
+#include <QPointer>
 
 void GerenciadorRelatorios::Registrar()
 {
@@ -17,11 +23,11 @@ void GerenciadorRelatorios::Registrar()
     });
 }
 
-std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosDoDia(const QString& entradaSaida)
+GerenciadorRelatorios::Linhas GerenciadorRelatorios::LerMovimentos(db::Connection& conexao, const QDate& dia,
+                                                                   const QString& entradaSaida)
 {
-    const QDate hoje = Sistema()->DataServidor().date();
     db::Query q;
-    q.setConnection(Sistema()->connPrincipal());
+    q.setConnection(&conexao);
     // The product's and the pattern's descriptions come along for the reports by product.
     q.setSql(QStringList{QStringLiteral("select M.DATA_MV, M.ENTSAI_MV, M.DOCTO_MV, M.PROD_MV, M.PADRON_MV, M.MARCA_MV, M.NUMERACAO_MV,"),
                          QStringLiteral("  M.GRADE_MV, M.FILIAL_MV, M.QTDE_MV, M.CODIGO_CXUNIT_MV, M.USUARIO_MV, P.DESC_PR, PP.DESC_PP"),
@@ -31,25 +37,98 @@ std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosDoDia(const 
                          QStringLiteral("where M.ENTSAI_MV = :ENTSAI and M.DATA_MV >= :INICIO and M.DATA_MV < :FIM"),
                          QStringLiteral("order by M.PROD_MV, M.PADRON_MV, M.DATA_MV")});
     q.paramByName(QStringLiteral("ENTSAI")).setAsString(entradaSaida);
-    q.paramByName(QStringLiteral("INICIO")).setAsDateTime(QDateTime(hoje, QTime(0, 0)));
-    q.paramByName(QStringLiteral("FIM")).setAsDateTime(QDateTime(hoje.addDays(1), QTime(0, 0)));
+    q.paramByName(QStringLiteral("INICIO")).setAsDateTime(QDateTime(dia, QTime(0, 0)));
+    q.paramByName(QStringLiteral("FIM")).setAsDateTime(QDateTime(dia.addDays(1), QTime(0, 0)));
     q.open();
-    const QList<db::FieldDef> campos = q.fieldDefs();
-    std::vector<std::vector<db::Value>> linhas;
+    Linhas r;
+    r.campos = q.fieldDefs();
     for (; !q.eof(); q.next())
-        linhas.push_back(q.currentRow());
+        r.linhas.push_back(q.currentRow());
     q.close();
+    return r;
+}
+
+std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::dataSet(Linhas linhas)
+{
     auto cds = std::make_unique<db::ClientDataSet>();
     cds->setObjectName(QStringLiteral("cdsMovimentos"));
-    cds->setData(campos, std::move(linhas));
+    cds->setData(linhas.campos, std::move(linhas.linhas));
     return cds;
+}
+
+std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosDoDia(const QString& entradaSaida)
+{
+    const QDate hoje = Sistema()->DataServidor().date();
+    return dataSet(LerMovimentos(*Sistema()->connPrincipal(), hoje, entradaSaida));
+}
+
+std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosEmSegundoPlano(QWidget* dono, const QString& entradaSaida)
+{
+    const QStringList parametros = Sistema()->connPrincipal()->params();
+    auto lidas = std::make_shared<Linhas>();
+
+    // The display covers the window from a strip of its own, gone with this call (or with the
+    // window, should it be closed meanwhile).
+    QPointer<QWidget> vivo(dono);
+    QPointer<QFrame> faixa;
+    if (dono) {
+        faixa = new QFrame(dono);
+        faixa->setObjectName(QStringLiteral("pnProgressoRelatorios"));
+        faixa->setGeometry(0, qMax(0, dono->height() - 2), dono->width(), 2);
+    }
+    platform::TrabalhoSegundoPlano trabalho;
+    ProgressoTrabalho progresso(&trabalho, faixa.data());
+    progresso.setParent(nullptr);
+    if (dono) QObject::connect(dono, &QObject::destroyed, &trabalho, &platform::TrabalhoSegundoPlano::Cancelar);
+    platform::TrabalhoSegundoPlano::Fim fim;
+    bool terminou = false;
+    QEventLoop espera;
+    trabalho.Iniciar(
+        QStringLiteral("Lendo as movimentações do dia..."),
+        [=] {
+            db::Connection conexao;
+            conexao.setParams(parametros);
+            // The client has no read timeout: "Cancelar" cuts the attachment, and a read
+            // waiting on a link that hangs returns at once.
+            platform::TrabalhoSegundoPlano::Corte corte([&conexao] { conexao.abortar(); });
+            const QDate hoje = TSistema::DataServidor(&conexao).date();
+            platform::TrabalhoSegundoPlano::PararSeCancelado();
+            *lidas = LerMovimentos(conexao, hoje, entradaSaida);
+        },
+        [&](const platform::TrabalhoSegundoPlano::Fim& f) {
+            fim = f;
+            terminou = true;
+            espera.quit();
+        });
+    // The window keeps painting, the station keeps taking codes, and "Cancelar" works while
+    // the server answers.
+    espera.exec();
+    delete faixa.data();
+    if (!terminou) {
+        // The wait ended without the work (the application is quitting): the worker is cut
+        // and joined as `trabalho` goes.
+        trabalho.Cancelar();
+        return nullptr;
+    }
+    if (fim.cancelado || (dono && !vivo)) return nullptr;
+    if (fim.erro) std::rethrow_exception(fim.erro);
+    return dataSet(std::move(*lidas));
 }
 
 void GerenciadorRelatorios::Abrir(TfMdiChild* janela)
 {
     try {
         const bool entrada = janela->objectName().endsWith(QLatin1String("Ent"));
-        std::unique_ptr<db::ClientDataSet> movimentos = MovimentosDoDia(entrada ? QStringLiteral("E") : QStringLiteral("S"));
+        const QString tipo = entrada ? QStringLiteral("E") : QStringLiteral("S");
+        // A local file has no link to hang: read at once, with no display over the window.
+        std::unique_ptr<db::ClientDataSet> movimentos;
+        if (db::Connection::isRemoteLocation(Sistema()->connPrincipal()->param(QStringLiteral("Database")))) {
+            QPointer<TfMdiChild> viva(janela);
+            movimentos = MovimentosEmSegundoPlano(janela, tipo);
+            if (!movimentos || !viva) return;
+        } else {
+            movimentos = MovimentosDoDia(tipo);
+        }
         TdmFastReport runner(janela);
         runner.setDataSet(movimentos.get());
         runner.Titulo = entrada ? QStringLiteral("ENTRADAS DO DIA NA PRONTA ENTREGA") : QStringLiteral("SAÍDAS DO DIA NA PRONTA ENTREGA");

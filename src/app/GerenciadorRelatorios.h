@@ -1,11 +1,19 @@
 #pragma once
 
+#include "db/FieldDef.h"
+#include "db/Value.h"
+
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace db {
 class ClientDataSet;
-}
+class Connection;
+} // namespace db
+class QWidget;
 class TfMdiChild;
 
 // "Gerenciador de Relatórios" of the scanning windows: the reports stored for the window,
@@ -20,4 +28,21 @@ public:
     // Today's movements (server date) of kind "S" or "E" with the product's and the pattern's
     // descriptions, by product, pattern and time.
     static std::unique_ptr<db::ClientDataSet> MovimentosDoDia(const QString& entradaSaida);
+
+    // The rows of a day's movements as read, before they become a dataset (which belongs to
+    // the thread that makes it).
+    struct Linhas
+    {
+        QList<db::FieldDef> campos;
+        std::vector<std::vector<db::Value>> linhas;
+    };
+    static Linhas LerMovimentos(db::Connection& conexao, const QDate& dia, const QString& entradaSaida);
+    // Over a server, today's movements are read by a worker on an attachment of its own, with
+    // the progress display and "Cancelar" over the window: a link that stops answering keeps
+    // neither the window nor the station's scanning waiting. Null when cancelled or when the
+    // window went meanwhile; the server's error is thrown.
+    static std::unique_ptr<db::ClientDataSet> MovimentosEmSegundoPlano(QWidget* dono, const QString& entradaSaida);
+
+private:
+    static std::unique_ptr<db::ClientDataSet> dataSet(Linhas linhas);
 };

@@ -374,15 +374,21 @@ int TSistema::QtdeNumerosGrade()
 
 QDateTime TSistema::DataServidor()
 {
-    auto q = novaConsulta();
-    q->setSql(QStringList{QStringLiteral("select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG")});
-    q->open();
+    return DataServidor(m_connPrincipal.data());
+}
+
+QDateTime TSistema::DataServidor(db::Connection* conexao)
+{
+    db::Query q;
+    q.setConnection(conexao);
+    q.setSql(QStringList{QStringLiteral("select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG")});
+    q.open();
     // Postings write this date; with no row there is no server date, and the workstation's
     // clock must not stand in for it.
-    if (q->eof())
+    if (q.eof())
         throw ESistemaError(
             QStringLiteral("Não foi possível obter a data do servidor: a tabela CONFIG está vazia"));
-    return q->fieldByName(QStringLiteral("DATA_SERVIDOR")).asDateTime();
+    return q.fieldByName(QStringLiteral("DATA_SERVIDOR")).asDateTime();
 }
 
 QString TSistema::VersaoEngine()

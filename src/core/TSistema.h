@@ -100,6 +100,8 @@ public:
 
     // --- server services and cached company values ---
     QDateTime DataServidor();
+    // The same, on a connection of the caller's (a worker's own attachment).
+    static QDateTime DataServidor(db::Connection* conexao);
     QString VersaoEngine();
     QString SiglaRepresentante();
     bool FornecedorSincronizado(int codigo);

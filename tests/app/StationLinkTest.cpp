@@ -1,13 +1,18 @@
 #include "EstacaoFixture.h"
 
+#include "app/GerenciadorRelatorios.h"
 #include "app/ListaBipagens.h"
 #include "app/PostoLancamento.h"
 #include "app/TfrmLancEstProdCxUnitEnt.h"
 #include "app/TfrmPrinc.h"
 #include "app/WidgetMessageBoxes.h"
+#include "db/ClientDataSet.h"
+#include "reports/TdmFastReport.h"
 #include "support/EncaminhadorTcp.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
@@ -233,6 +238,106 @@ TEST_F(StationLinkTest, AWindowOpenedWhileTheLinkHangsOpensAtOnceAndPostsWhenItR
                   .asInteger(),
               2);
     conferirListaComBanco();
+    EXPECT_EQ(caixas.count(), 0);
+}
+
+// The report manager, opened again from the station while the link hangs (the program's
+// own connection attached through it by the first opening): today's movements are read by a worker behind the
+// progress display, so the window goes on painting and taking codes, and "Cancelar" ends the
+// wait at once, with no report and no box. With the link back, the manager opens on them.
+TEST_F(StationLinkTest, TheReportManagerOverAHungLinkLeavesTheStationLiveAndCanBeCancelled)
+{
+    GerenciadorRelatorios::Registrar();
+    const TdmFastReport::Janelas antes = TdmFastReport::janelasPadrao();
+    int escolhas = 0, linhasVistas = -1;
+    TdmFastReport::janelasPadrao().selecionar = [&](TdmFastReport& r) {
+        ++escolhas;
+        linhasVistas = r.DataSet() ? r.DataSet()->recordCount() : -1;
+        return 0;
+    };
+    struct Restaurar
+    {
+        TdmFastReport::Janelas j;
+        ~Restaurar()
+        {
+            TdmFastReport::janelasPadrao() = j;
+            TfMdiChild::RegistrarJanela(QStringLiteral("TdmFastReport"), {});
+        }
+    } restaurar{antes};
+
+    TfrmLancEstProdCxUnit& j = abrirEntrada();
+    bipar(j, caixa(1));
+    QAction* gerenciador = nullptr;
+    for (QAction* a : j.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Gerenciador de Relatórios")) gerenciador = a;
+    ASSERT_NE(gerenciador, nullptr);
+    // A first look at the reports, the link up: the program's own connection is attached now.
+    gerenciador->trigger();
+    EXPECT_EQ(escolhas, 1);
+    EXPECT_EQ(linhasVistas, 1);
+    ASSERT_TRUE(Sistema()->connPrincipal()->connected());
+
+    link->pausar();
+    // Should the manager wait for the link, the link comes back after a while and the test
+    // says so, instead of hanging for good.
+    std::mutex m;
+    std::condition_variable cv;
+    bool fim = false;
+    std::atomic<bool> esperou{false};
+    std::thread seguranca([&] {
+        std::unique_lock<std::mutex> trava(m);
+        if (!cv.wait_for(trava, std::chrono::seconds(30), [&] { return fim; })) {
+            esperou = true;
+            link->retomar();
+        }
+    });
+    // What the display shows, and how the window's loop fares, while the manager waits.
+    QString texto;
+    bool codigoNaFila = false;
+    qint64 maior = 0;
+    QElapsedTimer desde, ultimo;
+    QTimer passo;
+    passo.setInterval(10);
+    QObject::connect(&passo, &QTimer::timeout, [&] {
+        maior = std::max(maior, ultimo.restart());
+        auto* cancelar = j.findChild<QAbstractButton*>(QStringLiteral("btCancelar"));
+        if (!cancelar || !cancelar->isVisible()) return;
+        if (texto.isEmpty()) {
+            for (QLabel* l : j.findChildren<QLabel*>())
+                if (l->isVisible() && l->text().startsWith(QStringLiteral("Lendo"))) texto = l->text();
+            digitar(caixa(2));
+            codigoNaFila = j.Aguardando() == 1;
+            desde.start();
+        }
+        if (desde.isValid() && desde.elapsed() >= 3000 && cancelar->isEnabled()) cancelar->click();
+    });
+    ultimo.start();
+    passo.start();
+    gerenciador->trigger();
+    maior = std::max(maior, ultimo.elapsed());
+    passo.stop();
+    {
+        std::lock_guard<std::mutex> trava(m);
+        fim = true;
+    }
+    cv.notify_all();
+    seguranca.join();
+
+    EXPECT_FALSE(esperou) << "the manager waited for the link";
+    EXPECT_EQ(texto, QStringLiteral("Lendo as movimentações do dia..."));
+    EXPECT_TRUE(codigoNaFila) << "a code scanned under the display was not taken";
+    EXPECT_LT(maior, 2000) << "the window stopped answering while the manager waited";
+    EXPECT_EQ(escolhas, 1) << "a cancelled manager went on to the reports";
+    EXPECT_EQ(j.findChild<QAbstractButton*>(QStringLiteral("btCancelar")), nullptr) << "the display stayed";
+    EXPECT_EQ(caixas.count(), 0);
+
+    link->retomar();
+    ASSERT_TRUE(j.AguardarFila(60000));
+    conferirListaComBanco();
+    // The link is back: the manager opens on today's two entries.
+    gerenciador->trigger();
+    EXPECT_EQ(escolhas, 2);
+    EXPECT_EQ(linhasVistas, 2);
     EXPECT_EQ(caixas.count(), 0);
 }
 
