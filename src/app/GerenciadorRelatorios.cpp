@@ -91,9 +91,17 @@ std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosEmSegundoPla
             // The client has no read timeout: "Cancelar" cuts the attachment, and a read
             // waiting on a link that hangs returns at once.
             platform::TrabalhoSegundoPlano::Corte corte([&conexao] { conexao.abortar(); });
-            const QDate hoje = TSistema::DataServidor(&conexao).date();
-            platform::TrabalhoSegundoPlano::PararSeCancelado();
-            *lidas = LerMovimentos(conexao, hoje, entradaSaida);
+            try {
+                const QDate hoje = TSistema::DataServidor(&conexao).date();
+                platform::TrabalhoSegundoPlano::PararSeCancelado();
+                *lidas = LerMovimentos(conexao, hoje, entradaSaida);
+            } catch (const db::DatabaseError& e) {
+                // The client's words alone ("connection rejected by remote interface" for a
+                // server that never answered) do not say what was being done.
+                throw db::DatabaseError(QStringLiteral("Não foi possível ler as movimentações do dia no servidor.") +
+                                            QLatin1Char('\r') + e.message(),
+                                        e.errorCode(), e.sqlCode());
+            }
         },
         [&](const platform::TrabalhoSegundoPlano::Fim& f) {
             fim = f;

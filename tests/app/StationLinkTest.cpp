@@ -241,104 +241,156 @@ TEST_F(StationLinkTest, AWindowOpenedWhileTheLinkHangsOpensAtOnceAndPostsWhenItR
     EXPECT_EQ(caixas.count(), 0);
 }
 
-// The report manager, opened again from the station while the link hangs (the program's
-// own connection attached through it by the first opening): today's movements are read by a worker behind the
-// progress display, so the window goes on painting and taking codes, and "Cancelar" ends the
-// wait at once, with no report and no box. With the link back, the manager opens on them.
-TEST_F(StationLinkTest, TheReportManagerOverAHungLinkLeavesTheStationLiveAndCanBeCancelled)
+// The report manager over the station's link, its report list answered by the test: it
+// counts the openings and the rows of the day's movements each one brought.
+class ReportManagerLinkTest : public StationLinkTest
 {
-    GerenciadorRelatorios::Registrar();
-    const TdmFastReport::Janelas antes = TdmFastReport::janelasPadrao();
-    int escolhas = 0, linhasVistas = -1;
-    TdmFastReport::janelasPadrao().selecionar = [&](TdmFastReport& r) {
-        ++escolhas;
-        linhasVistas = r.DataSet() ? r.DataSet()->recordCount() : -1;
-        return 0;
-    };
-    struct Restaurar
+protected:
+    void SetUp() override
     {
-        TdmFastReport::Janelas j;
-        ~Restaurar()
-        {
-            TdmFastReport::janelasPadrao() = j;
-            TfMdiChild::RegistrarJanela(QStringLiteral("TdmFastReport"), {});
-        }
-    } restaurar{antes};
-
-    TfrmLancEstProdCxUnit& j = abrirEntrada();
-    bipar(j, caixa(1));
-    QAction* gerenciador = nullptr;
-    for (QAction* a : j.findChildren<QAction*>())
-        if (a->text() == QStringLiteral("Gerenciador de Relatórios")) gerenciador = a;
-    ASSERT_NE(gerenciador, nullptr);
-    // A first look at the reports, the link up: the program's own connection is attached now.
-    gerenciador->trigger();
-    EXPECT_EQ(escolhas, 1);
-    EXPECT_EQ(linhasVistas, 1);
-    ASSERT_TRUE(Sistema()->connPrincipal()->connected());
-
-    link->pausar();
-    // Should the manager wait for the link, the link comes back after a while and the test
-    // says so, instead of hanging for good.
-    std::mutex m;
-    std::condition_variable cv;
-    bool fim = false;
-    std::atomic<bool> esperou{false};
-    std::thread seguranca([&] {
-        std::unique_lock<std::mutex> trava(m);
-        if (!cv.wait_for(trava, std::chrono::seconds(30), [&] { return fim; })) {
-            esperou = true;
-            link->retomar();
-        }
-    });
-    // What the display shows, and how the window's loop fares, while the manager waits.
-    QString texto;
-    bool codigoNaFila = false;
-    qint64 maior = 0;
-    QElapsedTimer desde, ultimo;
-    QTimer passo;
-    passo.setInterval(10);
-    QObject::connect(&passo, &QTimer::timeout, [&] {
-        maior = std::max(maior, ultimo.restart());
-        auto* cancelar = j.findChild<QAbstractButton*>(QStringLiteral("btCancelar"));
-        if (!cancelar || !cancelar->isVisible()) return;
-        if (texto.isEmpty()) {
-            for (QLabel* l : j.findChildren<QLabel*>())
-                if (l->isVisible() && l->text().startsWith(QStringLiteral("Lendo"))) texto = l->text();
-            digitar(caixa(2));
-            codigoNaFila = j.Aguardando() == 1;
-            desde.start();
-        }
-        if (desde.isValid() && desde.elapsed() >= 3000 && cancelar->isEnabled()) cancelar->click();
-    });
-    ultimo.start();
-    passo.start();
-    gerenciador->trigger();
-    maior = std::max(maior, ultimo.elapsed());
-    passo.stop();
-    {
-        std::lock_guard<std::mutex> trava(m);
-        fim = true;
+        StationLinkTest::SetUp();
+        if (IsSkipped()) return;
+        GerenciadorRelatorios::Registrar();
+        m_antes = TdmFastReport::janelasPadrao();
+        TdmFastReport::janelasPadrao().selecionar = [this](TdmFastReport& r) {
+            ++escolhas;
+            linhasVistas = r.DataSet() ? r.DataSet()->recordCount() : -1;
+            return 0;
+        };
     }
-    cv.notify_all();
-    seguranca.join();
+    void TearDown() override
+    {
+        TdmFastReport::janelasPadrao() = m_antes;
+        TfMdiChild::RegistrarJanela(QStringLiteral("TdmFastReport"), {});
+        StationLinkTest::TearDown();
+    }
 
-    EXPECT_FALSE(esperou) << "the manager waited for the link";
-    EXPECT_EQ(texto, QStringLiteral("Lendo as movimentações do dia..."));
+    // The exit window open, one box posted, and the manager opened once with the link up:
+    // the program's own connection is attached now, as on a station that used it before.
+    QAction* abrirComGerenciador()
+    {
+        TfrmLancEstProdCxUnit& j = abrirEntrada();
+        bipar(j, caixa(1));
+        QAction* gerenciador = nullptr;
+        for (QAction* a : j.findChildren<QAction*>())
+            if (a->text() == QStringLiteral("Gerenciador de Relatórios")) gerenciador = a;
+        EXPECT_NE(gerenciador, nullptr);
+        if (!gerenciador) return nullptr;
+        gerenciador->trigger();
+        EXPECT_EQ(escolhas, 1);
+        EXPECT_EQ(linhasVistas, 1);
+        EXPECT_TRUE(Sistema()->connPrincipal()->connected());
+        return gerenciador;
+    }
+
+    // Opens the manager with the link hung. `passo` runs every 10 ms while the display is up
+    // (the time since it showed, the display's Cancelar); the link comes back after 30 s
+    // should the opening wait for it, and the test says so. The longest the window's loop
+    // stood still is kept in `maiorPausa`.
+    void abrirSemResposta(QAction* gerenciador, const std::function<void(qint64, QAbstractButton*)>& passo)
+    {
+        link->pausar();
+        std::mutex m;
+        std::condition_variable cv;
+        bool fim = false;
+        std::atomic<bool> esperou{false};
+        std::thread seguranca([&] {
+            std::unique_lock<std::mutex> trava(m);
+            if (!cv.wait_for(trava, std::chrono::seconds(30), [&] { return fim; })) {
+                esperou = true;
+                link->retomar();
+            }
+        });
+        QElapsedTimer desde, ultimo;
+        QTimer relogio;
+        relogio.setInterval(10);
+        QObject::connect(&relogio, &QTimer::timeout, [&] {
+            maiorPausa = std::max(maiorPausa, ultimo.restart());
+            auto* cancelar = janela->findChild<QAbstractButton*>(QStringLiteral("btCancelar"));
+            if (!cancelar || !cancelar->isVisible()) return;
+            if (!desde.isValid()) {
+                desde.start();
+                for (QLabel* l : janela->findChildren<QLabel*>())
+                    if (l->isVisible() && l->text().startsWith(QStringLiteral("Lendo"))) textoExibido = l->text();
+            }
+            passo(desde.elapsed(), cancelar);
+        });
+        ultimo.start();
+        relogio.start();
+        gerenciador->trigger();
+        maiorPausa = std::max(maiorPausa, ultimo.elapsed());
+        relogio.stop();
+        {
+            std::lock_guard<std::mutex> trava(m);
+            fim = true;
+        }
+        cv.notify_all();
+        seguranca.join();
+        EXPECT_FALSE(esperou) << "the manager waited for the link";
+        EXPECT_EQ(textoExibido, QStringLiteral("Lendo as movimentações do dia..."));
+        EXPECT_LT(maiorPausa, 2000) << "the window stopped answering while the manager waited";
+        EXPECT_EQ(janela->findChild<QAbstractButton*>(QStringLiteral("btCancelar")), nullptr) << "the display stayed";
+    }
+
+    int escolhas = 0, linhasVistas = -1;
+    QString textoExibido;
+    qint64 maiorPausa = 0;
+
+private:
+    TdmFastReport::Janelas m_antes;
+};
+
+// The report manager, opened again from the station while the link hangs: today's movements
+// are read by a worker behind the progress display, so the window goes on painting and taking
+// codes, and "Cancelar" ends the wait, with no report and no box. With the link back, the
+// manager opens on them.
+TEST_F(ReportManagerLinkTest, OverAHungLinkTheStationStaysLiveAndTheReadCanBeCancelled)
+{
+    QAction* gerenciador = abrirComGerenciador();
+    ASSERT_NE(gerenciador, nullptr);
+    bool codigoNaFila = false, codigoDigitado = false;
+    abrirSemResposta(gerenciador, [&](qint64 ms, QAbstractButton* cancelar) {
+        if (!codigoDigitado) {
+            codigoDigitado = true;
+            digitar(caixa(2));
+            codigoNaFila = janela->Aguardando() == 1;
+        }
+        if (ms >= 3000 && cancelar->isEnabled()) cancelar->click();
+    });
     EXPECT_TRUE(codigoNaFila) << "a code scanned under the display was not taken";
-    EXPECT_LT(maior, 2000) << "the window stopped answering while the manager waited";
     EXPECT_EQ(escolhas, 1) << "a cancelled manager went on to the reports";
-    EXPECT_EQ(j.findChild<QAbstractButton*>(QStringLiteral("btCancelar")), nullptr) << "the display stayed";
     EXPECT_EQ(caixas.count(), 0);
 
     link->retomar();
-    ASSERT_TRUE(j.AguardarFila(60000));
+    ASSERT_TRUE(janela->AguardarFila(60000));
     conferirListaComBanco();
-    // The link is back: the manager opens on today's two entries.
     gerenciador->trigger();
     EXPECT_EQ(escolhas, 2);
     EXPECT_EQ(linhasVistas, 2);
     EXPECT_EQ(caixas.count(), 0);
+}
+
+// The read cut by the link (every connection reset while it waits): the manager says what it
+// was doing, with the client's words, and goes no further.
+TEST_F(ReportManagerLinkTest, AReadCutByTheLinkIsToldAndGoesNoFurther)
+{
+    QAction* gerenciador = abrirComGerenciador();
+    ASSERT_NE(gerenciador, nullptr);
+    bool cortado = false;
+    abrirSemResposta(gerenciador, [&](qint64 ms, QAbstractButton*) {
+        if (!cortado && ms >= 500) {
+            cortado = true;
+            link->reiniciar();
+        }
+    });
+    EXPECT_EQ(escolhas, 1);
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.shown().front().title, QStringLiteral("Erro"));
+    EXPECT_TRUE(caixas.shown().front().text.startsWith(
+        QStringLiteral("Não foi possível ler as movimentações do dia no servidor.\r")))
+        << caixas.shown().front().text.toStdString();
+    caixas.clear();
+    link->retomar();
 }
 
 // Over a server the settings are read once the window is open. When the server refuses
