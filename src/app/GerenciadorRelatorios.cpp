@@ -1,6 +1,7 @@
 #include "GerenciadorRelatorios.h"
 
 #include "controls/ProgressoTrabalho.h"
+#include "core/ESistemaError.h"
 #include "core/TSistema.h"
 #include "db/ClientDataSet.h"
 #include "db/Connection.h"
@@ -64,7 +65,9 @@ std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosDoDia(const 
 
 std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosEmSegundoPlano(QWidget* dono, const QString& entradaSaida)
 {
-    const QStringList parametros = Sistema()->connPrincipal()->params();
+    const db::Connection* principal = Sistema()->connPrincipal();
+    if (!principal) throw ESistemaError(QStringLiteral("Conexão principal não criada."));
+    const QStringList parametros = principal->params();
     auto lidas = std::make_shared<Linhas>();
 
     // The display covers the window from a strip of its own, gone with this call (or with the
@@ -130,7 +133,8 @@ void GerenciadorRelatorios::Abrir(TfMdiChild* janela)
         const QString tipo = entrada ? QStringLiteral("E") : QStringLiteral("S");
         // A local file has no link to hang: read at once, with no display over the window.
         std::unique_ptr<db::ClientDataSet> movimentos;
-        if (db::Connection::isRemoteLocation(Sistema()->connPrincipal()->param(QStringLiteral("Database")))) {
+        const db::Connection* principal = Sistema()->connPrincipal();
+        if (principal && db::Connection::isRemoteLocation(principal->param(QStringLiteral("Database")))) {
             QPointer<TfMdiChild> viva(janela);
             movimentos = MovimentosEmSegundoPlano(janela, tipo);
             if (!movimentos || !viva) return;
