@@ -11,8 +11,6 @@
 #include "reports/TdmFastReport.h"
 
 #include <QDialog>
-#include <QEventLoop>
-#include <QFrame>
 #include <QPointer>
 
 void GerenciadorRelatorios::Registrar()
@@ -70,25 +68,10 @@ std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosEmSegundoPla
     const QStringList parametros = principal->params();
     auto lidas = std::make_shared<Linhas>();
 
-    // The display covers the window from a strip of its own, gone with this call (or with the
-    // window, should it be closed meanwhile).
-    QPointer<QWidget> vivo(dono);
-    QPointer<QFrame> faixa;
-    if (dono) {
-        faixa = new QFrame(dono);
-        faixa->setObjectName(QStringLiteral("pnProgressoRelatorios"));
-        faixa->setGeometry(0, qMax(0, dono->height() - 2), dono->width(), 2);
-    }
-    platform::TrabalhoSegundoPlano trabalho;
-    ProgressoTrabalho progresso(&trabalho, faixa.data());
-    progresso.setParent(nullptr);
-    if (dono) QObject::connect(dono, &QObject::destroyed, &trabalho, &platform::TrabalhoSegundoPlano::Cancelar);
-    platform::TrabalhoSegundoPlano::Fim fim;
-    bool terminou = false;
-    QEventLoop espera;
-    trabalho.Iniciar(
-        QStringLiteral("Lendo as movimentações do dia..."),
-        [=] {
+    // The window keeps painting, the station keeps taking codes, and "Cancelar" works while
+    // the server answers.
+    const bool lidasTodas = ProgressoTrabalho::ExecutarSobre(
+        dono, QStringLiteral("pnProgressoRelatorios"), QStringLiteral("Lendo as movimentações do dia..."), [=] {
             db::Connection conexao;
             conexao.setParams(parametros);
             // The client has no read timeout: "Cancelar" cuts the attachment, and a read
@@ -105,24 +88,8 @@ std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosEmSegundoPla
                                             QLatin1Char('\r') + e.message(),
                                         e.errorCode(), e.sqlCode());
             }
-        },
-        [&](const platform::TrabalhoSegundoPlano::Fim& f) {
-            fim = f;
-            terminou = true;
-            espera.quit();
         });
-    // The window keeps painting, the station keeps taking codes, and "Cancelar" works while
-    // the server answers.
-    espera.exec();
-    delete faixa.data();
-    if (!terminou) {
-        // The wait ended without the work (the application is quitting): the worker is cut
-        // and joined as `trabalho` goes.
-        trabalho.Cancelar();
-        return nullptr;
-    }
-    if (fim.cancelado || (dono && !vivo)) return nullptr;
-    if (fim.erro) std::rethrow_exception(fim.erro);
+    if (!lidasTodas) return nullptr;
     return dataSet(std::move(*lidas));
 }
 

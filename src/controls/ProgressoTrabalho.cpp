@@ -8,7 +8,9 @@
 #include <QProgressBar>
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <utility>
 
@@ -62,6 +64,43 @@ void ProgressoTrabalho::liberarBotoes()
     const QList<QPointer<QWidget>> botoes = std::exchange(m_desabilitados, {});
     for (const QPointer<QWidget>& b : botoes)
         if (b) b->setEnabled(true);
+}
+
+bool ProgressoTrabalho::ExecutarSobre(QWidget* dono, const QString& nomeFaixa, const QString& texto,
+                                      std::function<void()> tarefa)
+{
+    // The display covers the owner from a strip of its own, gone with this call (or with the
+    // owner, should it be closed meanwhile).
+    QPointer<QWidget> vivo(dono);
+    QPointer<QFrame> faixa;
+    if (dono) {
+        faixa = new QFrame(dono);
+        faixa->setObjectName(nomeFaixa);
+        faixa->setGeometry(0, qMax(0, dono->height() - 2), dono->width(), 2);
+    }
+    platform::TrabalhoSegundoPlano trabalho;
+    ProgressoTrabalho progresso(&trabalho, faixa.data());
+    progresso.setParent(nullptr);
+    if (dono) QObject::connect(dono, &QObject::destroyed, &trabalho, &platform::TrabalhoSegundoPlano::Cancelar);
+    platform::TrabalhoSegundoPlano::Fim fim;
+    bool terminou = false;
+    QEventLoop espera;
+    trabalho.Iniciar(texto, std::move(tarefa), [&](const platform::TrabalhoSegundoPlano::Fim& f) {
+        fim = f;
+        terminou = true;
+        espera.quit();
+    });
+    espera.exec();
+    delete faixa.data();
+    if (!terminou) {
+        // The wait ended without the work (the application is quitting, which ends every
+        // loop): what the work writes may still be being written, so it is not read; the
+        // worker is stopped and joined as `trabalho` goes.
+        trabalho.Cancelar();
+        return false;
+    }
+    if (fim.erro) std::rethrow_exception(fim.erro);
+    return !fim.cancelado && (!dono || vivo);
 }
 
 ProgressoTrabalho::~ProgressoTrabalho()

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QDialog;
@@ -23,6 +24,14 @@ class ProgressoTrabalho : public QObject
 public:
     ProgressoTrabalho(platform::TrabalhoSegundoPlano* trabalho, QWidget* painel);
     ~ProgressoTrabalho() override;
+
+    // For a caller that needs the work's result before it goes on: runs `tarefa` on a worker
+    // with the display over `dono` (from a strip named `nomeFaixa`) and waits for it in a
+    // loop of its own, so the owner and the other windows keep painting and working and
+    // "Cancelar" is heard. True when the work ended by itself; false when it was cancelled,
+    // the owner was closed, or the application is quitting. What the work threw is thrown.
+    static bool ExecutarSobre(QWidget* dono, const QString& nomeFaixa, const QString& texto,
+                              std::function<void()> tarefa);
 
     // The display while the work runs, else nullptr.
     TProgresso* Exibicao() const { return m_progresso.get(); }

@@ -6,10 +6,8 @@
 #include "controls/ProgressoTrabalho.h"
 #include "controls/TWQButton.h"
 #include "core/TSistema.h"
-#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -87,45 +85,14 @@ TfrmLogAtuAplic* TfrmLogAtuAplic::CarregarEmSegundoPlano(QWidget* dono, const QS
     const QString empresa = sistema->CodigoEmpresa();
     auto entradas = std::make_shared<QList<LogAtualizacao::Entrada>>();
 
-    // The display covers the owner from a strip of its own, gone with this call (or with the
-    // owner, should it be closed meanwhile).
-    QPointer<QWidget> vivo(dono);
-    QPointer<QFrame> faixa;
-    if (dono) {
-        faixa = new QFrame(dono);
-        faixa->setObjectName(QStringLiteral("pnProgressoLog"));
-        faixa->setGeometry(0, qMax(0, dono->height() - 2), dono->width(), 2);
-    }
-    platform::TrabalhoSegundoPlano trabalho;
-    ProgressoTrabalho progresso(&trabalho, faixa.data());
-    progresso.setParent(nullptr);
-    if (dono) QObject::connect(dono, &QObject::destroyed, &trabalho, &platform::TrabalhoSegundoPlano::Cancelar);
-    platform::TrabalhoSegundoPlano::Fim fim;
-    bool terminou = false;
-    QEventLoop espera;
-    trabalho.Iniciar(
-        QStringLiteral("Consultando o log de alterações..."),
-        [=] {
-            HttpClient http;
-            *entradas = LogAtualizacao::Carregar(http, servidor, programa, form, usuario, empresa);
-        },
-        [&](const platform::TrabalhoSegundoPlano::Fim& f) {
-            fim = f;
-            terminou = true;
-            espera.quit();
-        });
     // The owner keeps painting and "Cancelar" works while the service answers.
-    espera.exec();
-    delete faixa.data();
-    if (!terminou) {
-        // The wait ended without the work (the application is quitting, which ends every
-        // loop): the list may still be being written, so it is not read; the worker is
-        // stopped and joined as `trabalho` goes.
-        trabalho.Cancelar();
+    if (!ProgressoTrabalho::ExecutarSobre(dono, QStringLiteral("pnProgressoLog"),
+                                          QStringLiteral("Consultando o log de alterações..."), [=] {
+                                              HttpClient http;
+                                              *entradas = LogAtualizacao::Carregar(http, servidor, programa, form,
+                                                                                   usuario, empresa);
+                                          }))
         return nullptr;
-    }
-    if (fim.erro) std::rethrow_exception(fim.erro);
-    if (fim.cancelado || (dono && !vivo)) return nullptr;
     return new TfrmLogAtuAplic(dono, *entradas);
 }
 
