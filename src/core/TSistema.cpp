@@ -166,6 +166,11 @@ void TSistema::CriarConexoes()
         *c = new db::Connection(dono);
     }
     m_connPrincipal->setObjectName(QStringLiteral("connPrincipal"));
+    // The program's connections wait between a user's actions: a link cut meanwhile costs the
+    // next action a new attachment, not an error.
+    for (db::Connection* c : {m_connPrincipal.data(), m_connConsulta.data(), m_connCep.data(), m_connFabrica.data(),
+                              m_connCatalogo.data(), m_connXml.data()})
+        c->setReattachWhenIdleLinkLost(true);
     m_connConsulta->setObjectName(QStringLiteral("connConsulta"));
     m_connCep->setObjectName(QStringLiteral("connCep"));
     m_connFabrica->setObjectName(QStringLiteral("connFabrica"));

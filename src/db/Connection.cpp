@@ -291,11 +291,24 @@ void Connection::rollback(const TransactionDesc&)
 
 ITransaction* Connection::startAutoTransaction(bool readOnly)
 {
-    IAttachment* att = attachment();
     const auto tpb = transactionParameters(readOnly, IsolationLevel::ReadCommitted);
-    return request([&](ThrowStatusWrapper* st) {
-        return att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
-    });
+    const auto iniciar = [&] {
+        IAttachment* att = attachment();
+        return request([&](ThrowStatusWrapper* st) {
+            return att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
+        });
+    };
+    const bool existente = connected();
+    try {
+        return iniciar();
+    } catch (const DatabaseError& e) {
+        // Only an attachment that was already there can have lost its link unseen; one made
+        // just now failed for a reason a second attempt would meet again.
+        if (!m_reattachWhenIdleLinkLost || !existente || !e.isConnectionLost() || connected())
+            throw;
+    }
+    // The statement prepared on the old attachment prepares itself again on this one.
+    return iniciar();
 }
 
 void Connection::commitAuto(ITransaction*& tra)

@@ -62,6 +62,15 @@ public:
     // back what the attachment left uncommitted once it sees the attachment gone.
     void abortar() noexcept;
 
+    // The program's own connections sit idle between a user's actions; a link cut meanwhile
+    // (a switch restarted, the server restarted) is only found out by the next statement.
+    // With this on, a statement's own transaction that cannot start because the attachment is
+    // gone is started once more on a new attachment: nothing had run yet, so nothing is done
+    // twice, and the user is not told of a failure that a second attempt does not have.
+    // Explicit transactions are left to their callers. Off by default: a posting worker keeps
+    // its own account of its link.
+    void setReattachWhenIdleLinkLost(bool on) { m_reattachWhenIdleLinkLost = on; }
+
     void startTransaction(const TransactionDesc& desc = {});
     void commit(const TransactionDesc& desc = {});
     void rollback(const TransactionDesc& desc = {});
@@ -124,6 +133,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_transactionSerial = 0;
     bool m_heldByThisProcess = false;
+    bool m_reattachWhenIdleLinkLost = false;
     std::atomic<quint64> m_serverCalls{0};
 };
 

@@ -89,4 +89,82 @@ TEST(ConnectionAbortTest, AnotherThreadCutsACallWhoseAnswerNeverComes)
     c.abortar();
 }
 
+// A program's connection sits idle between a user's actions; a link cut meanwhile (here every
+// connection through the forwarder reset) is found out by the next statement. With the
+// program's setting, a statement that starts its own transaction attaches again and runs,
+// once and only once; without it, or inside an explicit transaction, the statement fails as a
+// lost connection and the use after it attaches again.
+TEST(ConnectionIdleLinkTest, AStatementAfterACutLinkAttachesAgainWhereNothingHadRun)
+{
+    if (!TestDatabase::serverAvailable())
+        GTEST_SKIP() << "no test server";
+    TestDatabase banco(TestDatabase::Kind::Principal, TestDatabase::Mode::Server);
+    const QString loc = banco.location(); // host/port:path
+    testing_support::EncaminhadorTcp link(
+        loc.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 1, 1).toUShort());
+    QStringList params = banco.params();
+    for (QString& p : params)
+        if (p.startsWith(QLatin1String("Database=")))
+            p = QStringLiteral("Database=127.0.0.1/%1:%2").arg(link.porta()).arg(loc.mid(loc.indexOf(QLatin1Char(':')) + 1));
+    auto direta = banco.connect();
+    db::Query conta;
+    conta.setConnection(direta.get());
+    conta.setSql(QStringLiteral("select count(*) from PRODUTO where COD_PR = 'IDLE'"));
+    const auto contar = [&] {
+        conta.open();
+        const int n = conta.field(0).asInteger();
+        conta.close();
+        return n;
+    };
+    db::Query apaga;
+    apaga.setConnection(direta.get());
+    apaga.setSql(QStringLiteral("delete from PRODUTO where COD_PR = 'IDLE'"));
+
+    struct Caso
+    {
+        const char* nome;
+        bool reanexar;   // the program's setting
+        bool explicita;  // the statement runs in a transaction started before the cut
+        bool respondida; // the first statement after the cut is answered
+    };
+    for (const Caso caso : {Caso{"program connection", true, false, true}, Caso{"setting off", false, false, false},
+                            Caso{"explicit transaction", true, true, false}}) {
+        SCOPED_TRACE(caso.nome);
+        db::Connection c;
+        c.setParams(params);
+        c.setReattachWhenIdleLinkLost(caso.reanexar);
+        db::Query insere;
+        insere.setConnection(&c);
+        insere.setSql(QStringLiteral("insert into PRODUTO (COD_PR, DESC_PR) values ('IDLE', 'Idle')"));
+        db::Query le;
+        le.setConnection(&c);
+        le.setSql(QStringLiteral("select count(*) from RDB$DATABASE"));
+        le.open();
+        le.close();
+        if (caso.explicita)
+            c.startTransaction();
+        const quint64 anexo = c.generation();
+
+        link.reiniciar();
+        // A write: answered, it is in the table once; refused, it is not there at all.
+        bool respondida = true;
+        try {
+            insere.execSql();
+            if (caso.explicita)
+                c.commit();
+        } catch (const db::DatabaseError& e) {
+            EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+            respondida = false;
+        }
+        EXPECT_EQ(respondida, caso.respondida);
+        EXPECT_EQ(contar(), respondida ? 1 : 0);
+        EXPECT_NE(c.generation(), anexo) << "the cut went unseen";
+        // The next statement finds the connection attached again in every case.
+        le.open();
+        EXPECT_EQ(le.field(0).asInteger(), 1);
+        le.close();
+        apaga.execSql();
+    }
+}
+
 } // namespace
