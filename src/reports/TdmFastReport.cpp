@@ -6,13 +6,16 @@
 #include "FonteClientDataSet.h"
 #include "PintorRelatorio.h"
 
+#include "controls/ProgressoTrabalho.h"
 #include "core/CpfCnpj.h"
+#include "core/ESistemaError.h"
 #include "core/DataRotinas.h"
 #include "core/TSistema.h"
 #include "core/TextoRotinas.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "platform/PlatformInfo.h"
+#include "platform/TrabalhoSegundoPlano.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +24,7 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -38,18 +42,6 @@ std::unique_ptr<db::Query> consulta(const QStringList& sql)
     q->setConnection(conexao());
     q->setSql(sql);
     return q;
-}
-
-// Rows of a query into a client dataset.
-void preencher(db::ClientDataSet& cds, db::Query& q)
-{
-    q.open();
-    const QList<db::FieldDef> campos = q.fieldDefs();
-    std::vector<std::vector<db::Value>> linhas;
-    for (; !q.eof(); q.next())
-        linhas.push_back(q.currentRow());
-    q.close();
-    cds.setData(campos, std::move(linhas));
 }
 
 // The ordering text: fields separated by ";", descending when "@DESC" occurs anywhere.
@@ -93,7 +85,9 @@ const QList<std::array<QString, 3>>& TdmFastReport::FuncoesQtx()
     return f;
 }
 
-TdmFastReport::TdmFastReport(QWidget* dono) : QObject(dono), janelas(janelasPadrao()), m_dono(dono)
+// Not the owner's child: the runner lives on its caller's stack, and an owner closed while a
+// read waits in the background must not delete it under that caller.
+TdmFastReport::TdmFastReport(QWidget* dono) : janelas(janelasPadrao()), m_dono(dono)
 {
     TSistema* s = Sistema();
     CodEmpresa = s->CodigoEmpresa();
@@ -147,13 +141,88 @@ void TdmFastReport::bloquearDono(bool bloquear)
 
 // --- choosing and loading -------------------------------------------------------------
 
+int TdmFastReport::Lidas::coluna(const QString& nome) const
+{
+    for (int i = 0; i < campos.size(); ++i)
+        if (campos.at(i).name.compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    throw ErroRelatorio(QStringLiteral("Campo \"%1\" não lido.").arg(nome));
+}
+
+TdmFastReport::Lidas TdmFastReport::ler(const QStringList& sql, std::function<void(db::Query&)> parametros,
+                                        const QString& oQue)
+{
+    const auto lerEm = [sql, parametros](db::Connection& c) {
+        db::Query q;
+        q.setConnection(&c);
+        q.setSql(sql);
+        if (parametros)
+            parametros(q);
+        Lidas r;
+        q.open();
+        r.campos = q.fieldDefs();
+        for (; !q.eof(); q.next())
+            r.linhas.push_back(q.currentRow());
+        q.close();
+        return r;
+    };
+    db::Connection* principal = conexao();
+    if (!principal)
+        throw ESistemaError(QStringLiteral("Conexão principal não criada."));
+    // A local file has no link to hang, and a read inside the program's own open transaction
+    // must see what that transaction wrote: both are read here, as they always were.
+    if (!m_dono || QThread::currentThread() != m_dono->thread() || principal->explicitTransaction() ||
+        !db::Connection::isRemoteLocation(principal->param(QStringLiteral("Database"))))
+        return lerEm(*principal);
+
+    const QStringList parametrosConexao = principal->params();
+    auto lidas = std::make_shared<Lidas>();
+    // The owner's painting is held while a report loads; the station under the display must
+    // go on painting what it scans.
+    QPointer<QWidget> dono(m_dono);
+    const bool retido = !dono->updatesEnabled();
+    if (retido)
+        dono->setUpdatesEnabled(true);
+    const auto devolver = [&] {
+        if (retido && dono)
+            dono->setUpdatesEnabled(false);
+    };
+    bool lidasTodas = false;
+    try {
+        lidasTodas = ProgressoTrabalho::ExecutarSobre(
+            dono, QStringLiteral("pnProgressoRelatorios"), QStringLiteral("Lendo %1...").arg(oQue), [=] {
+                db::Connection conexao;
+                conexao.setParams(parametrosConexao);
+                // The client has no read timeout: "Cancelar" cuts the attachment, and a read
+                // waiting on a link that hangs returns at once.
+                platform::TrabalhoSegundoPlano::Corte corte([&conexao] { conexao.abortar(); });
+                try {
+                    *lidas = lerEm(conexao);
+                } catch (const db::DatabaseError& e) {
+                    throw db::DatabaseError(QStringLiteral("Não foi possível ler %1 no servidor.").arg(oQue) +
+                                                QLatin1Char('\r') + e.message(),
+                                            e.errorCode(), e.sqlCode());
+                }
+            });
+    } catch (...) {
+        devolver();
+        throw;
+    }
+    devolver();
+    if (!lidasTodas)
+        throw platform::ErroCancelado();
+    return std::move(*lidas);
+}
+
 void TdmFastReport::AbrirLista()
 {
     // The key is bound as a parameter: a window name never becomes SQL text.
-    auto q = consulta({QStringLiteral("select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, ORDEM_RP, USUARIO_RP from REPORTS"),
-                       QStringLiteral("where FORMULARIO_RP = :FORMULARIO"), QStringLiteral("order by DESCRICAO_RP")});
-    q->paramByName(QStringLiteral("FORMULARIO")).setAsString(Formulario);
-    preencher(m_lista, *q);
+    const QString formulario = Formulario;
+    Lidas l = ler({QStringLiteral("select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, ORDEM_RP, USUARIO_RP from REPORTS"),
+                   QStringLiteral("where FORMULARIO_RP = :FORMULARIO"), QStringLiteral("order by DESCRICAO_RP")},
+                  [formulario](db::Query& q) { q.paramByName(QStringLiteral("FORMULARIO")).setAsString(formulario); },
+                  QStringLiteral("a lista de relatórios"));
+    m_lista.setData(l.campos, std::move(l.linhas));
 }
 
 bool TdmFastReport::EscolherRelatorio()
@@ -206,6 +275,17 @@ bool TdmFastReport::DescricaoExiste(const db::ClientDataSet& lista, const QStrin
 
 void TdmFastReport::Executar()
 {
+    try {
+        executarLista();
+    } catch (const platform::ErroCancelado&) {
+        // "Cancelar" on a read from the server, or the owner closed meanwhile: the run ends
+        // there, as the operator asked.
+        bloquearDono(false);
+    }
+}
+
+void TdmFastReport::executarLista()
+{
     while (EscolherRelatorio()) {
         bloquearDono(true);
         Projetando = false;
@@ -247,21 +327,25 @@ void TdmFastReport::CarregarRelatorio(relatorio::MotorRelatorio& alvo, int codig
 {
     QStringList sql{QStringLiteral("select ARQUIVO_RP, ORDEM_RP, DESCRICAO_RP, NOMEARQUIVO_RP from REPORTS")};
     sql << (codigo > 0 ? QStringLiteral("where CODIGO_RP=:CODIGO") : QStringLiteral("where NOMEARQUIVO_RP=:NOME"));
-    auto q = consulta(sql);
-    if (codigo > 0)
-        q->paramByName(QStringLiteral("CODIGO")).setAsInteger(codigo);
-    else
-        q->paramByName(QStringLiteral("NOME")).setAsString(QFileInfo(QString(nomeArquivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
-    q->open();
-    if (q->eof())
+    const QString arquivo = QFileInfo(QString(nomeArquivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const Lidas l = ler(
+        sql,
+        [codigo, arquivo](db::Query& q) {
+            if (codigo > 0)
+                q.paramByName(QStringLiteral("CODIGO")).setAsInteger(codigo);
+            else
+                q.paramByName(QStringLiteral("NOME")).setAsString(arquivo);
+        },
+        QStringLiteral("o relatório"));
+    if (l.linhas.empty())
         return;
-    const QByteArray bytes = q->fieldByName(QStringLiteral("ARQUIVO_RP")).asBytes();
-    QString nome = q->fieldByName(QStringLiteral("DESCRICAO_RP")).asString();
+    const std::vector<db::Value>& linha = l.linhas.front();
+    const QByteArray bytes = linha.at(static_cast<size_t>(l.coluna(QStringLiteral("ARQUIVO_RP")))).asBytes();
+    QString nome = linha.at(static_cast<size_t>(l.coluna(QStringLiteral("DESCRICAO_RP")))).asString();
     if (nome.isEmpty())
-        nome = q->fieldByName(QStringLiteral("NOMEARQUIVO_RP")).asString();
+        nome = linha.at(static_cast<size_t>(l.coluna(QStringLiteral("NOMEARQUIVO_RP")))).asString();
     if (nome.isEmpty())
         nome = QString::number(codigo);
-    q->close();
     relatorio::DefinicaoRelatorio d = relatorio::DefinicaoRelatorio::carregar(bytes, nome);
     if (d.nome.isEmpty())
         d.nome = nome;
@@ -322,9 +406,9 @@ relatorio::RelatorioPreparado TdmFastReport::Preparar()
                 throw ErroRelatorio(QStringLiteral("Relatório \"%1\": dataset \"%2\": só uma consulta (select) sem bloqueio de registros é aceita")
                                         .arg(definicao.nome, ds.nome));
             auto cds = std::make_unique<db::ClientDataSet>();
-            auto q = consulta(ds.sql.split(QLatin1Char('\n')));
             try {
-                preencher(*cds, *q);
+                Lidas l = ler(ds.sql.split(QLatin1Char('\n')), {}, QStringLiteral("os dados do relatório"));
+                cds->setData(l.campos, std::move(l.linhas));
             } catch (const db::DatabaseError& e) {
                 throw ErroRelatorio(QStringLiteral("Relatório \"%1\": dataset \"%2\": %3").arg(definicao.nome, ds.nome, e.message()));
             }
@@ -488,14 +572,16 @@ db::ClientDataSet* TdmFastReport::DatasetPorNome(const QString& nomeUsuario) con
 
 void TdmFastReport::CarregarOrdenacoes(int codigo)
 {
+    const Lidas l = ler({QStringLiteral("select ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO"), QStringLiteral("from REPORTS_ORDENACAO"),
+                         QStringLiteral("where COD_REPORTS_RO = :COD_REPORTS"), QStringLiteral("order by FRX_USER_NAME_RO")},
+                        [codigo](db::Query& q) { q.paramByName(QStringLiteral("COD_REPORTS")).setAsInteger(codigo); },
+                        QStringLiteral("as ordenações do relatório"));
+    const int id = l.coluna(QStringLiteral("ID_RO")), cod = l.coluna(QStringLiteral("COD_REPORTS_RO")),
+              nome = l.coluna(QStringLiteral("FRX_USER_NAME_RO")), ordem = l.coluna(QStringLiteral("ORDENACAO_RO"));
     ordenacoes.clear();
-    auto q = consulta({QStringLiteral("select *"), QStringLiteral("from REPORTS_ORDENACAO"), QStringLiteral("where COD_REPORTS_RO = :COD_REPORTS"),
-                       QStringLiteral("order by FRX_USER_NAME_RO")});
-    q->paramByName(QStringLiteral("COD_REPORTS")).setAsInteger(codigo);
-    for (q->open(); !q->eof(); q->next())
-        ordenacoes.push_back({q->fieldByName(QStringLiteral("ID_RO")).asInteger(), q->fieldByName(QStringLiteral("COD_REPORTS_RO")).asInteger(),
-                              q->fieldByName(QStringLiteral("FRX_USER_NAME_RO")).asString(),
-                              q->fieldByName(QStringLiteral("ORDENACAO_RO")).asString(), {}, {}});
+    for (const std::vector<db::Value>& r : l.linhas)
+        ordenacoes.push_back({r.at(static_cast<size_t>(id)).asInteger(), r.at(static_cast<size_t>(cod)).asInteger(),
+                              r.at(static_cast<size_t>(nome)).asString(), r.at(static_cast<size_t>(ordem)).asString(), {}, {}});
 }
 
 void TdmFastReport::PrepararOrdenacao()

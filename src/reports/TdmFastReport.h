@@ -5,6 +5,7 @@
 #include "RelatorioPreparado.h"
 
 #include "db/ClientDataSet.h"
+#include "db/Value.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,6 +19,9 @@
 
 class QPrinter;
 class QWidget;
+namespace db {
+class Query;
+}
 
 namespace relatorio {
 class FonteDados;
@@ -101,6 +105,8 @@ public:
     QWidget* dono() const { return m_dono; }
 
     // --- runner ---
+    // The list, the chosen report in its preview, the list again, until none is chosen. A
+    // read from the server cancelled with its display's "Cancelar" ends the run.
     void Executar();
     // Loads by code when above 0, else by the file-name part of the name; a missing row
     // leaves the target as it was. Throws ErroRelatorio when the stored bytes do not parse.
@@ -151,6 +157,21 @@ signals:
     void reordenado();
 
 private:
+    // The rows a select brought, before they become a dataset or values.
+    struct Lidas
+    {
+        QList<db::FieldDef> campos;
+        std::vector<std::vector<db::Value>> linhas;
+        int coluna(const QString& nome) const;
+    };
+    // A select's rows. Over a server, from the owner's thread, a worker reads them on an
+    // attachment of its own behind the progress display ("Lendo <oQue>...", "Cancelar") over
+    // the owner: a link that stops answering holds neither the owner nor a station's scanning
+    // under it. `parametros` runs on that worker. A cancelled read throws
+    // platform::ErroCancelado; a failed one the client's error, saying what was being read.
+    Lidas ler(const QStringList& sql, std::function<void(db::Query&)> parametros, const QString& oQue);
+
+    void executarLista();
     bool EscolherRelatorio();
     void AbrirLista();
     void CarregarOrdenacoes(int codigo);

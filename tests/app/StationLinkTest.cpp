@@ -257,6 +257,7 @@ protected:
             linhasVistas = r.DataSet() ? r.DataSet()->recordCount() : -1;
             return 0;
         };
+        TdmFastReport::janelasPadrao().visualizar = [this](TdmFastReport&) { ++vistas; };
     }
     void TearDown() override
     {
@@ -283,13 +284,16 @@ protected:
         return gerenciador;
     }
 
-    // Opens the manager with the link hung. `passo` runs every 10 ms while the display is up
-    // (the time since it showed, the display's Cancelar); the link comes back after 30 s
-    // should the opening wait for it, and the test says so. The longest the window's loop
-    // stood still is kept in `maiorPausa`.
-    void abrirSemResposta(QAction* gerenciador, const std::function<void(qint64, QAbstractButton*)>& passo)
+    // Opens the manager with the link hung (from the start, or from when the test's report
+    // list pauses it). `passo` runs every 10 ms while the display is up (the time since it
+    // showed, the display's Cancelar); the link comes back after 30 s should the opening wait
+    // for it, and the test says so. The longest the window's loop stood still is kept in
+    // `maiorPausa`; the display's text, last seen, in `textoExibido`.
+    void abrirSemResposta(QAction* gerenciador, const std::function<void(qint64, QAbstractButton*)>& passo,
+                          const QString& textoEsperado = QStringLiteral("Lendo as movimentações do dia..."),
+                          bool pausarJa = true)
     {
-        link->pausar();
+        if (pausarJa) link->pausar();
         std::mutex m;
         std::condition_variable cv;
         bool fim = false;
@@ -308,12 +312,13 @@ protected:
             maiorPausa = std::max(maiorPausa, ultimo.restart());
             auto* cancelar = janela->findChild<QAbstractButton*>(QStringLiteral("btCancelar"));
             if (!cancelar || !cancelar->isVisible()) return;
-            if (!desde.isValid()) {
-                desde.start();
-                for (QLabel* l : janela->findChildren<QLabel*>())
-                    if (l->isVisible() && l->text().startsWith(QStringLiteral("Lendo"))) textoExibido = l->text();
-            }
-            passo(desde.elapsed(), cancelar);
+            // Reads that answer come and go first; the time counts from the one that waits.
+            for (QLabel* l : janela->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().startsWith(QStringLiteral("Lendo")) && l->text() != textoExibido) {
+                    textoExibido = l->text();
+                    desde.start();
+                }
+            if (desde.isValid()) passo(desde.elapsed(), cancelar);
         });
         ultimo.start();
         relogio.start();
@@ -327,12 +332,12 @@ protected:
         cv.notify_all();
         seguranca.join();
         EXPECT_FALSE(esperou) << "the manager waited for the link";
-        EXPECT_EQ(textoExibido, QStringLiteral("Lendo as movimentações do dia..."));
+        EXPECT_EQ(textoExibido, textoEsperado);
         EXPECT_LT(maiorPausa, 2000) << "the window stopped answering while the manager waited";
         EXPECT_EQ(janela->findChild<QAbstractButton*>(QStringLiteral("btCancelar")), nullptr) << "the display stayed";
     }
 
-    int escolhas = 0, linhasVistas = -1;
+    int escolhas = 0, linhasVistas = -1, vistas = 0;
     QString textoExibido;
     qint64 maiorPausa = 0;
 
@@ -391,6 +396,78 @@ TEST_F(ReportManagerLinkTest, AReadCutByTheLinkIsToldAndGoesNoFurther)
         << caixas.shown().front().text.toStdString();
     caixas.clear();
     link->retomar();
+}
+
+// The report chosen from the list is read from the server the same way: with the link hung
+// from the choice on, the display says so over the station, which goes on taking codes;
+// "Cancelar" ends the run with no preview and no box, and a link cut under the read is told
+// with what was being read. Either way, what the list of scans says is what the table holds.
+TEST_F(ReportManagerLinkTest, TheChosenReportIsReadOverAHungLinkWithoutHoldingTheStation)
+{
+    QAction* gerenciador = abrirComGerenciador();
+    ASSERT_NE(gerenciador, nullptr);
+    EXPECT_EQ(vistas, 0);
+    struct Caso
+    {
+        const char* nome;
+        bool cortar; // the link reset under the read; else "Cancelar" after 3 s
+    };
+    int proximaCaixa = 2;
+    for (const Caso caso : {Caso{"cancelled", false}, Caso{"cut", true}}) {
+        SCOPED_TRACE(caso.nome);
+        escolhas = 0;
+        maiorPausa = 0;
+        textoExibido.clear();
+        // The first report of the list is chosen, and from then on nothing comes back.
+        TdmFastReport::janelasPadrao().selecionar = [this](TdmFastReport& r) {
+            if (++escolhas > 1) return 0;
+            link->pausar();
+            return r.cdsRepForm().value(0, r.cdsRepForm().fieldIndex(QStringLiteral("CODIGO_RP"))).asInteger();
+        };
+        bool codigoDigitado = false, codigoNaFila = false, cortado = false;
+        const QString codigo = caixa(proximaCaixa++);
+        abrirSemResposta(
+            gerenciador,
+            [&](qint64 ms, QAbstractButton* cancelar) {
+                if (!codigoDigitado) {
+                    codigoDigitado = true;
+                    digitar(codigo);
+                    codigoNaFila = janela->Aguardando() == 1;
+                }
+                if (caso.cortar && !cortado && ms >= 500) {
+                    cortado = true;
+                    link->reiniciar();
+                }
+                if (!caso.cortar && ms >= 3000 && cancelar->isEnabled()) cancelar->click();
+            },
+            QStringLiteral("Lendo o relatório..."), false);
+        EXPECT_TRUE(codigoNaFila) << "a code scanned under the display was not taken";
+        EXPECT_EQ(escolhas, 1) << "the run went back to the list";
+        EXPECT_EQ(vistas, 0) << "a report not read was shown";
+        if (caso.cortar) {
+            ASSERT_EQ(caixas.count(), 1);
+            EXPECT_EQ(caixas.shown().front().title, QStringLiteral("Erro"));
+            EXPECT_TRUE(caixas.shown().front().text.startsWith(QStringLiteral("Não foi possível ler o relatório no servidor.\r")))
+                << caixas.shown().front().text.toStdString();
+            caixas.clear();
+        } else {
+            EXPECT_EQ(caixas.count(), 0);
+        }
+        link->retomar();
+        ASSERT_TRUE(janela->AguardarFila(60000));
+        conferirListaComBanco();
+    }
+
+    // With the link up the same report is read and shown.
+    escolhas = 0;
+    TdmFastReport::janelasPadrao().selecionar = [this](TdmFastReport& r) {
+        if (++escolhas > 1) return 0;
+        return r.cdsRepForm().value(0, r.cdsRepForm().fieldIndex(QStringLiteral("CODIGO_RP"))).asInteger();
+    };
+    gerenciador->trigger();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(escolhas, 2);
+    EXPECT_EQ(caixas.count(), 0);
 }
 
 // Over a server the settings are read once the window is open. When the server refuses
