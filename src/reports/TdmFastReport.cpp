@@ -17,6 +17,7 @@
 #include "platform/PlatformInfo.h"
 #include "platform/TrabalhoSegundoPlano.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -187,10 +188,15 @@ TdmFastReport::Lidas TdmFastReport::ler(const QStringList& sql, std::function<vo
         if (retido && dono)
             dono->setUpdatesEnabled(false);
     };
+    // Over the window in use: a modal preview or designer above the owner (printing, a sort
+    // from the preview) would leave the display, and its "Cancelar", out of reach beneath it.
+    QWidget* sobre = QApplication::activeModalWidget();
+    if (!sobre)
+        sobre = dono;
     bool lidasTodas = false;
     try {
         lidasTodas = ProgressoTrabalho::ExecutarSobre(
-            dono, QStringLiteral("pnProgressoRelatorios"), QStringLiteral("Lendo %1...").arg(oQue), [=] {
+            sobre, QStringLiteral("pnProgressoRelatorios"), QStringLiteral("Lendo %1...").arg(oQue), [=] {
                 db::Connection conexao;
                 conexao.setParams(parametrosConexao);
                 // The client has no read timeout: "Cancelar" cuts the attachment, and a read

@@ -7,11 +7,13 @@
 #include "app/TfrmPrinc.h"
 #include "app/WidgetMessageBoxes.h"
 #include "db/ClientDataSet.h"
+#include "platform/TrabalhoSegundoPlano.h"
 #include "reports/TdmFastReport.h"
 #include "support/EncaminhadorTcp.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -466,6 +468,61 @@ TEST_F(ReportManagerLinkTest, TheChosenReportIsReadOverAHungLinkWithoutHoldingTh
     };
     gerenciador->trigger();
     EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(escolhas, 2);
+    EXPECT_EQ(caixas.count(), 0);
+}
+
+// A read asked from a modal report window above the station (a preview printing or sorting
+// again) shows its display over that window, where its "Cancelar" can be reached; cancelled,
+// the read says so to its caller.
+TEST_F(ReportManagerLinkTest, AReadFromAModalReportWindowIsCancelledFromThatWindow)
+{
+    QAction* gerenciador = abrirComGerenciador();
+    ASSERT_NE(gerenciador, nullptr);
+    escolhas = 0;
+    int codigo = 0;
+    TdmFastReport::janelasPadrao().selecionar = [&](TdmFastReport& r) {
+        if (++escolhas > 1) return 0;
+        codigo = r.cdsRepForm().value(0, r.cdsRepForm().fieldIndex(QStringLiteral("CODIGO_RP"))).asInteger();
+        return codigo;
+    };
+    QString resultado;
+    bool sobreAPrevia = false;
+    TdmFastReport::janelasPadrao().visualizar = [&](TdmFastReport& r) {
+        ++vistas;
+        QDialog previa(janela.get());
+        QTimer clique;
+        clique.setInterval(10);
+        QObject::connect(&clique, &QTimer::timeout, [&] {
+            auto* cancelar = previa.findChild<QAbstractButton*>(QStringLiteral("btCancelar"));
+            if (cancelar && cancelar->isVisible() && cancelar->isEnabled()) {
+                sobreAPrevia = true;
+                cancelar->click();
+            }
+        });
+        QTimer::singleShot(0, &previa, [&] {
+            link->pausar();
+            clique.start();
+            relatorio::MotorRelatorio modelo;
+            try {
+                r.CarregarRelatorio(modelo, codigo, QString());
+                resultado = QStringLiteral("read");
+            } catch (const platform::ErroCancelado&) {
+                resultado = QStringLiteral("cancelled");
+            } catch (const std::exception& e) {
+                resultado = QString::fromUtf8(e.what());
+            }
+            clique.stop();
+            // Back for the list that follows the preview.
+            link->retomar();
+            previa.accept();
+        });
+        previa.exec();
+    };
+    gerenciador->trigger();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_TRUE(sobreAPrevia) << "the display was not over the modal window";
+    EXPECT_EQ(resultado, QStringLiteral("cancelled"));
     EXPECT_EQ(escolhas, 2);
     EXPECT_EQ(caixas.count(), 0);
 }
