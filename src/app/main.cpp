@@ -20,6 +20,7 @@
 #include "tickets/TfrmPesqRedmine.h"
 #include "tickets/TfrmRedmineInterno.h"
 
+#include "platform/EncerramentoLimitado.h"
 #include "platform/SinaisEncerramento.h"
 
 #include <QLibraryInfo>
@@ -139,13 +140,19 @@ int main(int argc, char** argv)
         MessageBoxes::setCurrent(nullptr);
         return 0;
     }
-    TfrmPrinc principal;
-    if (encerrar) {
-        MessageBoxes::setCurrent(nullptr);
-        return 0;
+    int codigo = 0;
+    {
+        TfrmPrinc principal;
+        if (encerrar) {
+            MessageBoxes::setCurrent(nullptr);
+            return 0;
+        }
+        principal.show();
+        codigo = app.exec();
     }
-    principal.show();
-    const int codigo = app.exec();
+    // The windows are gone, their codes posted or kept in their files; what follows lets go
+    // of the database attachments, which must not keep the process alive.
+    platform::EncerramentoLimitado::Armar(codigo);
     MessageBoxes::setCurrent(nullptr);
     return codigo;
 }
