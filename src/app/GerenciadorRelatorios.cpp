@@ -113,6 +113,8 @@ void GerenciadorRelatorios::Abrir(TfMdiChild* janela)
         runner.Titulo = entrada ? QStringLiteral("ENTRADAS DO DIA NA PRONTA ENTREGA") : QStringLiteral("SAÍDAS DO DIA NA PRONTA ENTREGA");
         runner.Formulario = janela->FormularioReport().isEmpty() ? janela->objectName() : janela->FormularioReport();
         runner.Executar();
+    } catch (const platform::ErroCancelado&) {
+        // "Cancelar" on the display of a read: the operator knows.
     } catch (const std::exception& e) {
         Erro(QString::fromUtf8(e.what()));
     }

@@ -93,10 +93,27 @@ TdmFastReport::TdmFastReport(QWidget* dono) : janelas(janelasPadrao()), m_dono(d
     TSistema* s = Sistema();
     CodEmpresa = s->CodigoEmpresa();
     const QString grupo = QStringLiteral("CONFIG_RELATORIOS");
-    NomeEmpresa = s->LerParametro(grupo, QStringLiteral("NOME_EMPRESA"));
-    RelatorioBase = s->LerParametro(grupo, QStringLiteral("RELATORIO_BASE"));
-    EmailPadrao = s->LerParametro(grupo, QStringLiteral("EMAIL_PADRAO")) == QLatin1String("S");
-    EmbutirFontesPdf = s->LerParametro(grupo, QStringLiteral("EMBUTIR_FONTES_PDF")) == QLatin1String("S");
+    QHash<QString, QString> config;
+    if (lerEmSegundoPlano()) {
+        // Over a server the group comes in one read, off the window's thread like the others.
+        const Lidas l = ler({QStringLiteral("select PARAM_PA, VALOR_PA from PARAM"), QStringLiteral("where GRUPO_PA = :GRUPO")},
+                            [grupo](db::Query& q) { q.paramByName(QStringLiteral("GRUPO")).setAsString(grupo); },
+                            QStringLiteral("as configurações dos relatórios"));
+        const int nome = l.coluna(QStringLiteral("PARAM_PA")), valor = l.coluna(QStringLiteral("VALOR_PA"));
+        for (const std::vector<db::Value>& r : l.linhas) {
+            const QString chave = r.at(static_cast<size_t>(nome)).asString().trimmed();
+            if (!config.contains(chave))
+                config.insert(chave, r.at(static_cast<size_t>(valor)).asString());
+        }
+    } else {
+        for (const QString& nome : {QStringLiteral("NOME_EMPRESA"), QStringLiteral("RELATORIO_BASE"),
+                                   QStringLiteral("EMAIL_PADRAO"), QStringLiteral("EMBUTIR_FONTES_PDF")})
+            config.insert(nome, s->LerParametro(grupo, nome));
+    }
+    NomeEmpresa = config.value(QStringLiteral("NOME_EMPRESA"));
+    RelatorioBase = config.value(QStringLiteral("RELATORIO_BASE"));
+    EmailPadrao = config.value(QStringLiteral("EMAIL_PADRAO")) == QLatin1String("S");
+    EmbutirFontesPdf = config.value(QStringLiteral("EMBUTIR_FONTES_PDF")) == QLatin1String("S");
     if (RelatorioBase.isEmpty())
         RelatorioBase = QStringLiteral("RelatorioBase2.fr3");
     for (const auto& f : FuncoesQtx())
@@ -150,6 +167,15 @@ int TdmFastReport::Lidas::coluna(const QString& nome) const
     throw ErroRelatorio(QStringLiteral("Campo \"%1\" não lido.").arg(nome));
 }
 
+bool TdmFastReport::lerEmSegundoPlano() const
+{
+    // A local file has no link to hang, and a read inside the program's own open transaction
+    // must see what that transaction wrote: both are read on the window's thread, as ever.
+    const db::Connection* principal = conexao();
+    return principal && m_dono && QThread::currentThread() == m_dono->thread() && !principal->explicitTransaction() &&
+           db::Connection::isRemoteLocation(principal->param(QStringLiteral("Database")));
+}
+
 TdmFastReport::Lidas TdmFastReport::ler(const QStringList& sql, std::function<void(db::Query&)> parametros,
                                         const QString& oQue)
 {
@@ -170,10 +196,7 @@ TdmFastReport::Lidas TdmFastReport::ler(const QStringList& sql, std::function<vo
     db::Connection* principal = conexao();
     if (!principal)
         throw ESistemaError(QStringLiteral("Conexão principal não criada."));
-    // A local file has no link to hang, and a read inside the program's own open transaction
-    // must see what that transaction wrote: both are read here, as they always were.
-    if (!m_dono || QThread::currentThread() != m_dono->thread() || principal->explicitTransaction() ||
-        !db::Connection::isRemoteLocation(principal->param(QStringLiteral("Database"))))
+    if (!lerEmSegundoPlano())
         return lerEm(*principal);
 
     const QStringList parametrosConexao = principal->params();

@@ -75,6 +75,8 @@ public:
         QString indexNameOrig;
     };
 
+    // Reads the report settings of the company (CONFIG_RELATORIOS); over a server, behind the
+    // owner's progress display, and a read cancelled there throws platform::ErroCancelado.
     explicit TdmFastReport(QWidget* dono = nullptr);
     ~TdmFastReport() override;
 
@@ -170,6 +172,7 @@ private:
     // under it. `parametros` runs on that worker. A cancelled read throws
     // platform::ErroCancelado; a failed one the client's error, saying what was being read.
     Lidas ler(const QStringList& sql, std::function<void(db::Query&)> parametros, const QString& oQue);
+    bool lerEmSegundoPlano() const;
 
     void executarLista();
     bool EscolherRelatorio();

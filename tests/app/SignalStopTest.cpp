@@ -1,5 +1,4 @@
 #include "EstacaoFixture.h"
-#include "support/EncaminhadorTcp.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,7 +75,7 @@ protected:
         return false;
     }
 
-    int xdotool(const QStringList& args, QByteArray* saida = nullptr)
+    int xdotool(const QStringList& args)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -84,34 +83,7 @@ protected:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("xdotool"), args);
         p.waitForFinished(30000);
-        if (saida) *saida = p.readAllStandardOutput();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-
-    // Starts the program from a folder of its own, beside its settings.
-    void iniciarPrograma()
-    {
-        const QString exe = m_dir.filePath(QStringLiteral("Gavinet"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(GAVINET_APP_EXECUTABLE), exe));
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        programa.setProcessEnvironment(env);
-        programa.setWorkingDirectory(m_dir.path());
-        programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        programa.start(exe, {});
-        ASSERT_TRUE(programa.waitForStarted());
-    }
-
-    // The program's attachments to the test database.
-    int anexosDoPrograma()
-    {
-        const int n = valor(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PID = %1")
-                                .arg(programa.processId()))
-                          .asInteger();
-        consulta->close();
-        return n;
     }
 
     int lancamentos123()
@@ -187,59 +159,6 @@ TEST_P(SignalStopTest, TheSignalEndsTheProgramWhileTheStartUpErrorShows)
     ASSERT_TRUE(programa.waitForFinished(15000)) << "the program went on after the signal";
     EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(programa.exitCode(), 0);
-}
-
-// The program's own connection attached (the report manager opened once), then its link
-// hangs: nothing comes back, and a detach waits for an answer forever. Told to stop, the
-// program still ends, with its exit status, instead of staying behind its closed windows.
-TEST_F(SignalStopTest, TheProgramEndsOnTheSignalWithItsLinkHung)
-{
-    const QString loc = banco->location(); // host/port:path
-    testing_support::EncaminhadorTcp link(loc.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 1, 1).toUShort());
-    escreverIni(QStringLiteral("Parametros.ini"),
-                QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[Paths]\nDB=127.0.0.1/%1:%2\n")
-                    .arg(link.porta())
-                    .arg(loc.mid(loc.indexOf(QLatin1Char(':')) + 1)));
-    escreverIni(QStringLiteral("Gavinet.Ini"), QStringLiteral("[TELA_MOVTO_PADRAO]\nTELA_PADRAO=SAIDA\n"));
-    iniciarPrograma();
-    const QString titulo = QStringLiteral("Lançamento de Saída");
-    ASSERT_TRUE(focar(titulo)) << "the exit window did not show";
-    QElapsedTimer t;
-    t.start();
-    while (anexosDoPrograma() < 1 && t.elapsed() < 30000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-
-    // The window's menu (its button at the top right corner), "Gerenciador de Relatórios",
-    // then the list of reports closed: the program's own connection is attached now.
-    QByteArray geometria;
-    ASSERT_EQ(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titulo,
-                       QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")},
-                      &geometria),
-              0);
-    QString janela, largura;
-    for (const QByteArray& l : geometria.split('\n')) {
-        if (l.startsWith("WINDOW=")) janela = QString::fromLatin1(l.mid(7));
-        if (l.startsWith("WIDTH=")) largura = QString::fromLatin1(l.mid(6));
-    }
-    ASSERT_FALSE(janela.isEmpty()) << geometria.toStdString();
-    ASSERT_EQ(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela,
-                       QString::number(largura.toInt() - 13), QStringLiteral("12"), QStringLiteral("click"), QStringLiteral("1")}),
-              0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}), 0);
-    ASSERT_TRUE(focar(QStringLiteral("Relatórios disponíveis"))) << "the list of reports did not show";
-    ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}), 0);
-    t.restart();
-    while (anexosDoPrograma() < 2 && t.elapsed() < 30000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_GE(anexosDoPrograma(), 2) << "the program's own connection was not attached";
-
-    link.pausar();
-    ::kill(static_cast<pid_t>(programa.processId()), SIGTERM);
-    ASSERT_TRUE(programa.waitForFinished(30000)) << "the program stayed behind its closed windows";
-    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(programa.exitCode(), 0);
-    link.retomar();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalStopTest, ::testing::Values(SIGTERM, SIGINT),

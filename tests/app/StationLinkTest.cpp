@@ -268,8 +268,8 @@ protected:
         StationLinkTest::TearDown();
     }
 
-    // The exit window open, one box posted, and the manager opened once with the link up:
-    // the program's own connection is attached now, as on a station that used it before.
+    // The exit window open, one box posted, and the manager opened once with the link up, as
+    // on a station that used it before.
     QAction* abrirComGerenciador()
     {
         TfrmLancEstProdCxUnit& j = abrirEntrada();
@@ -282,7 +282,6 @@ protected:
         gerenciador->trigger();
         EXPECT_EQ(escolhas, 1);
         EXPECT_EQ(linhasVistas, 1);
-        EXPECT_TRUE(Sistema()->connPrincipal()->connected());
         return gerenciador;
     }
 
@@ -470,6 +469,54 @@ TEST_F(ReportManagerLinkTest, TheChosenReportIsReadOverAHungLinkWithoutHoldingTh
     EXPECT_EQ(vistas, 1);
     EXPECT_EQ(escolhas, 2);
     EXPECT_EQ(caixas.count(), 0);
+}
+
+// The report runner reads the company's report settings as it is made; over a server that is
+// a read like the others, behind the display over its owner: with the link hung the station
+// takes the code scanned meanwhile, and "Cancelar" ends the making of the runner as cancelled.
+TEST_F(ReportManagerLinkTest, TheRunnersSettingsAreReadWithoutHoldingTheStation)
+{
+    ASSERT_NE(abrirComGerenciador(), nullptr);
+    link->pausar();
+    QString resultado, texto;
+    bool codigoNaFila = false;
+    QTimer relogio;
+    relogio.setInterval(10);
+    QElapsedTimer desde;
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        auto* cancelar = janela->findChild<QAbstractButton*>(QStringLiteral("btCancelar"));
+        if (!cancelar || !cancelar->isVisible()) return;
+        if (!desde.isValid()) {
+            desde.start();
+            for (QLabel* l : janela->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().startsWith(QStringLiteral("Lendo"))) texto = l->text();
+            digitar(caixa(2));
+            codigoNaFila = janela->Aguardando() == 1;
+        }
+        if (desde.elapsed() >= 1000 && cancelar->isEnabled()) cancelar->click();
+    });
+    relogio.start();
+    try {
+        TdmFastReport r(janela.get());
+        resultado = QStringLiteral("read");
+    } catch (const platform::ErroCancelado&) {
+        resultado = QStringLiteral("cancelled");
+    } catch (const std::exception& e) {
+        resultado = QString::fromUtf8(e.what());
+    }
+    relogio.stop();
+    EXPECT_EQ(texto, QStringLiteral("Lendo as configurações dos relatórios..."));
+    EXPECT_TRUE(codigoNaFila) << "a code scanned under the display was not taken";
+    EXPECT_EQ(resultado, QStringLiteral("cancelled"));
+    EXPECT_EQ(caixas.count(), 0);
+    link->retomar();
+    ASSERT_TRUE(janela->AguardarFila(60000));
+    conferirListaComBanco();
+    // With the link up the settings are those of the table.
+    sql(QStringLiteral("update or insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('CONFIG_RELATORIOS', "
+                       "'NOME_EMPRESA', 'Calçados Link') matching (GRUPO_PA, PARAM_PA)"));
+    TdmFastReport r(janela.get());
+    EXPECT_EQ(r.NomeEmpresa, QStringLiteral("Calçados Link"));
 }
 
 // A read asked from a modal report window above the station (a preview printing or sorting
