@@ -22,8 +22,7 @@ void GerenciadorRelatorios::Registrar()
     });
 }
 
-GerenciadorRelatorios::Linhas GerenciadorRelatorios::LerMovimentos(db::Connection& conexao, const QDate& dia,
-                                                                   const QString& entradaSaida)
+db::Query::Rows GerenciadorRelatorios::LerMovimentos(db::Connection& conexao, const QDate& dia, const QString& entradaSaida)
 {
     db::Query q;
     q.setConnection(&conexao);
@@ -38,20 +37,14 @@ GerenciadorRelatorios::Linhas GerenciadorRelatorios::LerMovimentos(db::Connectio
     q.paramByName(QStringLiteral("ENTSAI")).setAsString(entradaSaida);
     q.paramByName(QStringLiteral("INICIO")).setAsDateTime(QDateTime(dia, QTime(0, 0)));
     q.paramByName(QStringLiteral("FIM")).setAsDateTime(QDateTime(dia.addDays(1), QTime(0, 0)));
-    q.open();
-    Linhas r;
-    r.campos = q.fieldDefs();
-    for (; !q.eof(); q.next())
-        r.linhas.push_back(q.currentRow());
-    q.close();
-    return r;
+    return q.readAll();
 }
 
-std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::dataSet(Linhas linhas)
+std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::dataSet(db::Query::Rows linhas)
 {
     auto cds = std::make_unique<db::ClientDataSet>();
     cds->setObjectName(QStringLiteral("cdsMovimentos"));
-    cds->setData(linhas.campos, std::move(linhas.linhas));
+    cds->setData(linhas.fields, std::move(linhas.values));
     return cds;
 }
 
@@ -65,29 +58,14 @@ std::unique_ptr<db::ClientDataSet> GerenciadorRelatorios::MovimentosEmSegundoPla
 {
     const db::Connection* principal = Sistema()->connPrincipal();
     if (!principal) throw ESistemaError(QStringLiteral("Conexão principal não criada."));
-    const QStringList parametros = principal->params();
-    auto lidas = std::make_shared<Linhas>();
-
+    auto lidas = std::make_shared<db::Query::Rows>();
     // The window keeps painting, the station keeps taking codes, and "Cancelar" works while
     // the server answers.
-    const bool lidasTodas = ProgressoTrabalho::ExecutarSobre(
-        dono, QStringLiteral("pnProgressoRelatorios"), QStringLiteral("Lendo as movimentações do dia..."), [=] {
-            db::Connection conexao;
-            conexao.setParams(parametros);
-            // The client has no read timeout: "Cancelar" cuts the attachment, and a read
-            // waiting on a link that hangs returns at once.
-            platform::TrabalhoSegundoPlano::Corte corte([&conexao] { conexao.abortar(); });
-            try {
-                const QDate hoje = TSistema::DataServidor(&conexao).date();
-                platform::TrabalhoSegundoPlano::PararSeCancelado();
-                *lidas = LerMovimentos(conexao, hoje, entradaSaida);
-            } catch (const db::DatabaseError& e) {
-                // The client's words alone ("connection rejected by remote interface" for a
-                // server that never answered) do not say what was being done.
-                throw db::DatabaseError(QStringLiteral("Não foi possível ler as movimentações do dia no servidor.") +
-                                            QLatin1Char('\r') + e.message(),
-                                        e.errorCode(), e.sqlCode());
-            }
+    const bool lidasTodas = ProgressoTrabalho::LerNoServidor(
+        dono, principal->params(), QStringLiteral("as movimentações do dia"), [=](db::Connection& conexao) {
+            const QDate hoje = TSistema::DataServidor(&conexao).date();
+            platform::TrabalhoSegundoPlano::PararSeCancelado();
+            *lidas = LerMovimentos(conexao, hoje, entradaSaida);
         });
     if (!lidasTodas) return nullptr;
     return dataSet(std::move(*lidas));

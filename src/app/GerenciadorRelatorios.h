@@ -1,13 +1,10 @@
 #pragma once
 
-#include "db/FieldDef.h"
-#include "db/Value.h"
+#include "db/Query.h"
 
 #include <QDate>
-#include <QList>
 #include <QString>
 #include <memory>
-#include <vector>
 
 namespace db {
 class ClientDataSet;
@@ -31,12 +28,7 @@ public:
 
     // The rows of a day's movements as read, before they become a dataset (which belongs to
     // the thread that makes it).
-    struct Linhas
-    {
-        QList<db::FieldDef> campos;
-        std::vector<std::vector<db::Value>> linhas;
-    };
-    static Linhas LerMovimentos(db::Connection& conexao, const QDate& dia, const QString& entradaSaida);
+    static db::Query::Rows LerMovimentos(db::Connection& conexao, const QDate& dia, const QString& entradaSaida);
     // Over a server, today's movements are read by a worker on an attachment of its own, with
     // the progress display and "Cancelar" over the window: a link that stops answering keeps
     // neither the window nor the station's scanning waiting. Null when cancelled or when the
@@ -44,5 +36,5 @@ public:
     static std::unique_ptr<db::ClientDataSet> MovimentosEmSegundoPlano(QWidget* dono, const QString& entradaSaida);
 
 private:
-    static std::unique_ptr<db::ClientDataSet> dataSet(Linhas linhas);
+    static std::unique_ptr<db::ClientDataSet> dataSet(db::Query::Rows linhas);
 };

@@ -103,6 +103,25 @@ bool ProgressoTrabalho::ExecutarSobre(QWidget* dono, const QString& nomeFaixa, c
     return !fim.cancelado && (!dono || vivo);
 }
 
+bool ProgressoTrabalho::LerNoServidor(QWidget* dono, const QStringList& parametrosConexao, const QString& oQue,
+                                      std::function<void(db::Connection&)> leitura)
+{
+    return ExecutarSobre(dono, QStringLiteral("pnProgressoLeitura"), QStringLiteral("Lendo %1...").arg(oQue), [=] {
+        db::Connection conexao;
+        conexao.setParams(parametrosConexao);
+        platform::TrabalhoSegundoPlano::Corte corte([&conexao] { conexao.abortar(); });
+        try {
+            leitura(conexao);
+        } catch (const db::DatabaseError& e) {
+            // The client's words alone ("connection rejected by remote interface" for a server
+            // that never answered) do not say what was being done.
+            throw db::DatabaseError(QStringLiteral("Não foi possível ler %1 no servidor.").arg(oQue) +
+                                        QLatin1Char('\r') + e.message(),
+                                    e.errorCode(), e.sqlCode());
+        }
+    });
+}
+
 ProgressoTrabalho::~ProgressoTrabalho()
 {
     // Destroyed with the work, usually as its window goes: no events may run now.

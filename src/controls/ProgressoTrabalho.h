@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,9 @@ class QDialog;
 class QWidget;
 class TProgresso;
 class TWQButton;
+namespace db {
+class Connection;
+}
 namespace platform {
 class TrabalhoSegundoPlano;
 }
@@ -32,6 +36,13 @@ public:
     // the owner was closed, or the application is quitting. What the work threw is thrown.
     static bool ExecutarSobre(QWidget* dono, const QString& nomeFaixa, const QString& texto,
                               std::function<void()> tarefa);
+    // A read from a database server the caller needs before it goes on: `leitura` runs as
+    // above ("Lendo <oQue>...") on an attachment of its own, made from `parametrosConexao`.
+    // The client has no read timeout: "Cancelar" cuts that attachment, so a read waiting on
+    // a link that hangs returns at once. A failure says what was being read ("Não foi possível
+    // ler <oQue> no servidor.") before the client's words.
+    static bool LerNoServidor(QWidget* dono, const QStringList& parametrosConexao, const QString& oQue,
+                              std::function<void(db::Connection&)> leitura);
 
     // The display while the work runs, else nullptr.
     TProgresso* Exibicao() const { return m_progresso.get(); }

@@ -517,13 +517,8 @@ void TSistema::PreencherDataSet(db::ClientDataSet& dataSet, const QString& sql)
 {
     auto q = novaConsulta();
     q->setSql(sql);
-    q->open();
-    const QList<db::FieldDef> campos = q->fieldDefs();
-    std::vector<std::vector<db::Value>> linhas;
-    for (; !q->eof(); q->next())
-        linhas.push_back(q->currentRow());
-    q->close();
-    dataSet.setData(campos, std::move(linhas));
+    db::Query::Rows lidas = q->readAll();
+    dataSet.setData(lidas.fields, std::move(lidas.values));
 }
 
 void TSistema::vincularConexoes(QObject* dono)

@@ -91,14 +91,9 @@ void DataSetProvider::fetch(const Params& params, QList<FieldDef>& fields, std::
     for (int i = 0; i < params.count(); ++i)
         if (Param* p = qp.find(params.at(i).name()))
             p->setValue(params.at(i).value());
-    rows.clear();
-    m_query->open();
-    fields = m_query->fieldDefs();
-    while (!m_query->eof()) {
-        rows.push_back(m_query->currentRow());
-        m_query->next();
-    }
-    m_query->close();
+    Query::Rows lidas = m_query->readAll();
+    fields = std::move(lidas.fields);
+    rows = std::move(lidas.values);
 }
 
 void DataSetProvider::forgetStatements()

@@ -251,13 +251,21 @@ const QList<FieldDef>& Query::fieldDefs() const
     return m_statement && m_statement->isPrepared() ? m_statement->columns() : none;
 }
 
-int Query::fieldIndex(const QString& name) const
+namespace {
+
+int indexOfField(const QList<FieldDef>& defs, const QString& name)
 {
-    const QList<FieldDef>& defs = fieldDefs();
     for (int i = 0; i < defs.size(); ++i)
         if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+} // namespace
+
+int Query::fieldIndex(const QString& name) const
+{
+    return indexOfField(fieldDefs(), name);
 }
 
 const Value& Query::fieldByName(const QString& name) const
@@ -274,6 +282,22 @@ const Value& Query::field(int index) const
     if (index < 0 || static_cast<size_t>(index) >= m_row.size())
         return null;
     return m_row[static_cast<size_t>(index)];
+}
+
+int Query::Rows::column(const QString& name) const
+{
+    return indexOfField(fields, name);
+}
+
+Query::Rows Query::readAll()
+{
+    open();
+    Rows r;
+    r.fields = fieldDefs();
+    for (; !eof(); next())
+        r.values.push_back(currentRow());
+    close();
+    return r;
 }
 
 } // namespace db

@@ -70,6 +70,17 @@ public:
     const Value& fieldByName(const QString& name) const;
     const Value& field(int index) const;
     const std::vector<Value>& currentRow() const { return m_row; }
+
+    // Every row a select brought, kept after the statement is gone (and free to go to
+    // another thread, where a dataset made of it would not).
+    struct Rows
+    {
+        QList<FieldDef> fields;
+        std::vector<std::vector<Value>> values;
+        int column(const QString& name) const; // -1 when absent
+    };
+    // Opens, reads every row and closes.
+    Rows readAll();
     // Rows the last execSql changed (asked of the server on the first call after it).
     qint64 rowsAffected();
 

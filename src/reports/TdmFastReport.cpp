@@ -45,6 +45,15 @@ std::unique_ptr<db::Query> consulta(const QStringList& sql)
     return q;
 }
 
+// The column of a field the select names; a table changed under the program says so.
+int coluna(const db::Query::Rows& lidas, const QString& nome)
+{
+    const int i = lidas.column(nome);
+    if (i < 0)
+        throw ErroRelatorio(QStringLiteral("Campo \"%1\" não lido.").arg(nome));
+    return i;
+}
+
 // The ordering text: fields separated by ";", descending when "@DESC" occurs anywhere.
 void lerOrdem(const QString& ordem, QString& campos, bool& decrescente)
 {
@@ -96,11 +105,11 @@ TdmFastReport::TdmFastReport(QWidget* dono) : janelas(janelasPadrao()), m_dono(d
     QHash<QString, QString> config;
     if (lerEmSegundoPlano()) {
         // Over a server the group comes in one read, off the window's thread like the others.
-        const Lidas l = ler({QStringLiteral("select PARAM_PA, VALOR_PA from PARAM"), QStringLiteral("where GRUPO_PA = :GRUPO")},
+        const db::Query::Rows l = ler({QStringLiteral("select PARAM_PA, VALOR_PA from PARAM"), QStringLiteral("where GRUPO_PA = :GRUPO")},
                             [grupo](db::Query& q) { q.paramByName(QStringLiteral("GRUPO")).setAsString(grupo); },
                             QStringLiteral("as configurações dos relatórios"));
-        const int nome = l.coluna(QStringLiteral("PARAM_PA")), valor = l.coluna(QStringLiteral("VALOR_PA"));
-        for (const std::vector<db::Value>& r : l.linhas) {
+        const int nome = coluna(l, QStringLiteral("PARAM_PA")), valor = coluna(l, QStringLiteral("VALOR_PA"));
+        for (const std::vector<db::Value>& r : l.values) {
             const QString chave = r.at(static_cast<size_t>(nome)).asString().trimmed();
             if (!config.contains(chave))
                 config.insert(chave, r.at(static_cast<size_t>(valor)).asString());
@@ -159,14 +168,6 @@ void TdmFastReport::bloquearDono(bool bloquear)
 
 // --- choosing and loading -------------------------------------------------------------
 
-int TdmFastReport::Lidas::coluna(const QString& nome) const
-{
-    for (int i = 0; i < campos.size(); ++i)
-        if (campos.at(i).name.compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    throw ErroRelatorio(QStringLiteral("Campo \"%1\" não lido.").arg(nome));
-}
-
 bool TdmFastReport::lerEmSegundoPlano() const
 {
     // A local file has no link to hang, and a read inside the program's own open transaction
@@ -176,8 +177,8 @@ bool TdmFastReport::lerEmSegundoPlano() const
            db::Connection::isRemoteLocation(principal->param(QStringLiteral("Database")));
 }
 
-TdmFastReport::Lidas TdmFastReport::ler(const QStringList& sql, std::function<void(db::Query&)> parametros,
-                                        const QString& oQue)
+db::Query::Rows TdmFastReport::ler(const QStringList& sql, std::function<void(db::Query&)> parametros,
+                                   const QString& oQue)
 {
     const auto lerEm = [sql, parametros](db::Connection& c) {
         db::Query q;
@@ -185,13 +186,7 @@ TdmFastReport::Lidas TdmFastReport::ler(const QStringList& sql, std::function<vo
         q.setSql(sql);
         if (parametros)
             parametros(q);
-        Lidas r;
-        q.open();
-        r.campos = q.fieldDefs();
-        for (; !q.eof(); q.next())
-            r.linhas.push_back(q.currentRow());
-        q.close();
-        return r;
+        return q.readAll();
     };
     db::Connection* principal = conexao();
     if (!principal)
@@ -199,8 +194,7 @@ TdmFastReport::Lidas TdmFastReport::ler(const QStringList& sql, std::function<vo
     if (!lerEmSegundoPlano())
         return lerEm(*principal);
 
-    const QStringList parametrosConexao = principal->params();
-    auto lidas = std::make_shared<Lidas>();
+    auto lidas = std::make_shared<db::Query::Rows>();
     // The owner's painting is held while a report loads; the station under the display must
     // go on painting what it scans.
     QPointer<QWidget> dono(m_dono);
@@ -218,21 +212,8 @@ TdmFastReport::Lidas TdmFastReport::ler(const QStringList& sql, std::function<vo
         sobre = dono;
     bool lidasTodas = false;
     try {
-        lidasTodas = ProgressoTrabalho::ExecutarSobre(
-            sobre, QStringLiteral("pnProgressoRelatorios"), QStringLiteral("Lendo %1...").arg(oQue), [=] {
-                db::Connection conexao;
-                conexao.setParams(parametrosConexao);
-                // The client has no read timeout: "Cancelar" cuts the attachment, and a read
-                // waiting on a link that hangs returns at once.
-                platform::TrabalhoSegundoPlano::Corte corte([&conexao] { conexao.abortar(); });
-                try {
-                    *lidas = lerEm(conexao);
-                } catch (const db::DatabaseError& e) {
-                    throw db::DatabaseError(QStringLiteral("Não foi possível ler %1 no servidor.").arg(oQue) +
-                                                QLatin1Char('\r') + e.message(),
-                                            e.errorCode(), e.sqlCode());
-                }
-            });
+        lidasTodas = ProgressoTrabalho::LerNoServidor(sobre, principal->params(), oQue,
+                                                      [=](db::Connection& conexao) { *lidas = lerEm(conexao); });
     } catch (...) {
         devolver();
         throw;
@@ -247,11 +228,11 @@ void TdmFastReport::AbrirLista()
 {
     // The key is bound as a parameter: a window name never becomes SQL text.
     const QString formulario = Formulario;
-    Lidas l = ler({QStringLiteral("select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, ORDEM_RP, USUARIO_RP from REPORTS"),
+    db::Query::Rows l = ler({QStringLiteral("select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, ORDEM_RP, USUARIO_RP from REPORTS"),
                    QStringLiteral("where FORMULARIO_RP = :FORMULARIO"), QStringLiteral("order by DESCRICAO_RP")},
                   [formulario](db::Query& q) { q.paramByName(QStringLiteral("FORMULARIO")).setAsString(formulario); },
                   QStringLiteral("a lista de relatórios"));
-    m_lista.setData(l.campos, std::move(l.linhas));
+    m_lista.setData(l.fields, std::move(l.values));
 }
 
 bool TdmFastReport::EscolherRelatorio()
@@ -357,7 +338,7 @@ void TdmFastReport::CarregarRelatorio(relatorio::MotorRelatorio& alvo, int codig
     QStringList sql{QStringLiteral("select ARQUIVO_RP, ORDEM_RP, DESCRICAO_RP, NOMEARQUIVO_RP from REPORTS")};
     sql << (codigo > 0 ? QStringLiteral("where CODIGO_RP=:CODIGO") : QStringLiteral("where NOMEARQUIVO_RP=:NOME"));
     const QString arquivo = QFileInfo(QString(nomeArquivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    const Lidas l = ler(
+    const db::Query::Rows l = ler(
         sql,
         [codigo, arquivo](db::Query& q) {
             if (codigo > 0)
@@ -366,13 +347,13 @@ void TdmFastReport::CarregarRelatorio(relatorio::MotorRelatorio& alvo, int codig
                 q.paramByName(QStringLiteral("NOME")).setAsString(arquivo);
         },
         QStringLiteral("o relatório"));
-    if (l.linhas.empty())
+    if (l.values.empty())
         return;
-    const std::vector<db::Value>& linha = l.linhas.front();
-    const QByteArray bytes = linha.at(static_cast<size_t>(l.coluna(QStringLiteral("ARQUIVO_RP")))).asBytes();
-    QString nome = linha.at(static_cast<size_t>(l.coluna(QStringLiteral("DESCRICAO_RP")))).asString();
+    const std::vector<db::Value>& linha = l.values.front();
+    const QByteArray bytes = linha.at(static_cast<size_t>(coluna(l, QStringLiteral("ARQUIVO_RP")))).asBytes();
+    QString nome = linha.at(static_cast<size_t>(coluna(l, QStringLiteral("DESCRICAO_RP")))).asString();
     if (nome.isEmpty())
-        nome = linha.at(static_cast<size_t>(l.coluna(QStringLiteral("NOMEARQUIVO_RP")))).asString();
+        nome = linha.at(static_cast<size_t>(coluna(l, QStringLiteral("NOMEARQUIVO_RP")))).asString();
     if (nome.isEmpty())
         nome = QString::number(codigo);
     relatorio::DefinicaoRelatorio d = relatorio::DefinicaoRelatorio::carregar(bytes, nome);
@@ -436,8 +417,8 @@ relatorio::RelatorioPreparado TdmFastReport::Preparar()
                                         .arg(definicao.nome, ds.nome));
             auto cds = std::make_unique<db::ClientDataSet>();
             try {
-                Lidas l = ler(ds.sql.split(QLatin1Char('\n')), {}, QStringLiteral("os dados do relatório"));
-                cds->setData(l.campos, std::move(l.linhas));
+                db::Query::Rows l = ler(ds.sql.split(QLatin1Char('\n')), {}, QStringLiteral("os dados do relatório"));
+                cds->setData(l.fields, std::move(l.values));
             } catch (const db::DatabaseError& e) {
                 throw ErroRelatorio(QStringLiteral("Relatório \"%1\": dataset \"%2\": %3").arg(definicao.nome, ds.nome, e.message()));
             }
@@ -601,14 +582,14 @@ db::ClientDataSet* TdmFastReport::DatasetPorNome(const QString& nomeUsuario) con
 
 void TdmFastReport::CarregarOrdenacoes(int codigo)
 {
-    const Lidas l = ler({QStringLiteral("select ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO"), QStringLiteral("from REPORTS_ORDENACAO"),
+    const db::Query::Rows l = ler({QStringLiteral("select ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO"), QStringLiteral("from REPORTS_ORDENACAO"),
                          QStringLiteral("where COD_REPORTS_RO = :COD_REPORTS"), QStringLiteral("order by FRX_USER_NAME_RO")},
                         [codigo](db::Query& q) { q.paramByName(QStringLiteral("COD_REPORTS")).setAsInteger(codigo); },
                         QStringLiteral("as ordenações do relatório"));
-    const int id = l.coluna(QStringLiteral("ID_RO")), cod = l.coluna(QStringLiteral("COD_REPORTS_RO")),
-              nome = l.coluna(QStringLiteral("FRX_USER_NAME_RO")), ordem = l.coluna(QStringLiteral("ORDENACAO_RO"));
+    const int id = coluna(l, QStringLiteral("ID_RO")), cod = coluna(l, QStringLiteral("COD_REPORTS_RO")),
+              nome = coluna(l, QStringLiteral("FRX_USER_NAME_RO")), ordem = coluna(l, QStringLiteral("ORDENACAO_RO"));
     ordenacoes.clear();
-    for (const std::vector<db::Value>& r : l.linhas)
+    for (const std::vector<db::Value>& r : l.values)
         ordenacoes.push_back({r.at(static_cast<size_t>(id)).asInteger(), r.at(static_cast<size_t>(cod)).asInteger(),
                               r.at(static_cast<size_t>(nome)).asString(), r.at(static_cast<size_t>(ordem)).asString(), {}, {}});
 }

@@ -5,7 +5,7 @@
 #include "RelatorioPreparado.h"
 
 #include "db/ClientDataSet.h"
-#include "db/Value.h"
+#include "db/Query.h"
 
 #include <QHash>
 #include <QObject>
@@ -19,9 +19,6 @@
 
 class QPrinter;
 class QWidget;
-namespace db {
-class Query;
-}
 
 namespace relatorio {
 class FonteDados;
@@ -159,19 +156,12 @@ signals:
     void reordenado();
 
 private:
-    // The rows a select brought, before they become a dataset or values.
-    struct Lidas
-    {
-        QList<db::FieldDef> campos;
-        std::vector<std::vector<db::Value>> linhas;
-        int coluna(const QString& nome) const;
-    };
     // A select's rows. Over a server, from the owner's thread, a worker reads them on an
     // attachment of its own behind the progress display ("Lendo <oQue>...", "Cancelar") over
     // the owner: a link that stops answering holds neither the owner nor a station's scanning
     // under it. `parametros` runs on that worker. A cancelled read throws
     // platform::ErroCancelado; a failed one the client's error, saying what was being read.
-    Lidas ler(const QStringList& sql, std::function<void(db::Query&)> parametros, const QString& oQue);
+    db::Query::Rows ler(const QStringList& sql, std::function<void(db::Query&)> parametros, const QString& oQue);
     bool lerEmSegundoPlano() const;
 
     void executarLista();

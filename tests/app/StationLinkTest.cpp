@@ -338,6 +338,25 @@ protected:
         EXPECT_EQ(janela->findChild<QAbstractButton*>(QStringLiteral("btCancelar")), nullptr) << "the display stayed";
     }
 
+    // How a read ended: "read", "cancelled", or the error's words.
+    static QString desfecho(const std::function<void()>& leitura)
+    {
+        try {
+            leitura();
+            return QStringLiteral("read");
+        } catch (const platform::ErroCancelado&) {
+            return QStringLiteral("cancelled");
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+
+    // The code of the first report of the runner's list.
+    static int primeiroRelatorio(TdmFastReport& r)
+    {
+        return r.cdsRepForm().value(0, r.cdsRepForm().fieldIndex(QStringLiteral("CODIGO_RP"))).asInteger();
+    }
+
     int escolhas = 0, linhasVistas = -1, vistas = 0;
     QString textoExibido;
     qint64 maiorPausa = 0;
@@ -423,7 +442,7 @@ TEST_F(ReportManagerLinkTest, TheChosenReportIsReadOverAHungLinkWithoutHoldingTh
         TdmFastReport::janelasPadrao().selecionar = [this](TdmFastReport& r) {
             if (++escolhas > 1) return 0;
             link->pausar();
-            return r.cdsRepForm().value(0, r.cdsRepForm().fieldIndex(QStringLiteral("CODIGO_RP"))).asInteger();
+            return primeiroRelatorio(r);
         };
         bool codigoDigitado = false, codigoNaFila = false, cortado = false;
         const QString codigo = caixa(proximaCaixa++);
@@ -463,7 +482,7 @@ TEST_F(ReportManagerLinkTest, TheChosenReportIsReadOverAHungLinkWithoutHoldingTh
     escolhas = 0;
     TdmFastReport::janelasPadrao().selecionar = [this](TdmFastReport& r) {
         if (++escolhas > 1) return 0;
-        return r.cdsRepForm().value(0, r.cdsRepForm().fieldIndex(QStringLiteral("CODIGO_RP"))).asInteger();
+        return primeiroRelatorio(r);
     };
     gerenciador->trigger();
     EXPECT_EQ(vistas, 1);
@@ -496,14 +515,7 @@ TEST_F(ReportManagerLinkTest, TheRunnersSettingsAreReadWithoutHoldingTheStation)
         if (desde.elapsed() >= 1000 && cancelar->isEnabled()) cancelar->click();
     });
     relogio.start();
-    try {
-        TdmFastReport r(janela.get());
-        resultado = QStringLiteral("read");
-    } catch (const platform::ErroCancelado&) {
-        resultado = QStringLiteral("cancelled");
-    } catch (const std::exception& e) {
-        resultado = QString::fromUtf8(e.what());
-    }
+    resultado = desfecho([&] { TdmFastReport r(janela.get()); });
     relogio.stop();
     EXPECT_EQ(texto, QStringLiteral("Lendo as configurações dos relatórios..."));
     EXPECT_TRUE(codigoNaFila) << "a code scanned under the display was not taken";
@@ -530,7 +542,7 @@ TEST_F(ReportManagerLinkTest, AReadFromAModalReportWindowIsCancelledFromThatWind
     int codigo = 0;
     TdmFastReport::janelasPadrao().selecionar = [&](TdmFastReport& r) {
         if (++escolhas > 1) return 0;
-        codigo = r.cdsRepForm().value(0, r.cdsRepForm().fieldIndex(QStringLiteral("CODIGO_RP"))).asInteger();
+        codigo = primeiroRelatorio(r);
         return codigo;
     };
     QString resultado;
@@ -551,14 +563,7 @@ TEST_F(ReportManagerLinkTest, AReadFromAModalReportWindowIsCancelledFromThatWind
             link->pausar();
             clique.start();
             relatorio::MotorRelatorio modelo;
-            try {
-                r.CarregarRelatorio(modelo, codigo, QString());
-                resultado = QStringLiteral("read");
-            } catch (const platform::ErroCancelado&) {
-                resultado = QStringLiteral("cancelled");
-            } catch (const std::exception& e) {
-                resultado = QString::fromUtf8(e.what());
-            }
+            resultado = desfecho([&] { r.CarregarRelatorio(modelo, codigo, QString()); });
             clique.stop();
             // Back for the list that follows the preview.
             link->retomar();

@@ -37,6 +37,21 @@ TEST_P(ConnectionTest, TheEmbeddedEngineHoldsTheFileAloneWithItsSmallCache)
 
 GAVINET_BOTH_MODES(ConnectionTest);
 
+// A server database reached through the tests' forwarder, and the parameters that go through it.
+struct BancoPeloEncaminhador
+{
+    TestDatabase banco{TestDatabase::Kind::Principal, TestDatabase::Mode::Server};
+    const QString loc = banco.location(); // host/port:path
+    testing_support::EncaminhadorTcp link{loc.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 1, 1).toUShort()};
+    QStringList params = [this] {
+        QStringList ps = banco.params();
+        for (QString& p : ps)
+            if (p.startsWith(QLatin1String("Database=")))
+                p = QStringLiteral("Database=127.0.0.1/%1:%2").arg(link.porta()).arg(loc.mid(loc.indexOf(QLatin1Char(':')) + 1));
+        return ps;
+    }();
+};
+
 // A call whose answer will never come (the link hangs, or the server forgot the connection)
 // blocks its thread: the client has no read timeout. Another thread cuts it; the call comes
 // back as a lost connection, and the next use attaches again.
@@ -44,14 +59,9 @@ TEST(ConnectionAbortTest, AnotherThreadCutsACallWhoseAnswerNeverComes)
 {
     if (!TestDatabase::serverAvailable())
         GTEST_SKIP() << "no test server";
-    TestDatabase banco(TestDatabase::Kind::Principal, TestDatabase::Mode::Server);
-    const QString loc = banco.location(); // host/port:path
-    testing_support::EncaminhadorTcp link(
-        loc.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 1, 1).toUShort());
-    QStringList params = banco.params();
-    for (QString& p : params)
-        if (p.startsWith(QLatin1String("Database=")))
-            p = QStringLiteral("Database=127.0.0.1/%1:%2").arg(link.porta()).arg(loc.mid(loc.indexOf(QLatin1Char(':')) + 1));
+    BancoPeloEncaminhador ligacao;
+    testing_support::EncaminhadorTcp& link = ligacao.link;
+    const QStringList& params = ligacao.params;
     db::Connection c;
     c.setParams(params);
     db::Query q;
@@ -98,14 +108,10 @@ TEST(ConnectionIdleLinkTest, AStatementAfterACutLinkAttachesAgainWhereNothingHad
 {
     if (!TestDatabase::serverAvailable())
         GTEST_SKIP() << "no test server";
-    TestDatabase banco(TestDatabase::Kind::Principal, TestDatabase::Mode::Server);
-    const QString loc = banco.location(); // host/port:path
-    testing_support::EncaminhadorTcp link(
-        loc.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 1, 1).toUShort());
-    QStringList params = banco.params();
-    for (QString& p : params)
-        if (p.startsWith(QLatin1String("Database=")))
-            p = QStringLiteral("Database=127.0.0.1/%1:%2").arg(link.porta()).arg(loc.mid(loc.indexOf(QLatin1Char(':')) + 1));
+    BancoPeloEncaminhador ligacao;
+    TestDatabase& banco = ligacao.banco;
+    testing_support::EncaminhadorTcp& link = ligacao.link;
+    const QStringList& params = ligacao.params;
     auto direta = banco.connect();
     db::Query conta;
     conta.setConnection(direta.get());
